@@ -1,0 +1,36 @@
+# Shared by run.sh and test.sh: the Debian packages the project needs, and
+# installing the missing ones.
+
+# To build the programs, the tool and the shipped data.
+BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fonts-liberation2
+  mueller7-dict trans-de-en dict-freedict-eng-fra dict-freedict-fra-eng
+  dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus
+  dictzip sox libsox-fmt-base"
+# To run on a machine with no display: a virtual X server, a tray host, a pointer driver.
+RUN_PACKAGES="xvfb xauth xdotool trayer x11-utils imagemagick"
+# To run the tests: the above, plus clang's fuzzing and sanitizer runtime and
+# the validator of desktop entries.
+TEST_PACKAGES="clang libclang-rt-14-dev desktop-file-utils libqt6test6"
+
+# ensure_packages PKG...: installs those that are not installed yet.
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+jobs_count() {
+  nproc 2>/dev/null || echo 2
+}

@@ -1,0 +1,7 @@
+#include "platform/Process.h"
+
+#include <unistd.h>
+
+void CProcessControl::ExitProcess(int nExitCode) {
+    ::_exit(nExitCode);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Types.h"
+
+// The screen's device context: what the reader reads pixels from.
+class IScreenDC {
+public:
+    virtual ~IScreenDC() = default;
+
+    // Takes a copy of the rectangle in one request to the display server, so
+    // that the GetPixel calls inside it that follow cost no round trip. Points
+    // of the rectangle off the screen read as CLR_INVALID.
+    virtual void CaptureRect(int x, int y, int cx, int cy) = 0;
+
+    // The pixel's colour 0x00BBGGRR, or CLR_INVALID for a point off the
+    // screen. Inside the last captured rectangle it is served from the copy.
+    virtual COLORREF GetPixel(int x, int y) const = 0;
+};
+
+// The whole visible screen, as the main window takes and renews its context.
+class IScreen {
+public:
+    virtual ~IScreen() = default;
+
+    // A context for the whole visible screen (GetDC with no window). The
+    // caller releases it by destroying it.
+    virtual std::unique_ptr<IScreenDC> GetDC() = 0;
+};
