@@ -1,0 +1,122 @@
+#include "platform/XdgPaths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// An XDG variable counts only when it holds an absolute path.
+std::string XdgOr(const char* name, const std::string& strFallback) {
+    std::string v = Env(name);
+    return !v.empty() && v[0] == '/' ? v : strFallback;
+}
+
+// Makes the folder and those above it; the last one with the given mode.
+bool MakeFolders(const std::string& strDir, mode_t mode) {
+    std::string path;
+    size_t pos = 0;
+    while (true) {
+        size_t next = strDir.find('/', pos + 1);
+        path = strDir.substr(0, next);
+        bool bLast = next == std::string::npos;
+        if (!path.empty() && ::mkdir(path.c_str(), bLast ? mode : 0755) != 0 && errno != EEXIST) return false;
+        if (bLast) break;
+        pos = next;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& strA, const std::string& strB) {
+    if (strA.empty()) return strB;
+    if (strB.empty()) return strA;
+    bool bSlashA = strA.back() == '/';
+    bool bSlashB = strB.front() == '/';
+    if (bSlashA && bSlashB) return strA + strB.substr(1);
+    if (bSlashA || bSlashB) return strA + strB;
+    return strA + "/" + strB;
+}
+
+std::string HomeFolder() {
+    std::string home = Env("HOME");
+    if (!home.empty()) return home;
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+std::string ConfigHome() {
+    return XdgOr("XDG_CONFIG_HOME", JoinPath(HomeFolder(), ".config"));
+}
+
+std::string DataHome() {
+    return XdgOr("XDG_DATA_HOME", JoinPath(HomeFolder(), ".local/share"));
+}
+
+std::string UserRegistryFile() {
+    return JoinPath(ConfigHome(), "hoverlex/user.reg");
+}
+
+std::string UserMachineRegistryFile() {
+    return JoinPath(DataHome(), "hoverlex/machine.reg");
+}
+
+std::string SystemMachineRegistryFile() {
+    std::string dir = Env("HOVERLEX_SYSTEM_DIR");
+    return JoinPath(dir.empty() ? "/etc/hoverlex" : dir, "machine.reg");
+}
+
+bool WritesSystemMachineKey() {
+    return ::geteuid() == 0;
+}
+
+std::string ProgramFilesDir() {
+    std::string over = Env("HOVERLEX_PROGRAM_FILES");
+    if (!over.empty()) return over;
+    return WritesSystemMachineKey() ? "/opt" : DataHome();
+}
+
+std::string ShellFolder(const std::string& strName) {
+    if (strName == "Startup") return JoinPath(ConfigHome(), "autostart");
+    if (strName == "Programs") return JoinPath(DataHome(), "applications");
+    if (strName != "Desktop") return {};
+    // user-dirs.dirs holds lines like XDG_DESKTOP_DIR="$HOME/Desktop".
+    std::ifstream in(JoinPath(ConfigHome(), "user-dirs.dirs"));
+    std::string line;
+    const std::string key = "XDG_DESKTOP_DIR=";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string v = line.substr(key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) v = HomeFolder() + v.substr(5);
+        if (!v.empty() && v[0] == '/') return v;
+    }
+    return JoinPath(HomeFolder(), "Desktop");
+}
+
+std::string PrivateTempFolder() {
+    std::string runtime = Env("XDG_RUNTIME_DIR");
+    struct stat st {};
+    std::string dir;
+    if (!runtime.empty() && runtime[0] == '/' && ::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid())
+        dir = JoinPath(runtime, "hoverlex");
+    else
+        dir = JoinPath(XdgOr("XDG_CACHE_HOME", JoinPath(HomeFolder(), ".cache")), "hoverlex/tmp");
+    if (!MakeFolders(dir, 0700)) return {};
+    // The folder must be ours and closed to others, or another user could put
+    // a file of their own where we expect ours.
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return {};
+    return dir;
+}

@@ -1,0 +1,122 @@
+#include "support/VirtualDisplay.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// Whether a tray host owns the system tray selection of screen 0.
+bool HasTrayHost(const std::string& strDisplay) {
+    Display* dpy = XOpenDisplay(strDisplay.c_str());
+    if (!dpy) return false;
+    Atom sel = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    bool bOwned = XGetSelectionOwner(dpy, sel) != None;
+    XCloseDisplay(dpy);
+    return bOwned;
+}
+
+bool CanConnect(const std::string& strDisplay) {
+    Display* dpy = XOpenDisplay(strDisplay.c_str());
+    if (!dpy) return false;
+    XCloseDisplay(dpy);
+    return true;
+}
+
+}  // namespace
+
+CVirtualDisplay::CVirtualDisplay() {
+    Start(Options{});
+}
+
+CVirtualDisplay::CVirtualDisplay(const Options& options) {
+    Start(options);
+}
+
+CVirtualDisplay::~CVirtualDisplay() {
+    m_tray.Kill(15);
+    m_tray.Wait(std::chrono::seconds(3));
+    m_server.Kill(15);
+    if (m_server.Wait(std::chrono::seconds(5)) == -1) {
+        m_server.Kill(9);
+        m_server.Wait(std::chrono::seconds(3));
+    }
+}
+
+void CVirtualDisplay::Start(const Options& options) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        m_strError = "no pipe for Xvfb";
+        return;
+    }
+    // The write end is inherited by Xvfb as a numbered descriptor.
+    std::string screen = std::to_string(options.nWidth) + "x" + std::to_string(options.nHeight) + "x24";
+    bool bStarted = m_server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                    "-noreset", "-nolisten", "tcp"},
+                                   {}, {}, "/dev/null", "/dev/null");
+    ::close(fds[1]);
+    if (!bStarted) {
+        ::close(fds[0]);
+        m_strError = "Xvfb could not be started (is the package xvfb installed?)";
+        return;
+    }
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::poll(&pfd, 1, 100) > 0) {
+            char buf[32];
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+            if (number.find('\n') != std::string::npos) break;
+        }
+    }
+    ::close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (number.empty()) {
+        m_strError = "Xvfb did not report its display number";
+        return;
+    }
+    m_strName = ":" + number;
+    if (!PollUntil([&] { return CanConnect(m_strName); }, std::chrono::seconds(20))) {
+        m_strError = "no connection to Xvfb on " + m_strName;
+        return;
+    }
+    if (options.bTray) {
+        if (!m_tray.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                           "--height", "24", "--SetDockType", "true", "--transparent", "false"},
+                          {"DISPLAY=" + m_strName}, {}, "/dev/null", "/dev/null")) {
+            m_strError = "trayer could not be started (is the package trayer installed?)";
+            return;
+        }
+        if (!PollUntil([&] { return HasTrayHost(m_strName); }, std::chrono::seconds(20))) {
+            m_strError = "trayer did not take the system tray on " + m_strName;
+            return;
+        }
+    }
+    m_bReady = true;
+}
+
+std::vector<std::string> CVirtualDisplay::Environment() const {
+    return {"DISPLAY=" + m_strName, "QT_QPA_PLATFORM=xcb"};
+}
+
+int CVirtualDisplay::XDoTool(const std::vector<std::string>& args, std::string* pOut) const {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, {"DISPLAY=" + m_strName}, pOut, std::chrono::seconds(30));
+}
+
+bool CVirtualDisplay::Screenshot(const std::string& strPngFile) const {
+    return RunProgram({"import", "-window", "root", strPngFile}, {"DISPLAY=" + m_strName}, nullptr,
+                      std::chrono::seconds(30)) == 0;
+}
+
+bool CVirtualDisplay::IsWindowMapped(const std::string& strName) const {
+    std::string out;
+    int rc = XDoTool({"search", "--onlyvisible", "--name", "^" + strName + "$"}, &out);
+    return rc == 0 && !out.empty();
+}

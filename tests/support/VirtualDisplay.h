@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+// A private X server for one test: Xvfb on a display number of its own
+// (chosen by Xvfb itself through -displayfd), started with -noreset, and,
+// when asked, Debian's trayer as the tray host. Everything ends with the
+// object. Programs the test starts get Environment() added to theirs.
+class CVirtualDisplay {
+public:
+    struct Options {
+        int nWidth = 1024;
+        int nHeight = 768;
+        bool bTray = false;
+    };
+    CVirtualDisplay();
+    explicit CVirtualDisplay(const Options& options);
+    ~CVirtualDisplay();
+
+    // Whether the server (and the tray host, when asked) came up; Error()
+    // says what went wrong otherwise.
+    bool IsReady() const { return m_bReady; }
+    const std::string& Error() const { return m_strError; }
+
+    // ":N"
+    const std::string& Name() const { return m_strName; }
+    // {"DISPLAY=:N", "QT_QPA_PLATFORM=xcb"} for the programs the test starts.
+    std::vector<std::string> Environment() const;
+
+    // Runs xdotool with the arguments on this display; its exit status.
+    int XDoTool(const std::vector<std::string>& args, std::string* pOut = nullptr) const;
+    // Saves a screenshot of the root window as PNG (ImageMagick's import).
+    bool Screenshot(const std::string& strPngFile) const;
+    // Whether a window with this exact name (WM_NAME) is mapped.
+    bool IsWindowMapped(const std::string& strName) const;
+
+private:
+    void Start(const Options& options);
+
+    CChildProcess m_server;
+    CChildProcess m_tray;
+    std::string m_strName;
+    std::string m_strError;
+    bool m_bReady = false;
+};
