@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dictionary/DictionaryLoader.h"
+#include "fakes/FakeUi.h"
+#include "platform/Cp1251.h"
+
+namespace {
+
+std::string W(const char* pszUtf8) {
+    return Utf8ToCp1251(pszUtf8);
+}
+
+// A folder of the test's own for dictionary files, removed afterwards.
+class DictionaryFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string strTemplate = (std::filesystem::temp_directory_path() / "hoverlex-dic-XXXXXX").string();
+        ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
+        m_folder = strTemplate;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    void Write(const std::string& strName, const std::string& strBytes) {
+        std::ofstream out(m_folder / strName, std::ios::binary);
+        out << strBytes;
+    }
+    bool Load(WordMap& map, const char* from, const char* to, LoadPolicy policy) {
+        return LoadDictionaries(map, from, to, policy, m_messageBox, m_process, m_folder.string());
+    }
+
+    std::filesystem::path m_folder;
+    CFakeMessageBox m_messageBox;
+    CFakeProcessControl m_process;
+};
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs ToPairs(const WordMap& map) {
+    return Pairs(map.begin(), map.end());
+}
+
+}  // namespace
+
+TEST_F(DictionaryFolder, PairsLinesAsTheTableShows) {
+    struct Case {
+        const char* name;
+        std::string source, target;
+        Pairs expected;
+    };
+    const std::string strLong(150, 'a');
+    const Case kCases[] = {
+        {"two entries", "Cat\nDog\n", W("Кошка\nСобака\n"), {{"Cat", W("Кошка")}, {"Dog", W("Собака")}}},
+        {"an empty line keeps its place", "A\n\nB\n", "1\n2\n3\n", {{"A", "1"}, {"B", "3"}}},
+        {"the first of two equal keys wins", "X\nX\n", "first\nsecond\n", {{"X", "first"}}},
+        {"lines left over are ignored", "one\ntwo\n", "1\n", {{"one", "1"}}},
+        // A last line without a line feed keeps its last letter.
+        {"last line without a line feed", "one\ntwo", "1\n2\n", {{"one", "1"}, {"two", "2"}}},
+        {"empty source file", "", "anything\n", {}},
+        {"empty target line leaves the pair out", "A\nB\n", "\n2\n", {{"B", "2"}}},
+        // A carriage return before the line feed is the line's end, not text;
+        // one elsewhere is part of the entry.
+        {"CR LF line ends", "A\r\nB\r\n", "1\r\n2\n", {{"A", "1"}, {"B", "2"}}},
+        {"a lone CR stays", "A\rB\n", "1\n", {{"A\rB", "1"}}},
+        {"spaces are kept", " New York \n", W("Нью-Йорк \n"), {{" New York ", W("Нью-Йорк ")}}},
+        // A line longer than the old 98-byte limit is read whole and does not
+        // shift the pairing of the lines after it.
+        {"long line read whole", strLong + "\nB\n", "1\n2\n", {{"B", "2"}, {strLong, "1"}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Write("en.dic", c.source);
+        Write("ru.dic", c.target);
+        WordMap map;
+        EXPECT_TRUE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
+        EXPECT_EQ(ToPairs(map), c.expected);
+        EXPECT_TRUE(m_messageBox.m_shown.empty());
+        EXPECT_FALSE(m_process.m_bExited);
+    }
+}
+
+TEST_F(DictionaryFolder, SameLanguageMapsEveryEntryToItself) {
+    Write("en.dic", "House\n\nCar\n");
+    WordMap map;
+    EXPECT_TRUE(Load(map, "EN", "EN", LoadPolicy::WarnAndGoOn));
+    EXPECT_EQ(ToPairs(map), (Pairs{{"Car", "Car"}, {"House", "House"}}));
+}
+
+TEST_F(DictionaryFolder, UnknownCodeEndsTheProcessUnderBothPolicies) {
+    Write("en.dic", "House\n");
+    Write("ru.dic", W("Дом\n"));
+    struct Case {
+        const char* from;
+        const char* to;
+        LoadPolicy policy;
+    };
+    const Case kCases[] = {
+        {"en", "RU", LoadPolicy::WarnAndGoOn},
+        {"EN", "ru", LoadPolicy::WarnAndGoOn},
+        {"XX", "YY", LoadPolicy::ErrorAndEndProcess},
+        {"EN", "", LoadPolicy::ErrorAndEndProcess},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.from) + "->" + c.to);
+        CFakeMessageBox messageBox;
+        CFakeProcessControl process;
+        WordMap map;
+        EXPECT_FALSE(LoadDictionaries(map, c.from, c.to, c.policy, messageBox, process, m_folder.string()));
+        ASSERT_EQ(messageBox.m_shown.size(), 1u);
+        EXPECT_EQ(messageBox.m_shown[0].strText, "Error dictionary");
+        EXPECT_EQ(messageBox.m_shown[0].strCaption, "Hoverlex");
+        EXPECT_TRUE(process.m_bExited);
+        EXPECT_EQ(process.m_nExitCode, 0);
+        EXPECT_TRUE(map.empty());
+    }
+}
+
+TEST_F(DictionaryFolder, MissingFileWarnsOrEndsByPolicy) {
+    struct Case {
+        const char* name;
+        bool bWriteSource, bWriteTarget;
+        LoadPolicy policy;
+        const char* missing;
+        bool bExits;
+    };
+    const Case kCases[] = {
+        {"translator, target missing", true, false, LoadPolicy::WarnAndGoOn, "ru.dic", false},
+        {"translator, both missing: the source is named", false, false, LoadPolicy::WarnAndGoOn, "en.dic", false},
+        {"window, target missing", true, false, LoadPolicy::ErrorAndEndProcess, "ru.dic", true},
+        {"window, source missing", false, true, LoadPolicy::ErrorAndEndProcess, "en.dic", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_folder / "en.dic");
+        std::filesystem::remove(m_folder / "ru.dic");
+        if (c.bWriteSource) Write("en.dic", "House\n");
+        if (c.bWriteTarget) Write("ru.dic", W("Дом\n"));
+        CFakeMessageBox messageBox;
+        CFakeProcessControl process;
+        WordMap map;
+        EXPECT_FALSE(LoadDictionaries(map, "EN", "RU", c.policy, messageBox, process, m_folder.string()));
+        ASSERT_EQ(messageBox.m_shown.size(), 1u);
+        EXPECT_EQ(messageBox.m_shown[0].strText, std::string("Read error of the file: the file ") + c.missing +
+                                                     " is absent");
+        EXPECT_EQ(messageBox.m_shown[0].strCaption, "Hoverlex");
+        EXPECT_EQ(process.m_bExited, c.bExits);
+        if (c.bExits) {
+            EXPECT_EQ(process.m_nExitCode, 0);
+        }
+        EXPECT_TRUE(map.empty());
+    }
+}
+
+TEST_F(DictionaryFolder, OpensTheInstallersCapitalisedNames) {
+    // The installer writes "En.dic" and "Ru.dic"; the table names "en.dic".
+    Write("En.dic", "House\n");
+    Write("RU.DIC", W("Дом\n"));
+    WordMap map;
+    EXPECT_TRUE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
+    EXPECT_EQ(ToPairs(map), (Pairs{{"House", W("Дом")}}));
+
+    // The exact name wins over one in another case.
+    Write("en.dic", "Car\n");
+    map.clear();
+    EXPECT_TRUE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
+    EXPECT_EQ(ToPairs(map), (Pairs{{"Car", W("Дом")}}));
+}
+
+TEST_F(DictionaryFolder, ANameThatDiffersByMoreThanCaseIsNotTaken) {
+    Write("en.dic.bak", "House\n");
+    Write("enn.dic", "House\n");
+    Write("ru.dic", W("Дом\n"));
+    WordMap map;
+    EXPECT_FALSE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
+    ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
+    EXPECT_EQ(m_messageBox.m_shown[0].strText, "Read error of the file: the file en.dic is absent");
+}
+
+TEST(DictionaryLoader, ReadsTheShippedTestDictionariesFromTheirFolder) {
+    CFakeMessageBox messageBox;
+    CFakeProcessControl process;
+    WordMap map;
+    ASSERT_TRUE(LoadDictionaries(map, "RU", "EN", LoadPolicy::ErrorAndEndProcess, messageBox, process,
+                                 HOVERLEX_TEST_DATA "/dic"));
+    // Line 7 has no English entry: the pair is left out, and the line after
+    // it still pairs with its own line.
+    EXPECT_EQ(map.size(), 7u);
+    EXPECT_EQ(map.count(W("Лишний")), 0u);
+    EXPECT_EQ(map.at(W("Вода")), "Water");
+}
