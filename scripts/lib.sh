@@ -3,7 +3,7 @@
 
 # To build the programs, the tool and the shipped data.
 BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev libxext-dev libxrandr-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   mueller7-dict trans-de-en dict-freedict-eng-fra dict-freedict-fra-eng
   dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus

@@ -43,10 +43,7 @@ bool CRegKey::QueryString(const std::string& strName, std::string& strOut) const
     if (!m_bOpen) return false;
     auto value = m_registry.QueryValue(m_hRoot, m_strKey, strName);
     if (!value) return false;
-    strOut = value->data;
-    // A string stored with its terminating zero (by hand, or as binary) reads
-    // up to that zero, as a C string would.
-    if (auto pos = strOut.find('\0'); pos != std::string::npos) strOut.resize(pos);
+    strOut = value->AsString();
     return true;
 }
 

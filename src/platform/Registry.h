@@ -31,6 +31,9 @@ struct RegValue {
     static RegValue DWord(std::uint32_t n);
     // The first four bytes as a DWORD (missing bytes read as zero).
     std::uint32_t AsDWord() const;
+    // The data as a string: up to a terminating zero when it holds one (a
+    // string stored with its zero, by hand or as binary), else whole.
+    std::string AsString() const { return data.substr(0, data.find('\0')); }
 };
 
 // The store behind the keys. Every call is complete when it returns: a value

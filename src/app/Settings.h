@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Registry.h"
+
+// The main program's settings in the registry: the user key, its "\Dic" key
+// for the dictionary window, and the machine key that records where the
+// program was installed.
+inline constexpr const char* kUserKey = "Software\\Pelorin\\Hoverlex\\2.0";
+inline constexpr const char* kDictionaryKey = "Software\\Pelorin\\Hoverlex\\2.0\\Dic";
+inline constexpr const char* kMachineKey = "Software\\Pelorin\\Hoverlex\\2.0";
+
+// What the main window reads from the user key at start.
+struct CStartupSettings {
+    bool bStart = true;
+    std::string strLangIn = "EN";
+    std::string strLangOut = "RU";
+    std::string strNameMemFile = "base.mem";
+};
+
+// Reads "Start", "LanguageIn", "LanguageOut" and "NameMemFile" from the user
+// key. A value that is missing (or a missing key) reads as the value Setup
+// writes, so that a program started without Setup works at once; a value
+// that exists is taken as it is, whatever it holds, and strings are read
+// whole. "Start" means started when its first byte is not 0.
+CStartupSettings ReadStartupSettings(const IRegistry& registry);
+
+// Writes "Start" (one byte, 1 or 0), "LanguageIn" and "LanguageOut" to the
+// user key, whether or not they changed; returns 1.
+int WriteState(IRegistry& registry, bool bStart, const std::string& strLangIn, const std::string& strLangOut);

@@ -1,0 +1,93 @@
+#include "platform/RegFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const char kKey[] = "Software\\Pelorin\\Hoverlex\\2.0";
+}
+
+TEST(RegFile, WritesValuesAsRegedit4Text) {
+    CRegFile file("HKEY_CURRENT_USER");
+    file.SetValue(kKey, "Start", RegValue::Byte(1));
+    file.SetValue(kKey, "LanguageIn", RegValue::String("EN"));
+    file.SetValue(std::string(kKey) + "\\Dic", "X", RegValue::DWord(static_cast<std::uint32_t>(-9000)));
+    file.SetValue(std::string(kKey) + "\\Dic", "F0", RegValue::String("\xC4\xEE\xEC"));
+    file.SetValue(kKey, "Quote", RegValue::String("a \"b\" \\c"));
+    const std::string text = file.Format();
+    EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Pelorin\\Hoverlex\\2.0]\n\"Start\"=hex:01\n"
+                        "\"LanguageIn\"=\"EN\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"X\"=dword:ffffdcd8\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"F0\"=hex(1):c4,ee,ec,00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Quote\"=\"a \\\"b\\\" \\\\c\"\n"), std::string::npos) << text;
+
+    CRegFile back("HKEY_CURRENT_USER");
+    back.Parse(text);
+    EXPECT_TRUE(back.Errors().empty());
+    EXPECT_EQ(back.Format(), text);
+    EXPECT_EQ(*back.FindValue(kKey, "start"), RegValue::Byte(1));
+    EXPECT_EQ(back.FindValue(std::string(kKey) + "\\DIC", "F0")->data, "\xC4\xEE\xEC");
+    EXPECT_EQ(back.FindValue(std::string(kKey) + "\\Dic", "X")->AsDWord(), 0xFFFFDCD8u);
+}
+
+TEST(RegFile, EveryByteOfAStringRoundTrips) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    CRegFile file("HKEY_LOCAL_MACHINE");
+    file.SetValue(kKey, "InstallDir", RegValue::String(all));
+    file.SetValue(kKey, "Long", RegValue::String(std::string(5000, 'x')));
+    file.SetValue(kKey, "Empty", RegValue::String(""));
+    file.SetValue(kKey, "EmptyBinary", RegValue::Binary(""));
+    CRegFile back("HKEY_LOCAL_MACHINE");
+    back.Parse(file.Format());
+    EXPECT_TRUE(back.Errors().empty());
+    EXPECT_EQ(back.FindValue(kKey, "InstallDir")->data, all);
+    EXPECT_EQ(back.FindValue(kKey, "Long")->data.size(), 5000u);
+    EXPECT_EQ(*back.FindValue(kKey, "Empty"), RegValue::String(""));
+    EXPECT_EQ(*back.FindValue(kKey, "EmptyBinary"), RegValue::Binary(""));
+}
+
+TEST(RegFile, KeysWithSubkeysAreNotDeleted) {
+    CRegFile file("HKEY_CURRENT_USER");
+    file.SetValue(std::string(kKey) + "\\Dic", "Sound", RegValue::Byte(1));
+    file.SetValue(kKey, "Start", RegValue::Byte(1));
+    file.CreateKey("Software\\Pelorin\\Hoverlex 2");  // a sibling that sorts between
+    EXPECT_FALSE(file.DeleteKey(kKey));
+    EXPECT_EQ(file.FindValue(kKey, "Start")->data, "\x01");
+    EXPECT_TRUE(file.DeleteKey(std::string(kKey) + "\\Dic"));
+    EXPECT_TRUE(file.DeleteKey(kKey));  // its values go with it
+    EXPECT_EQ(file.FindValue(kKey, "Start"), nullptr);
+    EXPECT_FALSE(file.DeleteKey(kKey));
+    EXPECT_FALSE(file.DeleteKey("Software\\Pelorin"));  // still has "Hoverlex"
+    EXPECT_TRUE(file.DeleteKey("Software\\Pelorin\\Hoverlex"));
+    EXPECT_FALSE(file.DeleteKey("Software\\Pelorin"));  // still has "Hoverlex 2"
+    EXPECT_EQ(file.SubKeys("software\\pelorin"), std::vector<std::string>{"Hoverlex 2"});
+}
+
+TEST(RegFile, DamagedLinesAreReportedAndTheSoundOnesKept) {
+    const std::string text =
+        "REGEDIT4\n"
+        "\n"
+        "[HKEY_CURRENT_USER\\Software\\A]\r\n"
+        "\"Good\"=\"1\"\n"
+        "\"Bad\"=hex:zz\n"
+        "garbage line\n"
+        "\"Open=\"x\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\n"
+        "\"Lost\"=\"y\"\n"
+        "[HKEY_CURRENT_USER\\Software\\B]\n"
+        "; a comment\n"
+        "\"Folded\"=hex:01,02,\\\n"
+        "  03\n"
+        "\"After\"=dword:0000002a\n";
+    CRegFile file("HKEY_CURRENT_USER");
+    file.Parse(text);
+    EXPECT_EQ(file.Errors().size(), 5u);
+    EXPECT_EQ(file.FindValue("Software\\A", "Good")->data, "1");
+    EXPECT_EQ(file.FindValue("Software\\A", "Bad"), nullptr);
+    EXPECT_EQ(file.FindValue("Software\\B", "Folded")->data, std::string("\x01\x02\x03"));
+    EXPECT_EQ(file.FindValue("Software\\B", "After")->AsDWord(), 42u);
+    EXPECT_EQ(file.FindValue("Software\\Elsewhere", "Lost"), nullptr);
+}

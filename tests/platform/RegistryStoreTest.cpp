@@ -1,0 +1,176 @@
+#include "platform/RegistryStore.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/XdgPaths.h"
+#include "support/TempHome.h"
+
+namespace {
+
+const char kKey[] = "Software\\Pelorin\\Hoverlex\\2.0";
+
+// Reads a file through the parser and tells whether it is whole.
+bool ParsesWhole(const std::string& strFile, const char* pszRoot, CRegFile& file) {
+    file = CRegFile(pszRoot);
+    file.Parse(ReadFileBytes(strFile));
+    return file.Errors().empty();
+}
+
+}  // namespace
+
+TEST(RegistryStore, ValuesPersistInTheUsersFileThroughCRegKey) {
+    CTempHome home;
+    {
+        CRegistryStore store;
+        CRegKey key(store);
+        ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, kKey));
+        EXPECT_TRUE(key.SetByte("Start", 1));
+        EXPECT_TRUE(key.SetString("LanguageIn", "\xD0\xF3\xF1"));
+        EXPECT_TRUE(key.SetDWord("X", static_cast<std::uint32_t>(-9000)));
+    }
+    EXPECT_EQ(UserRegistryFile(), home / ".config/hoverlex/user.reg");
+    const std::string text = ReadFileBytes(UserRegistryFile());
+    EXPECT_NE(text.find("\"Start\"=hex:01\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"X\"=dword:ffffdcd8\n"), std::string::npos) << text;
+
+    CRegistryStore store;
+    CRegKey key(store);
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, "software\\pelorin\\HOVERLEX\\2.0"));
+    std::string lang;
+    EXPECT_TRUE(key.QueryString("LanguageIn", lang));
+    EXPECT_EQ(lang, "\xD0\xF3\xF1");
+    std::uint32_t x = 0;
+    EXPECT_TRUE(key.QueryDWord("X", x));
+    EXPECT_EQ(static_cast<std::int32_t>(x), -9000);
+    EXPECT_FALSE(key.SetString("LanguageIn", "EN"));  // opened for reading only
+    EXPECT_FALSE(key.QueryString("Missing", lang));
+    EXPECT_FALSE(CRegKey(store).Open(HKEY_CURRENT_USER, "Software\\Nothing"));
+}
+
+TEST(RegistryStore, MachineKeyIsReadFromTheUsersFileBeforeTheSystems) {
+    CTempHome home;
+    CRegFile system("HKEY_LOCAL_MACHINE");
+    system.SetValue(kKey, "InstallDir", RegValue::String("/opt/Hoverlex"));
+    system.SetValue(kKey, "Other", RegValue::String("system"));
+    ::mkdir((home / "etc-hoverlex").c_str(), 0755);
+    ASSERT_TRUE(WriteFileBytes(SystemMachineRegistryFile(), system.Format()));
+    CRegFile user("HKEY_LOCAL_MACHINE");
+    user.SetValue(kKey, "InstallDir", RegValue::String("/home/u/Hoverlex"));
+    ::mkdir((home / ".local").c_str(), 0755);
+    ::mkdir((home / ".local/share").c_str(), 0755);
+    ::mkdir((home / ".local/share/hoverlex").c_str(), 0755);
+    ASSERT_TRUE(WriteFileBytes(UserMachineRegistryFile(), user.Format()));
+
+    CRegistryStore store;
+    EXPECT_EQ(store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "InstallDir")->data, "/home/u/Hoverlex");
+    EXPECT_EQ(store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "Other")->data, "system");
+    // A write goes to the system's file for root and to the user's for others.
+    ASSERT_TRUE(store.SetValue(HKEY_LOCAL_MACHINE, kKey, "New", RegValue::String("v")));
+    CRegFile written("HKEY_LOCAL_MACHINE");
+    ParsesWhole(WritesSystemMachineKey() ? SystemMachineRegistryFile() : UserMachineRegistryFile(),
+                "HKEY_LOCAL_MACHINE", written);
+    ASSERT_NE(written.FindValue(kKey, "New"), nullptr);
+}
+
+TEST(RegistryStore, DeletesKeysOnlyWithoutSubkeysAndValuesOneByOne) {
+    CTempHome home;
+    CRegistryStore store;
+    ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, std::string(kKey) + "\\Dic", "Sound", RegValue::Byte(1)));
+    ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, kKey, "Start", RegValue::Byte(0)));
+    EXPECT_FALSE(store.DeleteKey(HKEY_CURRENT_USER, kKey));
+    EXPECT_TRUE(store.KeyExists(HKEY_CURRENT_USER, kKey));
+    EXPECT_TRUE(store.DeleteValue(HKEY_CURRENT_USER, kKey, "Start"));
+    EXPECT_FALSE(store.DeleteValue(HKEY_CURRENT_USER, kKey, "Start"));
+    EXPECT_TRUE(store.DeleteKey(HKEY_CURRENT_USER, std::string(kKey) + "\\Dic"));
+    EXPECT_TRUE(store.DeleteKey(HKEY_CURRENT_USER, kKey));
+    EXPECT_FALSE(store.KeyExists(HKEY_CURRENT_USER, kKey));
+    EXPECT_EQ(store.EnumSubKeys(HKEY_CURRENT_USER, "Software\\Pelorin"), std::vector<std::string>{"Hoverlex"});
+}
+
+TEST(RegistryStore, ADamagedFileIsReadAsFarAsSoundAndKeptBeforeItIsWritten) {
+    CTempHome home;
+    ::mkdir((home / ".config").c_str(), 0755);
+    ::mkdir((home / ".config/hoverlex").c_str(), 0755);
+    const std::string damaged =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Pelorin\\Hoverlex\\2.0]\n\"LanguageIn\"=\"GR\"\n"
+        "\"LanguageOut\"=hex:0g\n";
+    ASSERT_TRUE(WriteFileBytes(UserRegistryFile(), damaged));
+    CRegistryStore store;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageIn")->data, "GR");
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageOut"), std::nullopt);
+    ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, kKey, "Start", RegValue::Byte(1)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("damaged"), std::string::npos);
+    EXPECT_EQ(err.find("damaged"), err.rfind("damaged")) << "reported once: " << err;
+    EXPECT_EQ(ReadFileBytes(UserRegistryFile() + ".damaged"), damaged);
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageIn")->data, "GR");
+}
+
+// A writer killed at any moment leaves the old file or the new one, whole.
+TEST(RegistryStore, AWriterKilledInTheMiddleLeavesAWholeFile) {
+    CTempHome home;
+    CRegistryStore store;
+    ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, kKey, "Counter", RegValue::DWord(0)));
+    for (int i = 0; i < 40; ++i)
+        store.SetValue(HKEY_CURRENT_USER, std::string(kKey) + "\\Dic", "F" + std::to_string(i),
+                       RegValue::String(std::string(200, 'a' + i % 26)));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 25; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CRegistryStore child;
+            for (std::uint32_t n = 1;; ++n) child.SetValue(HKEY_CURRENT_USER, kKey, "Counter", RegValue::DWord(n));
+        }
+        ::usleep(2000 + random() % 20000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        CRegFile file("HKEY_CURRENT_USER");
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ParsesWhole(UserRegistryFile(), "HKEY_CURRENT_USER", file));
+        const RegValue* counter = file.FindValue(kKey, "Counter");
+        ASSERT_NE(counter, nullptr);
+        ASSERT_NE(file.FindValue(std::string(kKey) + "\\Dic", "F39"), nullptr);
+        // The store still writes after a writer died holding the lock.
+        ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, kKey, "Counter", RegValue::DWord(0)));
+    }
+}
+
+TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNeithersValues) {
+    CTempHome home;
+    const int kValues = 60;
+    pid_t pids[2];
+    for (int w = 0; w < 2; ++w) {
+        pids[w] = ::fork();
+        ASSERT_GE(pids[w], 0);
+        if (pids[w] == 0) {
+            CRegistryStore child;
+            bool bAll = true;
+            for (int i = 0; i < kValues; ++i)
+                bAll &= child.SetValue(HKEY_CURRENT_USER, kKey, std::string(1, 'A' + w) + std::to_string(i),
+                                       RegValue::DWord(static_cast<std::uint32_t>(i)));
+            ::_exit(bAll ? 0 : 1);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CRegistryStore store;
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < kValues; ++i) {
+            auto v = store.QueryValue(HKEY_CURRENT_USER, kKey, std::string(1, 'A' + w) + std::to_string(i));
+            ASSERT_TRUE(v) << char('A' + w) << i;
+            EXPECT_EQ(v->AsDWord(), static_cast<std::uint32_t>(i));
+        }
+}
