@@ -1,0 +1,19 @@
+#pragma once
+
+#include "setup/SetupSystem.h"
+
+// The system as Setup sees it on Linux: the XDG folders, posix_spawn, and
+// the desktop's beep.
+class CSetupSystem : public ISetupSystem {
+public:
+    std::string GetProgramFilesDir() override;
+    std::string GetShellFolder(const std::string& strName) override;
+    std::string GetHomeFolder() override;
+    std::string GetTempPath() override;
+    void MessageBeep(unsigned nType) override;
+    void Sleep(int nMilliseconds) override;
+    int GetCurrentProcessId() override;
+    std::string GetEnvironmentVariable(const std::string& strName) override;
+    int CreateProcess(const SpawnRequest& request) override;
+    bool WaitForProcessEnd(int nPid, int nTimeoutMs) override;
+};

@@ -1,0 +1,58 @@
+#include "setup/SetupValues.h"
+
+#include "platform/XdgPaths.h"
+#include "setup/SetupKeys.h"
+
+int WriteSetupValues(IRegistry& registry, const std::string& strInstallDir, bool bStartup) {
+    int nFailed = 0;
+    auto check = [&nFailed](bool bOk) {
+        if (!bOk) ++nFailed;
+    };
+    const std::string strSetup = JoinPath(strInstallDir, "Setup.exe");
+    const std::string strProgram = JoinPath(strInstallDir, "HovLex.exe");
+    {
+        CRegKey key(registry);
+        check(key.Create(HKEY_LOCAL_MACHINE, kUninstallKey));
+        check(key.SetString("DisplayName", kProductName));
+        check(key.SetString("UninstallString", "\"" + strSetup + "\" " + kSwitchUninstall));
+    }
+    {
+        CRegKey key(registry);
+        check(key.Create(HKEY_LOCAL_MACHINE, kSettingsKey));
+        check(key.SetString("InstallDir", strInstallDir));
+    }
+    {
+        CRegKey key(registry);
+        check(key.Create(HKEY_CURRENT_USER, kSettingsKey));
+        check(key.SetString("LanguageIn", "EN"));
+        check(key.SetString("LanguageOut", "RU"));
+        check(key.SetString("NameMemFile", "base.mem"));
+        check(key.SetByte("Startup", bStartup ? 1 : 0));
+        check(key.SetByte("Start", 1));
+    }
+    {
+        CRegKey key(registry);
+        check(key.Create(HKEY_CURRENT_USER, kDicKey));
+        check(key.SetByte("Sound", 1));
+        // -9000 for both: no window position saved yet.
+        check(key.SetDWord("X", static_cast<std::uint32_t>(-9000)));
+        check(key.SetDWord("Y", static_cast<std::uint32_t>(-9000)));
+        for (const char* name : {"F0", "F1", "F2", "F3", "F4", "S0", "S1", "S2", "S3", "S4"})
+            check(key.SetString(name, ""));
+    }
+    {
+        CRegKey key(registry);
+        check(key.Create(HKEY_LOCAL_MACHINE, kAppPathKey));
+        check(key.SetString("", strProgram));
+        check(key.SetString("Path", strInstallDir));
+    }
+    return nFailed;
+}
+
+void DeleteSetupKeys(IRegistry& registry) {
+    registry.DeleteKey(HKEY_CURRENT_USER, kDicKey);
+    registry.DeleteKey(HKEY_CURRENT_USER, kSettingsKey);
+    registry.DeleteKey(HKEY_CURRENT_USER, kProductKey);
+    registry.DeleteKey(HKEY_CURRENT_USER, kMakerKey);
+    registry.DeleteKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+}
