@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/Types.h"
+#include "recognition/GlyphImage.h"
+#include "recognition/SymbolAsker.h"
+
+// One table of the symbols memory: a measured key to the list of every symbol
+// learned with that key, each followed by a vertical bar ("l|I|"), in the
+// order learned.
+using SymbolTable = std::map<std::int32_t, std::string>;
+
+// The twelve tables, named after their sections in the memory file.
+enum class ETable : int { P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 };
+inline constexpr int kTableCount = 12;
+
+// The symbols memory: twelve tables that index learned symbols by twelve
+// numbers measured on their glyphs, the *.mem file they live in, the reading
+// or training mode, and the recognition of one glyph by votes over the
+// tables. The screen reader derives from it.
+class CSymbolMemory {
+public:
+    // Loads the memory file; a file that does not exist is created, empty.
+    explicit CSymbolMemory(std::string strPath);
+    // Writes the memory file when training mode is on.
+    virtual ~CSymbolMemory();
+
+    CSymbolMemory(const CSymbolMemory&) = delete;
+    CSymbolMemory& operator=(const CSymbolMemory&) = delete;
+
+    // Adds the file's entries to the tables: 1 read, -1 the file could not be
+    // opened (a file that does not exist is then written with the current
+    // tables).
+    int LoadMemory(const std::string& strPath);
+    // Writes all twelve tables: 1 written, -1 not (the old file is kept as it
+    // was).
+    int SaveMemory(const std::string& strPath);
+    // 0 reading, 1 training; leaving training writes the memory file.
+    int SetMode(int nMode);
+    int GetMode() const { return m_nMode; }
+    // Saves to the current file, then loads the new one and makes it
+    // current; 1, or -1 for an empty path.
+    int ChangeMemoryFile(const std::string& strPath);
+    const std::string& GetMemoryFile() const { return m_strMemFile; }
+
+    void LearnSymbol(ETable table, std::int32_t nKey, const std::string& strSymbol);
+    // The candidate list of the table's entry for the key, or nullptr.
+    const std::string* LookUp(ETable table, std::int32_t nKey) const;
+    const SymbolTable& Table(ETable table) const { return m_aTables[static_cast<int>(table)]; }
+    // "P1" to "P12".
+    static const char* TableName(ETable table);
+
+    // Who answers training's questions; without one a question counts as
+    // cancelled. Not owned.
+    void SetSymbolAsker(ISymbolAsker* pAsker) { m_pAsker = pAsker; }
+
+    // The text of one glyph: a learned symbol, the user's answer in training
+    // mode, the joined texts of a two-piece glyph, or "?".
+    std::string RecogniseSymbol(const GlyphImage& glyph);
+
+    // The measures of the glyph last analysed, in table order P1 to P12.
+    std::array<std::int32_t, kTableCount> GlyphKeys() const;
+    // The working image after the last recognition, and its size.
+    const COLORREF* WorkingImage() const { return m_aImage; }
+    int WorkingWidth() const { return m_nWidth; }
+    int WorkingHeight() const { return m_nHeight; }
+    int GetPieces() const { return m_nPieces; }
+
+    // The votes of one classification, by candidate text (compared byte by
+    // byte, unsigned).
+    using VoteMap = std::map<std::string, int>;
+    static void CountVotes(std::string_view strList, VoteMap& votes);
+    // The votes that the current measures collect from the tables.
+    VoteMap CollectVotes() const;
+
+protected:
+    // Copies a glyph into the working image and analyses it: 1 measured, 0
+    // not measurable (fewer than two colours, ink on the border, or a size
+    // out of range), -1 more than two colours.
+    int LoadGlyph(const GlyphImage& glyph);
+    int AnalyseGlyph();
+    std::string ClassifyGlyph();
+
+private:
+    void ReadSections(std::string_view strText);
+    void WriteSection(std::string& strOut, ETable table) const;
+    void ResetMeasures();
+    void FindHoles();
+    void FindInkBox();
+    void CountComponents();
+    void CountPairs();
+    void CountInkLines();
+    bool IsInk(int c, int r) const;
+    // Repaints the start cell and every cell of colour clrFrom joined to it
+    // through such cells (eight neighbours) with clrNew, within the current
+    // width and height.
+    void EraseComponent(COLORREF* pGrid, int c, int r, COLORREF clrFrom, COLORREF clrNew) const;
+
+    // The tables, P1 to P12.
+    std::array<SymbolTable, kTableCount> m_aTables;
+    int m_nMode = 0;
+    std::string m_strMemFile;
+    ISymbolAsker* m_pAsker = nullptr;
+
+    // Working fields of recognition: the glyph being recognised and its
+    // measures.
+    COLORREF m_aImage[kGlyphCells] = {};
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    COLORREF m_clrInk = 0;
+    int m_nPieces = 0;
+    int m_nAllPairs = 0;
+    int m_nHorzPairs = 0;
+    int m_nRisePairs = 0;
+    int m_nVertPairs = 0;
+    int m_nFallPairs = 0;
+    int m_nInkTop = 0;
+    int m_nInkBottom = 0;
+    int m_nInkLeft = 0;
+    int m_nInkRight = 0;
+    int m_nInkWidth = 0;
+    int m_nInkHeight = 0;
+    int m_nHoles = 0;
+    std::uint8_t m_aColumnCount[kGlyphColumns] = {};
+    std::uint8_t m_aRowCount[kGlyphRows] = {};
+    // The ink grid, laid out like the image: kInk where the image holds the
+    // ink colour; the hole search marks the outside and the holes in it.
+    COLORREF m_aInkGrid[kGlyphCells] = {};
+};
