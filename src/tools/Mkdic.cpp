@@ -1,0 +1,852 @@
+// "hoverlex mkdic": builds the four line-aligned dictionaries (en.dic,
+// ru.dic, gr.dic, fr.dic) from the dictionary packages of Debian, with
+// English as the pivot. Every row is one English headword; its Russian entry
+// is the first sense of the English-Russian dictionary, and the German and
+// French entries are chosen among the candidates of the English-German and
+// English-French data so that they share that sense: the German-Russian,
+// German-French, French-German and French-Russian dictionaries vote for the
+// candidates that translate back to the picks of the other languages.
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dictionary/Transliteration.h"
+#include "platform/Cp1251.h"
+#include "tools/Command.h"
+
+// The hand-written rows of the most common words (MkdicOverrides.cpp).
+struct MkdicOverride {
+    const char* pszEnglish;
+    const char* pszRussian;
+    const char* pszGerman;
+    const char* pszFrench;
+};
+const std::vector<MkdicOverride>& MkdicOverrides();
+
+namespace {
+
+constexpr size_t kMaxLineBytes = 98;
+
+// ---------------------------------------------------------------- text
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string ToUtf8(const std::u32string& str) {
+    std::string out;
+    out.reserve(str.size());
+    for (char32_t cp : str) AppendUtf8(out, cp);
+    return out;
+}
+
+char32_t LowerCodePoint(char32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp + 32;
+    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
+    if (cp >= 0x410 && cp <= 0x42F) return cp + 32;
+    if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
+    if (cp >= 0x100 && cp <= 0x17F && cp % 2 == 0 && cp != 0x138) return cp + 1;
+    return cp;
+}
+
+// The lower-case form that lookups between the sources use as their key.
+std::string LowerKey(std::string_view strUtf8) {
+    std::u32string cps = Utf8ToCodePoints(strUtf8);
+    for (char32_t& cp : cps) cp = LowerCodePoint(cp);
+    return ToUtf8(cps);
+}
+
+bool IsCyrillic(char32_t cp) {
+    return cp >= 0x400 && cp <= 0x4FF;
+}
+
+bool IsLatinLetter(char32_t cp) {
+    return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7);
+}
+
+// Removes the bracketed remarks ((...), [...], {...}, <...>), marks that are
+// no letters of the entry (stress accents, soft hyphens) and typographic
+// variants of the hyphen and the apostrophe, collapses white space and trims
+// the ends of punctuation.
+std::string CleanItem(std::string_view strUtf8) {
+    std::u32string in = Utf8ToCodePoints(strUtf8);
+    std::u32string out;
+    int nDepth = 0;
+    for (char32_t cp : in) {
+        if (cp == '(' || cp == '[' || cp == '{' || cp == '<') {
+            ++nDepth;
+            continue;
+        }
+        if (cp == ')' || cp == ']' || cp == '}' || cp == '>') {
+            if (nDepth > 0) --nDepth;
+            continue;
+        }
+        if (nDepth > 0) continue;
+        if (cp == 0x301 || cp == 0x300 || cp == 0xAD || cp == 0x200B) continue;
+        if (cp == 0x2010 || cp == 0x2011) cp = '-';
+        if (cp == 0x2018 || cp == 0x2019 || cp == 0x2BC) cp = '\'';
+        if (cp == 0xA0 || cp == '\t' || cp == '\n' || cp == '\r') cp = ' ';
+        if (cp == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += cp;
+    }
+    auto isEdge = [](char32_t cp) {
+        return cp == ' ' || cp == '.' || cp == ',' || cp == ';' || cp == ':' || cp == '!' || cp == '?' || cp == '-' ||
+               cp == '\'' || cp == '"' || cp == '*';
+    };
+    while (!out.empty() && isEdge(out.back())) out.pop_back();
+    size_t nStart = 0;
+    while (nStart < out.size() && isEdge(out[nStart])) ++nStart;
+    return ToUtf8(out.substr(nStart));
+}
+
+enum class Script { Latin, English, Cyrillic };
+
+// Whether an item is a word or a short phrase of the language and nothing
+// else: letters of its script, with spaces, hyphens and apostrophes between.
+bool IsPlainEntry(std::string_view strUtf8, Script script) {
+    if (strUtf8.empty()) return false;
+    int nLetters = 0, nWords = 1;
+    for (char32_t cp : Utf8ToCodePoints(strUtf8)) {
+        if (cp == ' ') {
+            ++nWords;
+            continue;
+        }
+        if (cp == '-' || cp == '\'') continue;
+        bool bLetter = false;
+        switch (script) {
+            case Script::Cyrillic: bLetter = IsCyrillic(cp); break;
+            case Script::Latin: bLetter = IsLatinLetter(cp); break;
+            case Script::English: bLetter = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z'); break;
+        }
+        if (!bLetter) return false;
+        ++nLetters;
+    }
+    return nLetters > 0 && nWords <= 4;
+}
+
+std::vector<std::string_view> Split(std::string_view str, std::string_view sep) {
+    std::vector<std::string_view> parts;
+    size_t nStart = 0;
+    for (;;) {
+        size_t nPos = str.find(sep, nStart);
+        if (nPos == std::string_view::npos) {
+            parts.push_back(str.substr(nStart));
+            return parts;
+        }
+        parts.push_back(str.substr(nStart, nPos - nStart));
+        nStart = nPos + sep.size();
+    }
+}
+
+// Splits at the separators that lie outside brackets.
+std::vector<std::string> SplitOutsideBrackets(std::string_view str, std::string_view seps) {
+    std::vector<std::string> parts(1);
+    int nDepth = 0;
+    for (char c : str) {
+        if (c == '(' || c == '[' || c == '{') ++nDepth;
+        if ((c == ')' || c == ']' || c == '}') && nDepth > 0) --nDepth;
+        if (nDepth == 0 && seps.find(c) != std::string_view::npos) {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += c;
+    }
+    return parts;
+}
+
+// ---------------------------------------------------------------- sources
+
+// One headword's translations: its senses, in the dictionary's order, each a
+// list of cleaned items (UTF-8).
+using Senses = std::vector<std::vector<std::string>>;
+// Headwords by their lower-case key.
+using Lexicon = std::unordered_map<std::string, Senses>;
+
+bool ReadWholeFile(const std::string& strPath, std::string& strData) {
+    // gzread passes a file that is not compressed through as it is, so a
+    // plain .dict serves as well as the packages' dictzip files.
+    gzFile pFile = gzopen(strPath.c_str(), "rb");
+    if (!pFile) return false;
+    strData.clear();
+    char buffer[1 << 16];
+    int n;
+    while ((n = gzread(pFile, buffer, sizeof buffer)) > 0) strData.append(buffer, static_cast<size_t>(n));
+    bool bOk = n == 0;
+    gzclose(pFile);
+    return bOk;
+}
+
+uint64_t DecodeBase64Number(std::string_view str, bool& bOk) {
+    static const std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    uint64_t n = 0;
+    for (char c : str) {
+        size_t d = kDigits.find(c);
+        if (d == std::string_view::npos || n > (UINT64_MAX >> 6)) {
+            bOk = false;
+            return 0;
+        }
+        n = n * 64 + d;
+    }
+    return n;
+}
+
+struct DictEntry {
+    std::string strHeadword;  // as the index names it
+    std::string_view text;    // into the data of the database
+};
+
+// A dictd database: NAME.index and NAME.dict.dz (or NAME.dict).
+struct Database {
+    std::string strData;
+    std::vector<DictEntry> entries;
+};
+
+std::string DictPath(const std::string& strFolder, const std::string& strName, const char* pszExt) {
+    return (std::filesystem::path(strFolder) / (strName + pszExt)).string();
+}
+
+bool LoadDatabase(const std::string& strFolder, const std::string& strName, Database& db, std::string& strError) {
+    std::string strIndex;
+    std::string strIndexPath = DictPath(strFolder, strName, ".index");
+    if (!ReadWholeFile(strIndexPath, strIndex)) {
+        strError = "cannot read " + strIndexPath;
+        return false;
+    }
+    std::string strDataPath = DictPath(strFolder, strName, ".dict.dz");
+    if (!std::filesystem::exists(strDataPath)) strDataPath = DictPath(strFolder, strName, ".dict");
+    if (!ReadWholeFile(strDataPath, db.strData)) {
+        strError = "cannot read " + strDataPath;
+        return false;
+    }
+    for (std::string_view line : Split(strIndex, "\n")) {
+        std::vector<std::string_view> fields = Split(line, "\t");
+        if (fields.size() < 3 || fields[0].starts_with("00database") || fields[0].starts_with("00-database")) continue;
+        bool bOk = true;
+        uint64_t nOffset = DecodeBase64Number(fields[1], bOk);
+        uint64_t nLength = DecodeBase64Number(fields[2], bOk);
+        // An entry outside the data is a damaged index line; it is skipped
+        // rather than read past the end.
+        if (!bOk || nOffset > db.strData.size() || nLength > db.strData.size() - nOffset) continue;
+        db.entries.push_back({std::string(fields[0]), std::string_view(db.strData).substr(nOffset, nLength)});
+    }
+    return true;
+}
+
+// The FreeDict layout: a first line "headword /ipa/ <pos>", then lines
+// "N. translation, translation" (or one unnumbered line), each followed by
+// lines of definitions in the source language.
+void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon, std::vector<std::string>* pHeadwords) {
+    for (const DictEntry& entry : db.entries) {
+        std::vector<std::string_view> lines = Split(entry.text, "\n");
+        if (lines.empty()) continue;
+        std::string_view first = lines[0];
+        size_t nEnd = std::min(first.find(" /"), first.find(" <"));
+        std::string strHead = CleanItem(first.substr(0, nEnd));
+        if (pHeadwords) pHeadwords->push_back(strHead);
+        Senses& senses = lexicon[LowerKey(strHead)];
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::string_view line = lines[i];
+            size_t nDigits = 0;
+            while (nDigits < line.size() && line[nDigits] >= '0' && line[nDigits] <= '9') ++nDigits;
+            std::string_view content;
+            if (nDigits > 0 && nDigits + 1 < line.size() && line[nDigits] == '.' && line[nDigits + 1] == ' ') {
+                content = line.substr(nDigits + 2);
+            } else if (i == 1 && !line.empty() && line[0] != ' ') {
+                content = line;
+            } else {
+                continue;  // a definition, or the number of a definition
+            }
+            // A sense number of the definitions may trail the translations.
+            size_t nSpace = content.rfind(' ');
+            if (nSpace != std::string_view::npos && content.size() > nSpace + 1 && content.back() == '.') {
+                std::string_view tail = content.substr(nSpace + 1, content.size() - nSpace - 2);
+                if (!tail.empty() && std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    content = content.substr(0, nSpace);
+            }
+            std::vector<std::string> items;
+            for (const std::string& part : SplitOutsideBrackets(content, ",;")) {
+                std::string strItem = CleanItem(part);
+                if (IsPlainEntry(strItem, target)) items.push_back(strItem);
+            }
+            if (!items.empty()) senses.push_back(std::move(items));
+        }
+    }
+}
+
+// The English-Russian layout: the headword, then the senses numbered "1.",
+// "1)", "а)", with labels that begin with "_" and English examples inside
+// the Russian text. The Russian items of each sense are kept.
+void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::string>& headwords) {
+    for (const DictEntry& entry : db.entries) {
+        size_t nLineEnd = entry.text.find('\n');
+        if (nLineEnd == std::string_view::npos) continue;
+        std::string strHead = CleanItem(entry.text.substr(0, nLineEnd));
+        std::string_view body = entry.text.substr(nLineEnd + 1);
+
+        // Transcriptions and cross-references go first, so that their
+        // letters do not look like text.
+        std::string strBody;
+        int nDepth = 0;
+        for (char c : body) {
+            if (c == '[' || c == '{') ++nDepth;
+            if (nDepth == 0) strBody += (c == '\n' || c == '\t') ? ' ' : c;
+            if ((c == ']' || c == '}') && nDepth > 0) --nDepth;
+        }
+        Senses senses;
+        std::string strSense;
+        auto flush = [&] {
+            std::vector<std::string> items;
+            for (const std::string& part : SplitOutsideBrackets(strSense, ",;")) {
+                std::string strItem = CleanItem(part);
+                if (IsPlainEntry(strItem, Script::Cyrillic)) items.push_back(strItem);
+            }
+            if (!items.empty()) senses.push_back(std::move(items));
+            strSense.clear();
+        };
+        for (std::string_view token : Split(strBody, " ")) {
+            if (token.empty()) continue;
+            size_t nDigits = 0;
+            while (nDigits < token.size() && token[nDigits] >= '0' && token[nDigits] <= '9') ++nDigits;
+            if (nDigits > 0 && nDigits < token.size() && (token[nDigits] == '.' || token[nDigits] == ')')) {
+                flush();
+                token = token.substr(nDigits + 1);
+            } else if (token.size() >= 3 && static_cast<unsigned char>(token[0]) >= 0xD0 &&
+                       static_cast<unsigned char>(token[0]) <= 0xD1 && token[2] == ')') {
+                flush();  // "а)", a sub-sense
+                token = token.substr(3);
+            }
+            if (token.empty() || token[0] == '_') continue;  // a label: _n. _разг. _pl. _I
+            if (!strSense.empty()) strSense += ' ';
+            strSense += token;
+        }
+        flush();
+        headwords.push_back(strHead);
+        Senses& target = lexicon[LowerKey(strHead)];
+        for (auto& sense : senses) target.push_back(std::move(sense));
+    }
+}
+
+// One English synonym of the German-English data: which German synonyms
+// stand beside it, in which sub-entry of the line and at which place.
+struct GermanCandidates {
+    uint32_t nGroup;      // into the pool of German synonym lists
+    uint16_t nSubentry;   // 0: the headword's own sense; later: forms and phrases
+    uint16_t nPosition;   // the English synonym's place in its list
+};
+
+struct GermanEnglish {
+    std::vector<std::vector<std::string>> groups;
+    std::unordered_map<std::string, std::vector<GermanCandidates>> byEnglish;
+    std::vector<std::string> headwords;  // the English synonyms of the headword senses
+};
+
+bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de, std::unordered_map<std::string, int>& counts,
+                        std::string& strError) {
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) {
+        strError = "cannot read " + strPath;
+        return false;
+    }
+    std::string strLine;
+    while (std::getline(in, strLine)) {
+        if (strLine.empty() || strLine[0] == '#') continue;
+        size_t nSep = strLine.find(" :: ");
+        if (nSep == std::string::npos) continue;
+        std::string_view line(strLine);
+        std::vector<std::string_view> left = Split(line.substr(0, nSep), " | ");
+        std::vector<std::string_view> right = Split(line.substr(nSep + 4), " | ");
+
+        // The English side is also the corpus that tells how common a word is.
+        std::string strWord;
+        for (char c : line.substr(nSep + 4)) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'') {
+                strWord += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            } else if (!strWord.empty()) {
+                ++counts[strWord];
+                strWord.clear();
+            }
+        }
+        if (!strWord.empty()) ++counts[strWord];
+
+        if (left.size() != right.size()) continue;  // the sub-entries do not pair up
+        for (size_t k = 0; k < left.size() && k < 0xFFFF; ++k) {
+            std::vector<std::string> german;
+            for (std::string_view g : Split(left[k], "; ")) {
+                std::string strItem = CleanItem(g);
+                if (IsPlainEntry(strItem, Script::Latin)) german.push_back(strItem);
+            }
+            if (german.empty()) continue;
+            uint32_t nGroup = static_cast<uint32_t>(de.groups.size());
+            de.groups.push_back(std::move(german));
+            std::vector<std::string_view> english = Split(right[k], "; ");
+            for (size_t i = 0; i < english.size() && i < 0xFFFF; ++i) {
+                std::string strItem = CleanItem(english[i]);
+                if (!IsPlainEntry(strItem, Script::English)) continue;
+                if (k == 0) de.headwords.push_back(strItem);
+                de.byEnglish[LowerKey(strItem)].push_back(
+                    {nGroup, static_cast<uint16_t>(k), static_cast<uint16_t>(i)});
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- choice
+
+bool SensesContain(const Lexicon& lexicon, const std::string& strHead, const std::string& strItem, bool bFirstOnly) {
+    auto it = lexicon.find(LowerKey(strHead));
+    if (it == lexicon.end()) return false;
+    std::string strKey = LowerKey(strItem);
+    for (const auto& sense : it->second) {
+        for (const std::string& item : sense) {
+            if (LowerKey(item) == strKey) return true;
+            if (bFirstOnly) return false;
+        }
+    }
+    return false;
+}
+
+const std::vector<std::string>* AllItems(const Lexicon& lexicon, const std::string& strHead,
+                                         std::vector<std::string>& storage) {
+    storage.clear();
+    auto it = lexicon.find(LowerKey(strHead));
+    if (it == lexicon.end()) return &storage;
+    for (const auto& sense : it->second)
+        for (const std::string& item : sense) storage.push_back(item);
+    return &storage;
+}
+
+// Candidates with their scores, in the order first seen (the tie-break).
+class CScores {
+public:
+    void Add(const std::string& strItem, double dScore) {
+        std::string strKey = LowerKey(strItem);
+        auto [it, bNew] = m_index.emplace(strKey, m_items.size());
+        if (bNew) m_items.push_back({strItem, 0.0});
+        m_items[it->second].dScore += dScore;
+    }
+    void Bonus(const std::function<double(const std::string&)>& fn) {
+        for (auto& item : m_items) item.dScore += fn(item.strText);
+    }
+    std::string Best() const {
+        const Item* pBest = nullptr;
+        for (const Item& item : m_items)
+            if (!pBest || item.dScore > pBest->dScore) pBest = &item;
+        return pBest ? pBest->strText : std::string();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Item& item : m_items) texts.push_back(item.strText);
+        return texts;
+    }
+    bool Empty() const { return m_items.empty(); }
+
+private:
+    struct Item {
+        std::string strText;
+        double dScore;
+    };
+    std::vector<Item> m_items;
+    std::unordered_map<std::string, size_t> m_index;
+};
+
+struct Sources {
+    Lexicon enRu, enFr, frEn, deRu, deFr, frDe, frRu;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, size_t>>> frByEnglish;  // reverse of fr-en
+    GermanEnglish deEn;
+    std::vector<std::string> enRuHeads, enFrHeads, frEnHeads;
+    std::unordered_map<std::string, int> counts;
+};
+
+struct Row {
+    std::string strEnglish;  // UTF-8 as found
+    double dFrequency = 0;
+    size_t nOrder = 0;
+    std::array<std::string, 4> values;  // code page 1251: en, ru, gr, fr
+};
+
+// The entry as it goes into a file: code page 1251, letters the code page
+// lacks spelled out, a capital first letter, at most 98 bytes; empty when it
+// cannot be written.
+std::string ToEntry(const std::string& strUtf8) {
+    bool bOk = true;
+    std::string str = Utf8ToCp1251Transliterated(strUtf8, '?', &bOk);
+    if (!bOk || str.empty() || str.size() > kMaxLineBytes) return std::string();
+    str[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(str[0])));
+    return str;
+}
+
+void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std::string, 3>& picks) {
+    std::vector<std::string> storage;
+    const std::string strKey = LowerKey(strEnglish);
+
+    // Russian: the first sense of the English-Russian dictionary.
+    std::string strRussian;
+    if (auto it = src.enRu.find(strKey); it != src.enRu.end() && !it->second.empty())
+        strRussian = it->second.front().front();
+
+    // French candidates, for the German vote below.
+    CScores french;
+    if (auto it = src.enFr.find(strKey); it != src.enFr.end()) {
+        size_t nRank = 0;
+        for (const auto& sense : it->second)
+            for (const std::string& item : sense) french.Add(item, std::max(1.0, 6.0 - static_cast<double>(nRank++)));
+    }
+    if (auto it = src.frByEnglish.find(strKey); it != src.frByEnglish.end())
+        for (const auto& [strFrench, nPlace] : it->second) french.Add(strFrench, nPlace == 0 ? 5.0 : 2.0);
+
+    // German: the synonyms that stand beside the English word, the more
+    // often and the nearer the front the better, and those whose Russian and
+    // French translations agree with the other picks.
+    CScores german;
+    if (auto it = src.deEn.byEnglish.find(strKey); it != src.deEn.byEnglish.end()) {
+        for (const GermanCandidates& c : it->second) {
+            const auto& group = src.deEn.groups[c.nGroup];
+            for (size_t j = 0; j < group.size(); ++j) {
+                double dScore = (c.nSubentry == 0 ? 3.0 : 0.5) + (c.nPosition == 0 ? 2.0 : 0.0) + (j == 0 ? 1.0 : 0.0);
+                german.Add(group[j], dScore);
+            }
+        }
+    }
+    const std::vector<std::string> frenchTexts = french.Texts();
+    german.Bonus([&](const std::string& g) {
+        double dBonus = 0;
+        if (!strRussian.empty() && SensesContain(src.deRu, g, strRussian, false)) dBonus += 8;
+        if (!strRussian.empty() && SensesContain(src.deRu, g, strRussian, true)) dBonus += 4;
+        for (size_t i = 0; i < frenchTexts.size() && i < 6; ++i)
+            if (SensesContain(src.deFr, g, frenchTexts[i], false)) {
+                dBonus += 3;
+                break;
+            }
+        return dBonus;
+    });
+    std::string strGerman = german.Best();
+
+    // French: the English-French senses and the French words whose first
+    // English translation this is, voted on by their Russian and German
+    // translations; the German pick's French translations where the
+    // English-French data have none.
+    if (!strGerman.empty()) {
+        size_t nRank = 0;
+        for (const std::string& item : *AllItems(src.deFr, strGerman, storage))
+            french.Add(item, nRank++ == 0 ? (french.Empty() ? 3.0 : 1.0) : 0.5);
+    }
+    french.Bonus([&](const std::string& f) {
+        double dBonus = 0;
+        if (!strRussian.empty() && SensesContain(src.frRu, f, strRussian, false)) dBonus += 8;
+        if (!strGerman.empty() && SensesContain(src.frDe, f, strGerman, false)) dBonus += 4;
+        if (!strGerman.empty() && SensesContain(src.deFr, strGerman, f, false)) dBonus += 2;
+        return dBonus;
+    });
+    std::string strFrench = french.Best();
+
+    // Russian where the English-Russian dictionary lacks the word: the one
+    // the German and French picks agree on.
+    if (strRussian.empty()) {
+        CScores russian;
+        if (!strGerman.empty()) {
+            size_t nRank = 0;
+            for (const std::string& item : *AllItems(src.deRu, strGerman, storage))
+                russian.Add(item, nRank++ == 0 ? 2.0 : 0.5);
+        }
+        if (!strFrench.empty()) {
+            size_t nRank = 0;
+            for (const std::string& item : *AllItems(src.frRu, strFrench, storage))
+                russian.Add(item, nRank++ == 0 ? 2.0 : 0.5);
+        }
+        strRussian = russian.Best();
+    }
+    picks = {strRussian, strGerman, strFrench};
+}
+
+struct SourceFile {
+    const char* pszKind;  // "dictd" or "trans"
+    const char* pszName;
+    const char* pszPackage;
+};
+
+constexpr SourceFile kSources[] = {
+    {"dictd", "mueller7", "mueller7-dict"},
+    {"trans", "de-en", "trans-de-en"},
+    {"dictd", "freedict-eng-fra", "dict-freedict-eng-fra"},
+    {"dictd", "freedict-fra-eng", "dict-freedict-fra-eng"},
+    {"dictd", "freedict-deu-rus", "dict-freedict-deu-rus"},
+    {"dictd", "freedict-deu-fra", "dict-freedict-deu-fra"},
+    {"dictd", "freedict-fra-deu", "dict-freedict-fra-deu"},
+    {"dictd", "freedict-fra-rus", "dict-freedict-fra-rus"},
+};
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& strData, std::string& strError) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << strData;
+        out.close();
+        if (!out) {
+            strError = "cannot write " + tmp.string();
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        strError = "cannot write " + path.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out,
+                 "usage: hoverlex mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet]\n"
+                 "  --dictd DIR   folder of the dictd databases (default /usr/share/dictd)\n"
+                 "  --trans FILE  the German-English word list (default /usr/share/trans/de-en)\n"
+                 "  --out DIR     where en.dic, ru.dic, gr.dic and fr.dic are written (default .)\n");
+}
+
+int RunMkdic(const std::vector<std::string>& args) {
+    std::string strDictd = "/usr/share/dictd";
+    std::string strTrans = "/usr/share/trans/de-en";
+    std::string strOut = ".";
+    bool bQuiet = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--dictd" || a == "--trans" || a == "--out") && i + 1 < args.size()) {
+            (a == "--dictd" ? strDictd : a == "--trans" ? strTrans : strOut) = args[++i];
+        } else if (a == "--quiet") {
+            bQuiet = true;
+        } else if (a == "--help" || a == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "hoverlex mkdic: unexpected argument '%s'\n", a.c_str());
+            PrintUsage(stderr);
+            return 2;
+        }
+    }
+
+    // Every source must be there: a set built from some of them would pair
+    // other senses than the full set, and a user would not know why.
+    std::vector<std::string> missing;
+    for (const SourceFile& s : kSources) {
+        std::vector<std::string> paths;
+        if (std::strcmp(s.pszKind, "trans") == 0) {
+            paths.push_back(strTrans);
+        } else {
+            paths.push_back(DictPath(strDictd, s.pszName, ".index"));
+            std::string strDz = DictPath(strDictd, s.pszName, ".dict.dz");
+            paths.push_back(std::filesystem::exists(DictPath(strDictd, s.pszName, ".dict"))
+                                ? DictPath(strDictd, s.pszName, ".dict")
+                                : strDz);
+        }
+        for (const std::string& p : paths)
+            if (!std::filesystem::is_regular_file(p)) missing.push_back(p + " (package " + s.pszPackage + ")");
+    }
+    if (!missing.empty()) {
+        std::fprintf(stderr, "hoverlex mkdic: the dictionary sources are not installed:\n");
+        for (const std::string& m : missing) std::fprintf(stderr, "  missing %s\n", m.c_str());
+        std::fprintf(stderr, "install them with: apt-get install");
+        for (const SourceFile& s : kSources) std::fprintf(stderr, " %s", s.pszPackage);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(strOut, ec)) {
+        std::fprintf(stderr, "hoverlex mkdic: the output folder %s does not exist\n", strOut.c_str());
+        return 2;
+    }
+
+    Sources src;
+    std::string strError;
+    auto load = [&](const char* pszName, Database& db) {
+        if (LoadDatabase(strDictd, pszName, db, strError)) return true;
+        std::fprintf(stderr, "hoverlex mkdic: %s\n", strError.c_str());
+        return false;
+    };
+    {
+        Database db;
+        if (!load("mueller7", db)) return 2;
+        ParseEnglishRussian(db, src.enRu, src.enRuHeads);
+        // The examples of the English-Russian dictionary are English text
+        // too: they count towards how common a word is.
+        std::string strWord;
+        for (char c : db.strData) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'') {
+                strWord += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            } else if (!strWord.empty()) {
+                ++src.counts[strWord];
+                strWord.clear();
+            }
+        }
+    }
+    struct FreeDictSource {
+        const char* pszName;
+        Script target;
+        Lexicon* pLexicon;
+        std::vector<std::string>* pHeads;
+    };
+    const FreeDictSource kFreeDict[] = {
+        {"freedict-eng-fra", Script::Latin, &src.enFr, &src.enFrHeads},
+        {"freedict-fra-eng", Script::English, &src.frEn, &src.frEnHeads},
+        {"freedict-deu-rus", Script::Cyrillic, &src.deRu, nullptr},
+        {"freedict-deu-fra", Script::Latin, &src.deFr, nullptr},
+        {"freedict-fra-deu", Script::Latin, &src.frDe, nullptr},
+        {"freedict-fra-rus", Script::Cyrillic, &src.frRu, nullptr},
+    };
+    for (const FreeDictSource& f : kFreeDict) {
+        Database db;
+        if (!load(f.pszName, db)) return 2;
+        ParseFreeDict(db, f.target, *f.pLexicon, f.pHeads);
+    }
+    if (!ParseGermanEnglish(strTrans, src.deEn, src.counts, strError)) {
+        std::fprintf(stderr, "hoverlex mkdic: %s\n", strError.c_str());
+        return 2;
+    }
+    // The French-English dictionary read backwards: for an English word, the
+    // French headwords that give it, with its place among their translations,
+    // in the dictionary's order so that the result does not depend on a hash.
+    std::vector<std::string> frenchEnglishWords;
+    {
+        std::unordered_set<std::string> done;
+        for (const std::string& strFrench : src.frEnHeads) {
+            std::string strKey = LowerKey(strFrench);
+            if (!done.insert(strKey).second) continue;
+            size_t nPlace = 0;
+            for (const auto& sense : src.frEn[strKey])
+                for (const std::string& item : sense) {
+                    auto& list = src.frByEnglish[LowerKey(item)];
+                    if (list.empty()) frenchEnglishWords.push_back(item);
+                    list.push_back({strFrench, nPlace++});
+                }
+        }
+    }
+
+    // The English headwords: those of the English-Russian and English-French
+    // dictionaries, the English words of the French-English one and the
+    // English synonyms of the German-English headword senses.
+    std::vector<Row> rows;
+    std::unordered_set<std::string> seen;
+    auto addHead = [&](const std::string& strHead) {
+        if (!IsPlainEntry(strHead, Script::English)) return;
+        std::string strEntry = ToEntry(strHead);
+        if (strEntry.empty() || !seen.insert(strEntry).second) return;
+        Row row;
+        row.strEnglish = strHead;
+        row.nOrder = rows.size();
+        // How common: the count of a single word in the English text of the
+        // sources; a phrase counts as its rarest word, halved for every word.
+        double dFrequency = 1e18;
+        int nWords = 0;
+        std::string strWord;
+        std::string strLower = LowerKey(strHead) + " ";
+        for (char c : strLower) {
+            if (c == ' ' || c == '-') {
+                if (!strWord.empty()) {
+                    auto it = src.counts.find(strWord);
+                    dFrequency = std::min(dFrequency, it == src.counts.end() ? 0.0 : static_cast<double>(it->second));
+                    ++nWords;
+                }
+                strWord.clear();
+            } else {
+                strWord += c;
+            }
+        }
+        for (int i = 1; i < nWords; ++i) dFrequency /= 2;
+        row.dFrequency = nWords ? dFrequency : 0;
+        rows.push_back(std::move(row));
+    };
+    for (const std::string& h : src.enRuHeads) addHead(h);
+    for (const std::string& h : src.enFrHeads) addHead(h);
+    for (const std::string& h : frenchEnglishWords) addHead(h);
+    for (const std::string& h : src.deEn.headwords) addHead(h);
+
+    // The overrides: the most common words, chosen by hand.
+    std::unordered_map<std::string, const MkdicOverride*> overrides;
+    for (const MkdicOverride& o : MkdicOverrides()) {
+        overrides[ToEntry(o.pszEnglish)] = &o;
+        addHead(o.pszEnglish);
+    }
+
+    // The most common first; the first of equal keys is the one that counts
+    // in the reverse direction too.
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.dFrequency != b.dFrequency) return a.dFrequency > b.dFrequency;
+        return a.nOrder < b.nOrder;
+    });
+
+    std::array<std::string, 4> files;
+    size_t nRows = 0, nAllFour = 0;
+    std::array<size_t, 4> perLanguage{};
+    for (Row& row : rows) {
+        row.values[0] = ToEntry(row.strEnglish);
+        auto itOverride = overrides.find(row.values[0]);
+        if (itOverride != overrides.end()) {
+            const MkdicOverride& o = *itOverride->second;
+            row.values[1] = ToEntry(o.pszRussian);
+            row.values[2] = ToEntry(o.pszGerman);
+            row.values[3] = ToEntry(o.pszFrench);
+        } else {
+            std::array<std::string, 3> picks;
+            ChooseRow(src, row.strEnglish, picks);
+            for (size_t i = 0; i < 3; ++i) row.values[i + 1] = picks[i].empty() ? std::string() : ToEntry(picks[i]);
+        }
+        size_t nPresent = 0;
+        for (const std::string& v : row.values) nPresent += v.empty() ? 0 : 1;
+        if (nPresent < 2) continue;  // a row with no translation is no pair at all
+        ++nRows;
+        if (nPresent == 4) ++nAllFour;
+        for (size_t i = 0; i < 4; ++i) {
+            if (!row.values[i].empty()) ++perLanguage[i];
+            files[i] += row.values[i];
+            files[i] += '\n';
+        }
+    }
+
+    const char* kNames[4] = {"en.dic", "ru.dic", "gr.dic", "fr.dic"};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!WriteFileAtomically(std::filesystem::path(strOut) / kNames[i], files[i], strError)) {
+            std::fprintf(stderr, "hoverlex mkdic: %s\n", strError.c_str());
+            return 2;
+        }
+    }
+    if (!bQuiet) {
+        std::printf("hoverlex mkdic: %zu rows written to %s (%zu with all four languages)\n", nRows, strOut.c_str(),
+                    nAllFour);
+        std::printf("  English %zu, Russian %zu, German %zu, French %zu entries\n", perLanguage[0], perLanguage[1],
+                    perLanguage[2], perLanguage[3]);
+    }
+    return 0;
+}
+
+const CommandRegistrar s_mkdic({"mkdic", "mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet]",
+                                "Builds en.dic, ru.dic, gr.dic and fr.dic from the installed dictionary packages.",
+                                &RunMkdic});
+
+}  // namespace
