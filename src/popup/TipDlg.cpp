@@ -59,6 +59,7 @@ int CTipDlg::GetTextWidth(const std::string& strText) const {
 }
 
 int CTipDlg::ShowTip(int x, int y, std::string strText) {
+    if (m_bDestroyed) return 0;
     m_strText = " " + strText + " ";
     m_view.SetText(m_strText);
 
@@ -84,6 +85,15 @@ int CTipDlg::ShowTip(int x, int y, std::string strText) {
 }
 
 void CTipDlg::HideTip() {
+    if (m_bDestroyed) return;
     m_view.HideNoActivate();
     m_bShown = false;
+}
+
+void CTipDlg::DestroyWindow() {
+    if (m_bDestroyed) return;
+    m_view.HideNoActivate();
+    m_view.DestroyWindow();
+    m_bShown = false;
+    m_bDestroyed = true;
 }

@@ -18,6 +18,8 @@ public:
     virtual void ShowTopmostNoActivate() = 0;
     // Hidden; place, size and text stay.
     virtual void HideNoActivate() = 0;
+    // The window goes for good (the program is ending).
+    virtual void DestroyWindow() = 0;
     // The advance in pixels of one character as the window's font draws it,
     // for the characters that the popup's own width table lacks.
     virtual int GetFontCharAdvance(unsigned char ch) const = 0;
@@ -38,6 +40,8 @@ public:
     // inside the primary screen where it would stick out. Returns 1.
     int ShowTip(int x, int y, std::string strText);
     void HideTip();
+    // Destroys the popup's window; it is not shown again.
+    void DestroyWindow();
     // The width of the text by the width table; a character the table lacks
     // is measured by the font that draws it.
     int GetTextWidth(const std::string& strText) const;
@@ -56,5 +60,6 @@ private:
     COLORREF m_crBack = kBackColour;
     std::map<std::string, signed char> m_mapCharWidth;
     bool m_bShown = false;
+    bool m_bDestroyed = false;
     RECT m_rcLast;
 };

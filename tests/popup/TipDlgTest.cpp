@@ -27,6 +27,7 @@ public:
         m_bShown = false;
         m_calls.push_back("hide");
     }
+    void DestroyWindow() override { m_calls.push_back("destroy"); }
     int GetFontCharAdvance(unsigned char) const override { return m_nFontAdvance; }
     int GetDrawnTextWidth(const std::string& strText) const override {
         return m_nDrawnPerChar * static_cast<int>(strText.size()) + 2;
@@ -158,6 +159,16 @@ TEST_F(TipDlgTest, ShowAndHide) {
     EXPECT_FALSE(m_tip.IsShown());
     EXPECT_EQ(" W ", m_tip.GetText()) << "hiding keeps the text";
     EXPECT_EQ(0x00E1FFFFu, m_tip.GetBackColour());
+}
+
+TEST_F(TipDlgTest, NothingReachesADestroyedWindow) {
+    m_tip.ShowTip(100, 100, "house");
+    m_tip.DestroyWindow();
+    EXPECT_EQ((std::vector<std::string>{"show", "hide", "destroy"}), m_view.m_calls);
+    EXPECT_EQ(0, m_tip.ShowTip(100, 100, "house"));
+    m_tip.HideTip();
+    m_tip.DestroyWindow();
+    EXPECT_EQ(3u, m_view.m_calls.size());
 }
 
 }  // namespace

@@ -1,0 +1,324 @@
+#include "app/HovLexDlg.h"
+
+#include "app/Dialog.h"
+#include "app/Settings.h"
+
+bool CHovLexDlg::s_bInWatchTick = false;
+bool CHovLexDlg::s_bInSplashTick = false;
+
+namespace {
+
+constexpr const char* kTrayTip = "Hoverlex";
+constexpr const char* kAboutMenuText = "&About HovLexer...";
+constexpr unsigned kWatchPeriod = 100;
+constexpr unsigned kSplashPeriod = 6000;
+constexpr int kRestTicks = 10;
+
+// Sets a flag for the life of a scope, so that every way out clears it.
+class CFlagGuard {
+public:
+    explicit CFlagGuard(bool& bFlag) : m_bFlag(bFlag) { m_bFlag = true; }
+    ~CFlagGuard() { m_bFlag = false; }
+    CFlagGuard(const CFlagGuard&) = delete;
+    CFlagGuard& operator=(const CFlagGuard&) = delete;
+
+private:
+    bool& m_bFlag;
+};
+
+}  // namespace
+
+CHovLexDlg::CHovLexDlg(const CHovLexPlatform& platform)
+    : m_platform(platform),
+      m_view(platform.view),
+      m_dlgTip(platform.tipView, platform.metrics),
+      m_dlgOptions(platform.optionsView, platform.registry) {
+    BuildTrayMenu();
+}
+
+CHovLexDlg::~CHovLexDlg() {
+    // A window that never ran its shut-down (the modal loop failed) still
+    // gives up the translator and the reader before the views go.
+    m_pTranslator.reset();
+    m_pReader.reset();
+}
+
+int CHovLexDlg::BuildTrayMenu() {
+    m_menuTray.AppendMenu(ID_TRAY_ABOUT, "About HovLexer...");
+    m_menuTray.AppendSeparator();
+    m_menuTray.AppendMenu(ID_TRAY_OPTIONS, "Options...");
+    m_menuTray.AppendSeparator();
+    m_menuTray.AppendMenu(ID_TRAY_TRAINING, "Training");
+    m_menuTray.AppendMenu(ID_TRAY_DICTIONARY, "Dictionary");
+    m_menuTray.AppendSeparator();
+    m_menuTray.AppendMenu(ID_TRAY_START, "Start");
+    m_menuTray.AppendMenu(ID_TRAY_STOP, "Stop");
+    m_menuTray.AppendSeparator();
+    m_menuTray.AppendMenu(ID_TRAY_EXIT, "Exit");
+    m_menuTray.CheckMenuRadioItem(ID_TRAY_START, ID_TRAY_STOP, ID_TRAY_START);
+    m_nBmpAbout = IDB_ABOUT;
+    m_menuTray.SetMenuItemBitmap(ID_TRAY_ABOUT, m_nBmpAbout);
+    return 1;
+}
+
+int CHovLexDlg::DoModal() { return m_view.RunModal(*this); }
+
+bool CHovLexDlg::OnInitDialog() {
+    m_view.AppendSystemMenuAbout(kAboutMenuText);
+    m_view.SetWindowIcon(m_hIcon);
+    m_pScreenDC = m_platform.screen.GetDC();
+    m_nTrayIcon = m_hIcon;
+    m_bTrayIconAdded = m_view.AddTrayIcon(m_nTrayIcon, kTrayTip);
+
+    const CStartupSettings settings = ReadStartupSettings(m_platform.registry);
+    m_menuTray.CheckMenuRadioItem(ID_TRAY_START, ID_TRAY_STOP, settings.bStart ? ID_TRAY_START : ID_TRAY_STOP);
+    m_nTrayIcon = settings.bStart ? m_hIcon : m_hIconStopped;
+    m_view.ModifyTrayIcon(m_nTrayIcon, kTrayTip);
+    m_strLangIn = settings.strLangIn;
+    m_strLangOut = settings.strLangOut;
+
+    m_pReader = m_platform.factory.CreateReader(settings.strNameMemFile);
+    // The first watch tick builds the translator.
+    m_bTranslatorOn = IsStarted();
+
+    m_view.SetTimer(kWatchTimer, kWatchPeriod);
+    m_bWatchTimer = true;
+    // The popup's window exists hidden from here on.
+    return true;
+}
+
+void CHovLexDlg::OnShowWindow(bool bShow) {
+    if (bShow) m_view.SetTimer(kSplashTimer, kSplashPeriod);
+}
+
+void CHovLexDlg::OnTimer(unsigned nIdEvent) {
+    if (nIdEvent == kWatchTimer) {
+        OnWatchTick();
+    } else if (nIdEvent == kSplashTimer) {
+        OnSplashTick();
+    }
+}
+
+void CHovLexDlg::OnWatchTick() {
+    if (!IsStarted() || s_bInWatchTick || m_bDestroyed) return;
+    CFlagGuard guard(s_bInWatchTick);
+
+    m_pScreenDC.reset();
+    m_pScreenDC = m_platform.screen.GetDC();
+
+    if (m_bTranslatorOn && !m_pTranslator) CreateTranslator();
+
+    m_ptLast = m_ptCursor;
+    ++m_nRestTicks;
+    m_ptCursor = m_platform.pointer.GetCursorPos();
+    if (m_ptCursor.x != m_ptLast.x || m_ptCursor.y != m_ptLast.y) {
+        m_nRestTicks = 0;
+        m_dlgTip.HideTip();
+    }
+
+    if (m_nRestTicks != kRestTicks || !m_pReader || !m_pScreenDC) return;
+
+    m_strWord = m_pReader->ReadWordAt(*m_pScreenDC, m_ptCursor.x, m_ptCursor.y);
+    if (m_strWord.empty()) {
+        m_dlgTip.HideTip();
+        if (m_platform.pTrace) m_platform.pTrace->WriteRead(m_ptCursor, m_strWord, std::string(), nullptr);
+        return;
+    }
+    // A translator is there whenever Start is checked; a command run inside
+    // the read (a modal dialog dispatches the tray's events) may have
+    // stopped the program meanwhile.
+    m_strTranslation.clear();
+    if (m_pTranslator) m_pTranslator->Translate(m_strWord, m_strTranslation);
+
+    bool bShown = false;
+    if (m_strTranslation != "" && m_strTranslation != "-" && m_strTranslation != " " && IsStarted()) {
+        m_dlgTip.ShowTip(m_ptCursor.x, m_ptCursor.y, m_strTranslation);
+        bShown = true;
+    }
+    if (m_platform.pTrace) {
+        const RECT rc = m_dlgTip.GetLastRect();
+        m_platform.pTrace->WriteRead(m_ptCursor, m_strWord, m_strTranslation, bShown ? &rc : nullptr);
+    }
+}
+
+void CHovLexDlg::OnSplashTick() {
+    if (s_bInSplashTick) return;
+    CFlagGuard guard(s_bInSplashTick);
+    m_view.HideWindow();
+    m_view.KillTimer(kSplashTimer);
+}
+
+void CHovLexDlg::OnDestroy() {
+    if (m_bDestroyed) return;
+    m_bDestroyed = true;
+    DeleteTranslator();
+    // The reader's memory writes its file here when training is on.
+    m_pReader.reset();
+    SaveState();
+    if (m_bTrayIconAdded) m_view.DeleteTrayIcon();
+    m_bTrayIconAdded = false;
+    m_view.KillTimer(kWatchTimer);
+    m_bWatchTimer = false;
+    m_pScreenDC.reset();
+}
+
+int CHovLexDlg::SaveState() {
+    return WriteState(m_platform.registry, IsStarted(), m_strLangIn, m_strLangOut);
+}
+
+void CHovLexDlg::CreateTranslator() {
+    m_pTranslator = m_platform.factory.CreateTranslator(m_strLangIn, m_strLangOut);
+}
+
+void CHovLexDlg::DeleteTranslator() {
+    m_pTranslator.reset();
+    m_bTranslatorOn = false;
+}
+
+void CHovLexDlg::SetTrayState(bool bStart) {
+    m_menuTray.CheckMenuRadioItem(ID_TRAY_START, ID_TRAY_STOP, bStart ? ID_TRAY_START : ID_TRAY_STOP);
+    m_nTrayIcon = bStart ? m_hIcon : m_hIconStopped;
+    m_view.ModifyTrayIcon(m_nTrayIcon, kTrayTip);
+}
+
+void CHovLexDlg::OnTrayNotify(unsigned nMessage) {
+    if (m_bDestroyed) return;
+    switch (nMessage) {
+    case WM_LBUTTONDOWN:
+        if (IDictionaryWindow* pDictionary = m_platform.pDictionary; pDictionary && pDictionary->Exists()) {
+            if (pDictionary->IsActive()) pDictionary->Minimise();
+            else pDictionary->BringForward();
+        }
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (IsStarted() && m_bTranslatorOn) {
+            // The popup stays: only the menu's Stop hides it.
+            SetTrayState(false);
+            DeleteTranslator();
+            SaveState();
+        } else if (!IsStarted() && !m_bTranslatorOn) {
+            SetTrayState(true);
+            CreateTranslator();
+            m_bTranslatorOn = true;
+            SaveState();
+        }
+        break;
+    case WM_RBUTTONDOWN: {
+        if (m_bAboutOpen) break;
+        m_ptCursor = m_platform.pointer.GetCursorPos();
+        m_view.SetForegroundWindow();
+        const unsigned nCommand = m_view.TrackPopupMenu(m_menuTray, m_ptCursor.x, m_ptCursor.y);
+        if (nCommand != 0) OnCommand(nCommand);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CHovLexDlg::OnCommand(unsigned nId) {
+    if (m_bDestroyed) return false;
+    switch (nId) {
+    case ID_TRAY_EXIT:
+        m_dlgTip.DestroyWindow();
+        m_view.EndDialog(IDOK);
+        return true;
+    case ID_TRAY_ABOUT:
+        OnAbout();
+        return true;
+    case ID_TRAY_DICTIONARY:
+        OnDictionary();
+        return true;
+    case ID_TRAY_TRAINING:
+        if (!m_pReader) return true;
+        if (m_pReader->GetMode() == 1) {
+            m_pReader->SetMode(0);
+            m_menuTray.CheckMenuItem(ID_TRAY_TRAINING, false);
+        } else {
+            m_pReader->SetMode(1);
+            m_menuTray.CheckMenuItem(ID_TRAY_TRAINING, true);
+        }
+        return true;
+    case ID_TRAY_OPTIONS:
+        OnOptions();
+        return true;
+    case ID_TRAY_START:
+        SetTrayState(true);
+        if (!m_bTranslatorOn) {
+            CreateTranslator();
+            m_bTranslatorOn = true;
+            SaveState();
+        }
+        return true;
+    case ID_TRAY_STOP:
+        m_dlgTip.HideTip();
+        SetTrayState(false);
+        if (m_bTranslatorOn) {
+            DeleteTranslator();
+            SaveState();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CHovLexDlg::OnAbout() {
+    if (m_bWatchTimer) {
+        m_view.KillTimer(kWatchTimer);
+        m_bWatchTimer = false;
+    }
+    m_bAboutOpen = true;
+    CAboutDlg dlgAbout(m_platform.aboutView);
+    dlgAbout.DoModal();
+    // The loop goes on after the box, also when it was paused before it.
+    if (!m_bWatchTimer && !m_bDestroyed) {
+        m_view.SetTimer(kWatchTimer, kWatchPeriod);
+        m_bWatchTimer = true;
+    }
+    m_bAboutOpen = false;
+}
+
+void CHovLexDlg::OnDictionary() {
+    m_dlgTip.HideTip();
+    IDictionaryWindow* pDictionary = m_platform.pDictionary;
+    if (!pDictionary) return;
+    if (!pDictionary->Exists()) {
+        m_menuTray.CheckMenuItem(ID_TRAY_DICTIONARY, true);
+        pDictionary->Create(m_strLangIn, m_strLangOut);
+    } else {
+        m_menuTray.CheckMenuItem(ID_TRAY_DICTIONARY, false);
+        pDictionary->Destroy();
+    }
+}
+
+void CHovLexDlg::OnOptions() {
+    m_dlgTip.HideTip();
+    if (m_dlgOptions.IsOpen()) return;
+    m_dlgOptions.m_strLangFirst = m_strLangIn;
+    m_dlgOptions.m_strLangSecond = m_strLangOut;
+    if (m_dlgOptions.DoModal() != IDOK || m_bDestroyed) return;
+
+    if (m_pReader) m_pReader->ChangeMemoryFile(m_dlgOptions.m_strMemFile);
+    if (m_dlgOptions.m_strLangFirst != m_strLangIn || m_dlgOptions.m_strLangSecond != m_strLangOut) {
+        m_strLangIn = m_dlgOptions.m_strLangFirst;
+        m_strLangOut = m_dlgOptions.m_strLangSecond;
+        if (IsStarted()) {
+            DeleteTranslator();
+            CreateTranslator();
+            m_bTranslatorOn = true;
+        }
+    }
+    SaveState();
+}
+
+void CHovLexDlg::OnSysCommand(unsigned nId) {
+    if ((nId & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout(m_platform.aboutView);
+        dlgAbout.DoModal();
+    }
+}
+
+void CHovLexDlg::OnOK() { m_view.EndDialog(IDOK); }
+
+void CHovLexDlg::OnCancel() { m_view.EndDialog(IDCANCEL); }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Screen.h"
+
+// The reader as the main window uses it: the word under a point, and its
+// symbols memory's mode and file.
+class IWordReader {
+public:
+    virtual ~IWordReader() = default;
+    // The word read around (x, y), possibly empty, or "?" when no word could
+    // be isolated.
+    virtual std::string ReadWordAt(IScreenDC& dc, int x, int y) = 0;
+    virtual int GetMode() const = 0;
+    // Leaving training mode (1) writes the memory file.
+    virtual int SetMode(int nMode) = 0;
+    virtual int ChangeMemoryFile(const std::string& strPath) = 0;
+};
+
+// The translator of one language pair.
+class IWordTranslator {
+public:
+    virtual ~IWordTranslator() = default;
+    virtual bool Translate(const std::string& strWord, std::string& strTranslation) = 0;
+};
+
+// Makes the reader and the translators of the main window.
+class IHovLexFactory {
+public:
+    virtual ~IHovLexFactory() = default;
+    virtual std::unique_ptr<IWordReader> CreateReader(const std::string& strMemFile) = 0;
+    virtual std::unique_ptr<IWordTranslator> CreateTranslator(const std::string& strLangIn,
+                                                              const std::string& strLangOut) = 0;
+};
