@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -98,7 +99,14 @@ std::string CleanItem(std::string_view strUtf8) {
     std::u32string in = Utf8ToCodePoints(strUtf8);
     std::u32string out;
     int nDepth = 0;
-    for (char32_t cp : in) {
+    bool bInSlashes = false;  // an abbreviation between slashes: "Familie /Fam./"
+    for (size_t i = 0; i < in.size(); ++i) {
+        char32_t cp = in[i];
+        if (cp == '/' && (bInSlashes || i == 0 || in[i - 1] == ' ')) {
+            bInSlashes = !bInSlashes;
+            continue;
+        }
+        if (bInSlashes) continue;
         if (cp == '(' || cp == '[' || cp == '{' || cp == '<') {
             ++nDepth;
             continue;
@@ -299,10 +307,28 @@ void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon, std::vec
     }
 }
 
+// A Russian item without the "and so on" after it; empty when the item
+// describes the use of the word ("указывает на удаление") instead of
+// translating it.
+std::string CleanRussianItem(std::string strItem) {
+    for (const char* pszTail : {" и пр", " и др", " и т п", " и т д"}) {
+        std::string_view tail = pszTail;
+        if (strItem.size() > tail.size() && std::string_view(strItem).ends_with(tail))
+            strItem.erase(strItem.size() - tail.size());
+    }
+    static const char* const kDescriptions[] = {"указывает", "обозначает", "выражает", "употребляется", "употр",
+                                                "означает", "служит", "придаёт"};
+    std::string strFirst = LowerKey(strItem.substr(0, strItem.find(' ')));
+    for (const char* pszWord : kDescriptions)
+        if (strFirst == pszWord) return std::string();
+    return strItem;
+}
+
 // The English-Russian layout: the headword, then the senses numbered "1.",
 // "1)", "а)", with labels that begin with "_" and English examples inside
 // the Russian text. The Russian items of each sense are kept.
-void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::string>& headwords) {
+void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::string>& headwords,
+                         std::unordered_map<std::string, std::vector<std::string>>& homonymFirsts) {
     for (const DictEntry& entry : db.entries) {
         size_t nLineEnd = entry.text.find('\n');
         if (nLineEnd == std::string_view::npos) continue;
@@ -320,13 +346,21 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
         }
         Senses senses;
         std::string strSense;
+        // The first item of the first sense of every homonym ("_I", "_II"):
+        // the first homonym is not always the common word (back: "_I" is a vat).
+        std::vector<std::string> firsts;
+        bool bHomonymStart = true;
         auto flush = [&] {
             std::vector<std::string> items;
             for (const std::string& part : SplitOutsideBrackets(strSense, ",;")) {
-                std::string strItem = CleanItem(part);
+                std::string strItem = CleanRussianItem(CleanItem(part));
                 if (IsPlainEntry(strItem, Script::Cyrillic)) items.push_back(strItem);
             }
-            if (!items.empty()) senses.push_back(std::move(items));
+            if (!items.empty()) {
+                if (bHomonymStart) firsts.push_back(items.front());
+                bHomonymStart = false;
+                senses.push_back(std::move(items));
+            }
             strSense.clear();
         };
         for (std::string_view token : Split(strBody, " ")) {
@@ -341,15 +375,37 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                 flush();  // "а)", a sub-sense
                 token = token.substr(3);
             }
-            if (token.empty() || token[0] == '_') continue;  // a label: _n. _разг. _pl. _I
+            if (token == "_I" || token == "_II" || token == "_III" || token == "_IV" || token == "_V" ||
+                token == "_VI") {
+                flush();
+                bHomonymStart = true;
+                continue;
+            }
+            if (token.empty() || token[0] == '_') continue;  // a label: _n. _разг. _pl.
             if (!strSense.empty()) strSense += ' ';
             strSense += token;
         }
         flush();
         headwords.push_back(strHead);
+        auto& targetFirsts = homonymFirsts[LowerKey(strHead)];
+        targetFirsts.insert(targetFirsts.end(), firsts.begin(), firsts.end());
         Senses& target = lexicon[LowerKey(strHead)];
         for (auto& sense : senses) target.push_back(std::move(sense));
     }
+}
+
+// Counts the words of a text (letters of any script, lower case).
+void CountWords(std::string_view strUtf8, std::unordered_map<std::string, int>& counts) {
+    std::u32string word;
+    for (char32_t cp : Utf8ToCodePoints(strUtf8)) {
+        if (IsLatinLetter(cp) || IsCyrillic(cp)) {
+            word += LowerCodePoint(cp);
+        } else if (!word.empty()) {
+            ++counts[ToUtf8(word)];
+            word.clear();
+        }
+    }
+    if (!word.empty()) ++counts[ToUtf8(word)];
 }
 
 // One English synonym of the German-English data: which German synonyms
@@ -367,7 +423,7 @@ struct GermanEnglish {
 };
 
 bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de, std::unordered_map<std::string, int>& counts,
-                        std::string& strError) {
+                        std::unordered_map<std::string, int>& germanCounts, std::string& strError) {
     std::ifstream in(strPath, std::ios::binary);
     if (!in) {
         strError = "cannot read " + strPath;
@@ -394,6 +450,7 @@ bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de, std::unor
         }
         if (!strWord.empty()) ++counts[strWord];
 
+        CountWords(line.substr(0, nSep), germanCounts);
         if (left.size() != right.size()) continue;  // the sub-entries do not pair up
         for (size_t k = 0; k < left.size() && k < 0xFFFF; ++k) {
             std::vector<std::string> german;
@@ -466,6 +523,11 @@ public:
         return texts;
     }
     bool Empty() const { return m_items.empty(); }
+    void Dump(FILE* pOut, const char* pszWhat) const {
+        std::fprintf(pOut, "  %s:", pszWhat);
+        for (const Item& item : m_items) std::fprintf(pOut, " %s=%.1f", item.strText.c_str(), item.dScore);
+        std::fprintf(pOut, "\n");
+    }
 
 private:
     struct Item {
@@ -481,7 +543,9 @@ struct Sources {
     std::unordered_map<std::string, std::vector<std::pair<std::string, size_t>>> frByEnglish;  // reverse of fr-en
     GermanEnglish deEn;
     std::vector<std::string> enRuHeads, enFrHeads, frEnHeads;
-    std::unordered_map<std::string, int> counts;
+    std::unordered_map<std::string, std::vector<std::string>> enRuFirsts;  // per homonym
+    std::unordered_map<std::string, int> counts;                           // English words
+    std::unordered_map<std::string, int> germanCounts, frenchCounts;
 };
 
 struct Row {
@@ -502,14 +566,61 @@ std::string ToEntry(const std::string& strUtf8) {
     return str;
 }
 
-void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std::string, 3>& picks) {
+// Whether an English headword makes a row: a word of two letters or more (a
+// single letter is a name of the letter, not a word one reads), or a phrase
+// of at most three words where phrases are allowed; never an infinitive with
+// "to" (the verb has its own row) nor a pattern with a placeholder.
+bool IsPivotWord(const std::string& strHead, bool bPhraseAllowed) {
+    static const std::unordered_set<std::string> kPlaceholders = {
+        "sb", "sth", "smb", "smth", "sb's", "sth's", "smb's", "smth's", "one's", "oneself", "etc"};
+    std::vector<std::string_view> words = Split(strHead, " ");
+    if (words.size() > 3 || (words.size() > 1 && !bPhraseAllowed)) return false;
+    if (words.size() == 1 && strHead.size() < 2) return false;
+    if (words.size() > 1 && LowerKey(words[0]) == "to") return false;
+    for (std::string_view w : words) {
+        if (w.empty()) return false;
+        if (words.size() > 1 && kPlaceholders.count(LowerKey(w))) return false;
+    }
+    return true;
+}
+
+// How common a word of the language is in the text of its sources, as a
+// bonus that grows slowly: between two candidates of one sense, the common
+// word is the better translation (air: Luft, not Aussehen).
+double CommonnessBonus(const std::unordered_map<std::string, int>& counts, const std::string& strItem) {
+    double dMin = -1;
+    std::string strWord;
+    auto take = [&] {
+        if (strWord.empty()) return;
+        auto it = counts.find(strWord);
+        double d = it == counts.end() ? 0.0 : static_cast<double>(it->second);
+        dMin = dMin < 0 ? d : std::min(dMin, d);
+        strWord.clear();
+    };
+    for (char c : LowerKey(strItem) + " ") {
+        if (c == ' ' || c == '-' || c == '\'')
+            take();
+        else
+            strWord += c;
+    }
+    return dMin <= 0 ? 0.0 : 1.2 * std::log2(1.0 + dMin);
+}
+
+void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std::string, 3>& picks,
+               FILE* pExplain = nullptr) {
     std::vector<std::string> storage;
     const std::string strKey = LowerKey(strEnglish);
 
-    // Russian: the first sense of the English-Russian dictionary.
-    std::string strRussian;
-    if (auto it = src.enRu.find(strKey); it != src.enRu.end() && !it->second.empty())
-        strRussian = it->second.front().front();
+    // Russian: the first sense of one of the homonyms of the English-Russian
+    // dictionary, the first homonym unless the German and French picks
+    // agree on another.
+    std::vector<std::string> russianFirsts;
+    if (auto it = src.enRuFirsts.find(strKey); it != src.enRuFirsts.end()) russianFirsts = it->second;
+    auto agreesWithRussian = [&](const Lexicon& lexicon, const std::string& strHead, bool bFirstOnly) {
+        for (const std::string& r : russianFirsts)
+            if (SensesContain(lexicon, strHead, r, bFirstOnly)) return true;
+        return false;
+    };
 
     // French candidates, for the German vote below.
     CScores french;
@@ -521,9 +632,9 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
     if (auto it = src.frByEnglish.find(strKey); it != src.frByEnglish.end())
         for (const auto& [strFrench, nPlace] : it->second) french.Add(strFrench, nPlace == 0 ? 5.0 : 2.0);
 
-    // German: the synonyms that stand beside the English word, the more
-    // often and the nearer the front the better, and those whose Russian and
-    // French translations agree with the other picks.
+    // German: the synonyms that stand beside the English word, the nearer
+    // the front the better, and those whose Russian and French translations
+    // agree with the other languages.
     CScores german;
     if (auto it = src.deEn.byEnglish.find(strKey); it != src.deEn.byEnglish.end()) {
         for (const GermanCandidates& c : it->second) {
@@ -535,10 +646,14 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
         }
     }
     const std::vector<std::string> frenchTexts = french.Texts();
+    const std::string strFrenchLead = french.Best();
     german.Bonus([&](const std::string& g) {
-        double dBonus = 0;
-        if (!strRussian.empty() && SensesContain(src.deRu, g, strRussian, false)) dBonus += 8;
-        if (!strRussian.empty() && SensesContain(src.deRu, g, strRussian, true)) dBonus += 4;
+        double dBonus = CommonnessBonus(src.germanCounts, g);
+        // The French word that leads so far, translated into German.
+        if (!strFrenchLead.empty() && SensesContain(src.frDe, strFrenchLead, g, false)) dBonus += 5;
+        if (!strFrenchLead.empty() && SensesContain(src.frDe, strFrenchLead, g, true)) dBonus += 3;
+        if (agreesWithRussian(src.deRu, g, false)) dBonus += 8;
+        if (agreesWithRussian(src.deRu, g, true)) dBonus += 4;
         for (size_t i = 0; i < frenchTexts.size() && i < 6; ++i)
             if (SensesContain(src.deFr, g, frenchTexts[i], false)) {
                 dBonus += 3;
@@ -547,6 +662,7 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
         return dBonus;
     });
     std::string strGerman = german.Best();
+    if (pExplain) german.Dump(pExplain, "German");
 
     // French: the English-French senses and the French words whose first
     // English translation this is, voted on by their Russian and German
@@ -558,18 +674,27 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
             french.Add(item, nRank++ == 0 ? (french.Empty() ? 3.0 : 1.0) : 0.5);
     }
     french.Bonus([&](const std::string& f) {
-        double dBonus = 0;
-        if (!strRussian.empty() && SensesContain(src.frRu, f, strRussian, false)) dBonus += 8;
+        double dBonus = CommonnessBonus(src.frenchCounts, f);
+        if (agreesWithRussian(src.frRu, f, false)) dBonus += 8;
         if (!strGerman.empty() && SensesContain(src.frDe, f, strGerman, false)) dBonus += 4;
         if (!strGerman.empty() && SensesContain(src.deFr, strGerman, f, false)) dBonus += 2;
         return dBonus;
     });
     std::string strFrench = french.Best();
+    if (pExplain) french.Dump(pExplain, "French");
 
-    // Russian where the English-Russian dictionary lacks the word: the one
-    // the German and French picks agree on.
-    if (strRussian.empty()) {
-        CScores russian;
+    CScores russian;
+    if (!russianFirsts.empty()) {
+        // One vote for each pick that translates back to the homonym.
+        for (const std::string& r : russianFirsts) {
+            double dScore = &r == &russianFirsts.front() ? 0.5 : 0.0;
+            if (!strGerman.empty() && SensesContain(src.deRu, strGerman, r, false)) dScore += 1;
+            if (!strFrench.empty() && SensesContain(src.frRu, strFrench, r, false)) dScore += 1;
+            russian.Add(r, dScore);
+        }
+    } else {
+        // The English-Russian dictionary lacks the word: the Russian that the
+        // German and French picks agree on.
         if (!strGerman.empty()) {
             size_t nRank = 0;
             for (const std::string& item : *AllItems(src.deRu, strGerman, storage))
@@ -580,8 +705,9 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
             for (const std::string& item : *AllItems(src.frRu, strFrench, storage))
                 russian.Add(item, nRank++ == 0 ? 2.0 : 0.5);
         }
-        strRussian = russian.Best();
     }
+    std::string strRussian = russian.Best();
+    if (pExplain) russian.Dump(pExplain, "Russian");
     picks = {strRussian, strGerman, strFrench};
 }
 
@@ -625,10 +751,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& s
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
-                 "usage: hoverlex mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet]\n"
+                 "usage: hoverlex mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet] [--explain WORD]...\n"
                  "  --dictd DIR   folder of the dictd databases (default /usr/share/dictd)\n"
                  "  --trans FILE  the German-English word list (default /usr/share/trans/de-en)\n"
-                 "  --out DIR     where en.dic, ru.dic, gr.dic and fr.dic are written (default .)\n");
+                 "  --out DIR     where en.dic, ru.dic, gr.dic and fr.dic are written (default .)\n"
+                 "  --explain W   print the candidates and scores for the English word W; writes nothing\n");
 }
 
 int RunMkdic(const std::vector<std::string>& args) {
@@ -636,10 +763,13 @@ int RunMkdic(const std::vector<std::string>& args) {
     std::string strTrans = "/usr/share/trans/de-en";
     std::string strOut = ".";
     bool bQuiet = false;
+    std::vector<std::string> explain;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if ((a == "--dictd" || a == "--trans" || a == "--out") && i + 1 < args.size()) {
             (a == "--dictd" ? strDictd : a == "--trans" ? strTrans : strOut) = args[++i];
+        } else if (a == "--explain" && i + 1 < args.size()) {
+            explain.push_back(args[++i]);
         } else if (a == "--quiet") {
             bQuiet = true;
         } else if (a == "--help" || a == "-h") {
@@ -693,7 +823,7 @@ int RunMkdic(const std::vector<std::string>& args) {
     {
         Database db;
         if (!load("mueller7", db)) return 2;
-        ParseEnglishRussian(db, src.enRu, src.enRuHeads);
+        ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts);
         // The examples of the English-Russian dictionary are English text
         // too: they count towards how common a word is.
         std::string strWord;
@@ -724,8 +854,11 @@ int RunMkdic(const std::vector<std::string>& args) {
         Database db;
         if (!load(f.pszName, db)) return 2;
         ParseFreeDict(db, f.target, *f.pLexicon, f.pHeads);
+        // The definitions of the French-German and French-Russian data are
+        // French text: they tell how common a French word is.
+        if (f.pLexicon == &src.frDe || f.pLexicon == &src.frRu) CountWords(db.strData, src.frenchCounts);
     }
-    if (!ParseGermanEnglish(strTrans, src.deEn, src.counts, strError)) {
+    if (!ParseGermanEnglish(strTrans, src.deEn, src.counts, src.germanCounts, strError)) {
         std::fprintf(stderr, "hoverlex mkdic: %s\n", strError.c_str());
         return 2;
     }
@@ -748,13 +881,24 @@ int RunMkdic(const std::vector<std::string>& args) {
         }
     }
 
+    // Explaining the choice for some words writes no files.
+    if (!explain.empty()) {
+        for (const std::string& strWord : explain) {
+            std::array<std::string, 3> picks;
+            std::printf("%s\n", strWord.c_str());
+            ChooseRow(src, strWord, picks, stdout);
+            std::printf("  -> %s | %s | %s\n", picks[0].c_str(), picks[1].c_str(), picks[2].c_str());
+        }
+        return 0;
+    }
+
     // The English headwords: those of the English-Russian and English-French
     // dictionaries, the English words of the French-English one and the
     // English synonyms of the German-English headword senses.
     std::vector<Row> rows;
     std::unordered_set<std::string> seen;
-    auto addHead = [&](const std::string& strHead) {
-        if (!IsPlainEntry(strHead, Script::English)) return;
+    auto addHead = [&](const std::string& strHead, bool bPhraseAllowed) {
+        if (!IsPlainEntry(strHead, Script::English) || !IsPivotWord(strHead, bPhraseAllowed)) return;
         std::string strEntry = ToEntry(strHead);
         if (strEntry.empty() || !seen.insert(strEntry).second) return;
         Row row;
@@ -778,21 +922,31 @@ int RunMkdic(const std::vector<std::string>& args) {
                 strWord += c;
             }
         }
-        for (int i = 1; i < nWords; ++i) dFrequency /= 2;
+        for (int i = 1; i < nWords; ++i) dFrequency /= 50;
         row.dFrequency = nWords ? dFrequency : 0;
         rows.push_back(std::move(row));
     };
-    for (const std::string& h : src.enRuHeads) addHead(h);
-    for (const std::string& h : src.enFrHeads) addHead(h);
-    for (const std::string& h : frenchEnglishWords) addHead(h);
-    for (const std::string& h : src.deEn.headwords) addHead(h);
-
-    // The overrides: the most common words, chosen by hand.
+    // The overrides go first: they are rows even where a source would not
+    // make one ("a", "I").
     std::unordered_map<std::string, const MkdicOverride*> overrides;
     for (const MkdicOverride& o : MkdicOverrides()) {
-        overrides[ToEntry(o.pszEnglish)] = &o;
-        addHead(o.pszEnglish);
+        std::string strEntry = ToEntry(o.pszEnglish);
+        overrides[strEntry] = &o;
+        if (!seen.insert(strEntry).second) continue;
+        Row row;
+        row.strEnglish = o.pszEnglish;
+        row.nOrder = rows.size();
+        auto it = src.counts.find(LowerKey(o.pszEnglish));
+        row.dFrequency = it == src.counts.end() ? 0.0 : static_cast<double>(it->second);
+        rows.push_back(std::move(row));
     }
+    // Phrases come only from the headwords of dictionaries, where they are
+    // lexical units; the translations of the other sources are full of
+    // phrases made for one sense.
+    for (const std::string& h : src.enRuHeads) addHead(h, true);
+    for (const std::string& h : src.enFrHeads) addHead(h, true);
+    for (const std::string& h : frenchEnglishWords) addHead(h, false);
+    for (const std::string& h : src.deEn.headwords) addHead(h, false);
 
     // The most common first; the first of equal keys is the one that counts
     // in the reverse direction too.
