@@ -1,0 +1,42 @@
+#include "platform/qt/AboutDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/qt/QtResources.h"
+#include "platform/qt/QtText.h"
+
+CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
+    setObjectName(QStringLiteral("HoverlexAbout"));
+    auto* pIcon = new QLabel(this);
+    pIcon->setPixmap(LoadIcon(128).pixmap(32, 32));
+    auto* pMaker = new QLabel(this);
+    pMaker->setPixmap(LoadBitmap(149));
+    m_pProduct = new QLabel(this);
+    m_pProduct->setObjectName(QStringLiteral("Product"));
+    auto* pOk = new QPushButton(QStringLiteral("OK"), this);
+    pOk->setDefault(true);
+    connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* pRow = new QHBoxLayout;
+    pRow->addWidget(pIcon);
+    pRow->addWidget(m_pProduct, 1);
+    pRow->addWidget(pMaker);
+    auto* pColumn = new QVBoxLayout(this);
+    pColumn->addLayout(pRow);
+    pColumn->addWidget(pOk, 0, Qt::AlignRight);
+}
+
+int CAboutDialog::RunModal(const CAboutDlg& dlg) {
+    setWindowTitle(ToQString(dlg.GetCaption()));
+    m_pProduct->setText(ToQString(dlg.GetProductText()));
+    if (m_whileShown) {
+        show();
+        m_whileShown(*this);
+        hide();
+        return 1;
+    }
+    return exec() == QDialog::Accepted ? 1 : 2;
+}

@@ -1,0 +1,80 @@
+#include "platform/qt/TipWindow.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+#include "platform/Cp1251.h"
+#include "platform/qt/QtText.h"
+
+namespace {
+// The frame on each side and the text's inset from it, in logical pixels.
+constexpr int kBorder = 1;
+}  // namespace
+
+QFont CTipWindow::PopupFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+CTipWindow::CTipWindow(QWidget* pParent)
+    : QWidget(pParent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
+      m_font(PopupFont()) {
+    // Never activated: the window under the pointer keeps the focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Hoverlex popup"));
+    setObjectName(QStringLiteral("HoverlexTip"));
+    setFont(m_font);
+}
+
+void CTipWindow::SetText(const std::string& strText) {
+    m_strText = ToQString(strText);
+    update();
+}
+
+void CTipWindow::MoveWindow(int x, int y, int cx, int cy) {
+    if (m_bDestroyed) return;
+    const QPoint pt = DeviceToLogical(x, y);
+    setGeometry(pt.x(), pt.y(), std::max(1, DeviceToLogical(cx)), std::max(1, DeviceToLogical(cy)));
+    update();
+}
+
+void CTipWindow::ShowTopmostNoActivate() {
+    if (m_bDestroyed) return;
+    show();
+    raise();
+}
+
+void CTipWindow::HideNoActivate() { hide(); }
+
+void CTipWindow::DestroyWindow() {
+    hide();
+    m_bDestroyed = true;
+}
+
+int CTipWindow::GetFontCharAdvance(unsigned char ch) const {
+    const QString str = QString::fromStdString(std::string(Cp1251CharToUtf8(ch)));
+    return LogicalToDevice(QFontMetrics(m_font).horizontalAdvance(str));
+}
+
+int CTipWindow::GetDrawnTextWidth(const std::string& strText) const {
+    const int nText = QFontMetrics(m_font).horizontalAdvance(ToQString(strText));
+    return LogicalToDevice(nText + 2 * kBorder);
+}
+
+void CTipWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 255, 225));
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setFont(m_font);
+    // The text control keeps its own size: what lies beyond the right edge
+    // is cut off by the window.
+    const QRect rcText = rect().adjusted(kBorder, kBorder, 0, -kBorder);
+    painter.drawText(rcText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_strText);
+}
