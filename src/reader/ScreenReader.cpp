@@ -1,0 +1,438 @@
+#include "reader/ScreenReader.h"
+
+#include <climits>
+#include <utility>
+
+namespace {
+
+// The start rectangle of the region search, around the cursor's pixel.
+constexpr int kStartLeft = 199;
+constexpr int kStartWidth = 4;
+constexpr int kStartTop = 8;
+constexpr int kStartHeight = 10;
+// The band of rows around the cursor's row that the line search starts from.
+constexpr int kBandTop = 14;
+constexpr int kBandHeight = 3;
+// A line taller than this is searched again with a wider word gap.
+constexpr int kTallLine = 12;
+// Underline runs of this length or more are painted over.
+constexpr int kUnderlineRun = 8;
+// Columns copied into one symbol image at most (one more is background).
+constexpr int kMaxCopiedColumns = 19;
+
+}  // namespace
+
+CScreenReader::CScreenReader(std::string strMemFile) : CSymbolMemory(std::move(strMemFile)) {
+    m_strResult.clear();
+    SetMode(0);
+}
+
+CScreenReader::~CScreenReader() = default;
+
+std::string CScreenReader::ReadWordAt(IScreenDC& dc, int x, int y) {
+    if (ScanAt(dc, x, y) == 1) return m_strResult;
+    return "?";
+}
+
+int CScreenReader::ScanAt(IScreenDC& dc, int x, int y) {
+    ResetScan();
+    const long long nLeft = static_cast<long long>(x) - kStrobeCursorColumn;
+    const long long nTop = static_cast<long long>(y) - kStrobeCursorRow;
+    if (nLeft < INT_MIN || nTop < INT_MIN) {
+        // No screen has such points: the strip is unreadable throughout.
+        for (COLORREF& clr : m_strobe) clr = CLR_INVALID;
+    } else {
+        CaptureStrobe(dc, static_cast<int>(nLeft), static_cast<int>(nTop));
+    }
+    QuantizeStrobe();
+    if (FindWordRegion() == 0) return 0;
+    RemoveUnderline();
+    if (FindWordRegion() == 0) return 0;
+    return SplitSymbols() == 1 ? 1 : 0;
+}
+
+int CScreenReader::ResetScan() {
+    m_nWordLeft = m_nLineTop = m_nWordWidth = m_nLineHeight = m_nGap = 0;
+    m_strResult.clear();
+    return 1;
+}
+
+int CScreenReader::CaptureStrobe(IScreenDC& dc, int nLeft, int nTop) {
+    // A strip that would run past the end of the coordinate range holds only
+    // unreadable points; no such point is on any screen.
+    if (nLeft > INT_MAX - kStrobeColumns || nTop > INT_MAX - kStrobeRows) {
+        for (COLORREF& clr : m_strobe) clr = CLR_INVALID;
+        return 1;
+    }
+    // One request for the strip, then one pixel at a time from its copy.
+    dc.CaptureRect(nLeft, nTop, kStrobeColumns, kStrobeRows);
+    for (int r = 0; r < kStrobeRows; ++r) {
+        for (int c = 0; c < kStrobeColumns; ++c) m_strobe[c * kStrobeRows + r] = dc.GetPixel(nLeft + c, nTop + r);
+    }
+    return 1;
+}
+
+COLORREF CScreenReader::QuantizeColour(COLORREF clr) {
+    unsigned nBright = (GetRValue(clr) >> 1) + 2 * GetGValue(clr) + (GetBValue(clr) >> 1);
+    if (nBright >= 760) return clr;
+    unsigned nLevel = (nBright / 95) * 32;
+    return (clr & 0xFF000000u) | nLevel | (nLevel << 8) | (nLevel << 16);
+}
+
+int CScreenReader::QuantizeStrobe() {
+    for (COLORREF& clr : m_strobe) clr = QuantizeColour(clr);
+    return 1;
+}
+
+bool CScreenReader::Pixel(int c, int r, COLORREF& clr) const {
+    if (c < 0 || c >= kStrobeColumns || r < 0 || r >= kStrobeRows) return false;
+    clr = m_strobe[c * kStrobeRows + r];
+    return true;
+}
+
+COLORREF CScreenReader::PixelOr(int c, int r) const {
+    COLORREF clr = CLR_INVALID;
+    Pixel(c, r, clr);
+    return clr;
+}
+
+bool CScreenReader::IsColumnUniform(int c, COLORREF clr, int nTop, int nBottom) const {
+    for (int r = nTop; r <= nBottom; ++r) {
+        COLORREF v;
+        if (!Pixel(c, r, v) || v != clr) return false;
+    }
+    return true;
+}
+
+bool CScreenReader::IsRowUniform(int r, COLORREF clr, int nLeft, int nRight) const {
+    for (int c = nLeft; c <= nRight; ++c) {
+        COLORREF v;
+        if (!Pixel(c, r, v) || v != clr) return false;
+    }
+    return true;
+}
+
+int CScreenReader::IsTwoColour(int nLeft, int nTop, int nWidth, int nHeight) const {
+    // Points the screen did not give are left out of the count.
+    COLORREF clrFirst = 0, clrSecond = 0;
+    int nColours = 0;
+    for (int c = nLeft; c < nLeft + nWidth; ++c) {
+        for (int r = nTop; r < nTop + nHeight; ++r) {
+            COLORREF v;
+            if (!Pixel(c, r, v) || v == CLR_INVALID) continue;
+            if (nColours == 0) {
+                clrFirst = v;
+                nColours = 1;
+            } else if (v != clrFirst) {
+                if (nColours == 1) {
+                    clrSecond = v;
+                    nColours = 2;
+                } else if (v != clrSecond) {
+                    return 0;
+                }
+            }
+        }
+    }
+    return nColours == 2 ? 1 : 0;
+}
+
+// Moves the left edge outwards until G added columns in a row are uniform in
+// the colour of the first of them; the column that would bring a third
+// colour is left out.
+int CScreenReader::ExtendLeft() {
+    if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) return 1;
+    if (m_nWordLeft <= 0) return 0;
+    int nRun = 0;
+    COLORREF clrRef = 0;
+    for (;;) {
+        --m_nWordLeft;
+        ++m_nWordWidth;
+        if (nRun == 0) clrRef = StrobeAt(m_nWordLeft, m_nLineTop);
+        if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) {
+            ++m_nWordLeft;
+            --m_nWordWidth;
+            return 1;
+        }
+        if (IsColumnUniform(m_nWordLeft, clrRef, m_nLineTop, m_nLineTop + m_nLineHeight - 1))
+            ++nRun;
+        else
+            nRun = 0;
+        if (m_nWordLeft == 0) return 0;
+        if (nRun == m_nGap) return 1;
+    }
+}
+
+// Moves the right edge outwards; the run is counted one column ahead, each
+// column beyond the new edge tested against the top pixel of the column
+// just added.
+int CScreenReader::ExtendRight() {
+    if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) return 1;
+    int nRun = 0;
+    while (m_nWordLeft + m_nWordWidth < kStrobeColumns && nRun < m_nGap) {
+        int n = m_nWordLeft + m_nWordWidth;
+        COLORREF clrRef = StrobeAt(n, m_nLineTop);
+        ++m_nWordWidth;
+        if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) {
+            --m_nWordWidth;
+            return 1;
+        }
+        // Past the strobe's last column there is nothing uniform.
+        if (IsColumnUniform(n + 1, clrRef, m_nLineTop, m_nLineTop + m_nLineHeight - 1))
+            ++nRun;
+        else
+            nRun = 0;
+    }
+    return m_nWordLeft + m_nWordWidth == kStrobeColumns ? 0 : 1;
+}
+
+int CScreenReader::FindLineRows() {
+    int& L = m_nWordLeft;
+    int& W = m_nWordWidth;
+    int& T = m_nLineTop;
+    int& H = m_nLineHeight;
+    T = kBandTop;
+    H = kBandHeight;
+    if (!IsTwoColour(L, T, W, H)) return 0;
+
+    // Upward: rows are added while the rectangle holds two colours, until
+    // two uniform rows (each compared with the leftmost pixel of the row
+    // below it) have been added.
+    bool bDotCheck = false;
+    int n = 0;
+    for (;;) {
+        if (n == 2) {
+            bDotCheck = true;
+            break;
+        }
+        if (!IsTwoColour(L, T, W, H)) {
+            bDotCheck = n == 1 || n == 2;
+            break;
+        }
+        COLORREF clrRef = StrobeAt(L, T);
+        --T;
+        if (IsRowUniform(T, clrRef, L, L + W - 1)) {
+            ++n;
+        } else if (n == 1) {
+            ++T;  // the step is undone, the height is not
+            bDotCheck = true;
+            break;
+        }
+        ++H;
+        if (T > 0) continue;
+        bDotCheck = n == 1 || n == 2;
+        break;
+    }
+
+    if (bDotCheck) {
+        // The row above the blank row may hold the dots of i and j: up to
+        // three single pixels apart from its first colour. Points above the
+        // strobe match nothing.
+        const int T0 = T, H0 = H;
+        T = T0 - 1;
+        H = H0 + 1;
+        COLORREF clrRef = 0;
+        const bool bRef = Pixel(L, T, clrRef);
+        int nMiss = 0, nDots = 0;
+        bool bEarly = false;
+        for (int c = L; c < L + W; ++c) {
+            if (nMiss >= 2) {
+                bEarly = true;
+                break;
+            }
+            COLORREF v;
+            if (bRef && Pixel(c, T, v) && v == clrRef) {
+                if (nMiss > 0) ++nDots;
+                nMiss = 0;
+            } else {
+                ++nMiss;
+            }
+        }
+        if (bEarly || nDots == 0 || nDots >= 4) {
+            T = T0;
+            H = H0;
+        } else {
+            --T;
+            ++H;
+            COLORREF clrRow = 0;
+            if (!(Pixel(L, T, clrRow) && IsRowUniform(T, clrRow, L, L + W - 1))) {
+                T += 2;
+                H -= 2;
+            }
+        }
+    }
+
+    if (T == 0) {
+        T = 0;
+        H = kStrobeRows;
+        return 0;
+    }
+
+    // Downward: rows are added until one uniform in its own leftmost pixel.
+    int m = 0;
+    while (T + H < kStrobeRows && m == 0) {
+        if (!IsTwoColour(L, T, W, H)) break;
+        int s = T + H;
+        m = IsRowUniform(s, StrobeAt(L, s), L, L + W - 1) ? 1 : 0;
+        ++H;
+    }
+    if (T + H == kStrobeRows) {
+        T = 0;
+        H = kStrobeRows;
+        return 0;
+    }
+    return 1;
+}
+
+int CScreenReader::FindWordRegion() {
+    auto start = [this] {
+        m_nWordLeft = kStartLeft;
+        m_nWordWidth = kStartWidth;
+        m_nLineTop = kStartTop;
+        m_nLineHeight = kStartHeight;
+    };
+    m_nGap = 3;
+    start();
+    if (ExtendLeft() == 0) return 0;
+    if (ExtendRight() == 0) return 0;
+    FindLineRows();
+
+    if (m_nLineHeight > kTallLine) {
+        m_nGap = 4;
+        start();
+        if (ExtendLeft() == 0) return 0;
+        if (ExtendRight() == 0) return 0;
+        FindLineRows();
+    }
+
+    const int nBottom = m_nLineTop + m_nLineHeight - 1;
+    if (!IsColumnUniform(m_nWordLeft, StrobeAt(m_nWordLeft, m_nLineTop), m_nLineTop, nBottom)) {
+        if (ExtendLeft() == 0) return 0;
+        FindLineRows();
+    }
+    const int nBottom2 = m_nLineTop + m_nLineHeight - 1;
+    if (IsColumnUniform(m_nWordLeft + m_nWordWidth, StrobeAt(m_nWordLeft, m_nLineTop), m_nLineTop, nBottom2))
+        return 1;
+    if (ExtendRight() == 0) return 0;
+    return FindLineRows();
+}
+
+int CScreenReader::RemoveUnderline() {
+    const int L = m_nWordLeft, T = m_nLineTop, W = m_nWordWidth, H = m_nLineHeight;
+
+    // The background is the most frequent colour of the region; the census
+    // gives up on a sixth colour. Unreadable points are not counted.
+    struct Entry {
+        COLORREF clr;
+        int nCount;
+    };
+    Entry aEntries[5] = {};
+    int nEntries = 0;
+    for (int r = T; r < T + H; ++r) {
+        for (int c = L; c < L + W; ++c) {
+            COLORREF v;
+            if (!Pixel(c, r, v) || v == CLR_INVALID) continue;
+            int i = 0;
+            while (i < nEntries && aEntries[i].clr != v) ++i;
+            if (i == nEntries) {
+                if (nEntries == 5) return 0;
+                aEntries[nEntries++] = Entry{v, 0};
+            }
+            ++aEntries[i].nCount;
+        }
+    }
+    if (nEntries == 0) return 1;
+    int nBest = 0;
+    for (int i = 1; i < nEntries; ++i) {
+        if (aEntries[i].nCount > aEntries[nBest].nCount) nBest = i;
+    }
+    const COLORREF b = aEntries[nBest].clr;
+
+    // In the lower third, long runs of other colours are replaced by the
+    // row above them, top to bottom, so that a thick underline goes too.
+    auto paintOver = [this](int r, int nFrom, int nTo) {
+        for (int k = nFrom; k <= nTo; ++k) m_strobe[k * kStrobeRows + r] = m_strobe[k * kStrobeRows + r - 1];
+    };
+    for (int r = T + (2 * H) / 3; r < T + H; ++r) {
+        if (r < 1 || r >= kStrobeRows) continue;
+        int nRun = 0, s = L;
+        for (int c = L; c < L + W && c < kStrobeColumns; ++c) {
+            if (m_strobe[c * kStrobeRows + r] != b) {
+                if (nRun == 0) s = c;
+                ++nRun;
+            } else {
+                if (nRun >= kUnderlineRun) paintOver(r, s, c);
+                nRun = 0;
+            }
+        }
+        if (nRun >= kUnderlineRun) paintOver(r, s, L + W - 1);
+    }
+    return 1;
+}
+
+int CScreenReader::CopyColumns(COLORREF* pDest, int nColumn, int nRow, int nColumns, int nRows, int nDestColumn,
+                               int nDestRow) const {
+    for (int i = 0; i < nColumns; ++i) {
+        for (int j = 0; j < nRows; ++j) {
+            pDest[(nDestColumn + i) * kGlyphStride + nDestRow + j] = PixelOr(nColumn + i, nRow + j);
+        }
+    }
+    return 1;
+}
+
+void CScreenReader::Recognise(int nWidth) {
+    GlyphImage glyph{m_glyph, nWidth, m_nLineHeight};
+    std::string strText = RecogniseSymbol(glyph);
+    if (m_pObserver) m_pObserver->OnGlyph(*this, glyph, strText);
+    m_strResult += strText;
+}
+
+// Cuts the region at blank columns after ink, and after a column whose first
+// ink lies in the line's two bottom rows when the next column is clear from
+// one row above that ink down to the bottom; no image is wider than 20.
+int CScreenReader::SplitSymbols() {
+    const int L = m_nWordLeft, T = m_nLineTop, W = m_nWordWidth, H = m_nLineHeight;
+    m_strResult.clear();
+    if (W <= 0 || H <= 0 || H > kGlyphRows) return 1;
+    const COLORREF b = PixelOr(L, T);
+    auto isBackground = [&](int c, int r) {
+        COLORREF v;
+        return Pixel(c, r, v) && v == b;
+    };
+    auto fillBackground = [&](int nColumn) {
+        for (int j = 0; j < H; ++j) m_glyph[nColumn * kGlyphStride + j] = b;
+    };
+
+    int s = L, k = 1;
+    bool bInk = false;
+    while (s + k <= L + W) {
+        const int c = s + k - 1;
+        int r = T;
+        while (r < T + H && isBackground(c, r)) ++r;
+        if (r == T + H) {
+            if (bInk) {
+                const int n = k < kMaxCopiedColumns ? k : kMaxCopiedColumns;
+                fillBackground(0);
+                CopyColumns(m_glyph, s, T, n, H, 1, 0);
+                Recognise(n + 1);
+                s = s + n - 1;
+                k = 0;
+                bInk = false;
+            }
+        } else {
+            bInk = true;
+            bool bCut = r >= T + H - 2 && isBackground(c + 1, r - 1);
+            for (int q = r; bCut && q < T + H; ++q) bCut = isBackground(c + 1, q);
+            if (bCut) {
+                const int n = k < kMaxCopiedColumns ? k : kMaxCopiedColumns;
+                CopyColumns(m_glyph, s, T, n, H, 0, 0);
+                fillBackground(n);
+                Recognise(n + 1);
+                s = s + n;
+                k = 0;
+                bInk = false;
+            }
+        }
+        ++k;
+    }
+    return 1;
+}
