@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Cp1251.h"
+#include "support/ChildProcess.h"
+
+namespace {
+
+std::string Base64Number(size_t n) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string s;
+    do {
+        s.insert(s.begin(), kDigits[n % 64]);
+        n /= 64;
+    } while (n);
+    return s;
+}
+
+// Writes a dictd database (NAME.index and an uncompressed NAME.dict) of the
+// entries: index key -> entry text.
+void WriteDatabase(const std::string& strFolder, const std::string& strName,
+                   const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string strData = "00-database-info\nA test database.\n", strIndex = "00databaseinfo\tA\t" +
+                                                                              Base64Number(strData.size()) + "\n";
+    for (const auto& [key, text] : entries) {
+        strIndex += key + "\t" + Base64Number(strData.size()) + "\t" + Base64Number(text.size()) + "\n";
+        strData += text;
+    }
+    WriteFileBytes(strFolder + "/" + strName + ".dict", strData);
+    WriteFileBytes(strFolder + "/" + strName + ".index", strIndex);
+}
+
+// A small set of sources in the packages' formats.
+void WriteSources(const CTempFolder& folder) {
+    const std::string strDictd = folder / "dictd";
+    std::filesystem::create_directories(strDictd);
+    WriteDatabase(strDictd, "mueller7",
+                  {
+                      {"back", "back\n   _I  [bæk] _n. большой чан\n   _II [bæk]\n      1. _n.\n"
+                               "         1) спина; to turn one's back отвернуться\n         2) спинка\n"},
+                      {"lost", "lost\n   [lɔst] _a. потерянный и пр.\n"},
+                      {"window", "window\n   [ˈwɪndəʊ] _n.\n   1) окно; to look out of the window смотреть в окно\n"},
+                      {"mouse", "mouse\n   [maʊs] _n. (_pl. mice) мышь\n"},
+                      {"mice", "mice\n   [maɪs] _pl. от mouse\n"},
+                      {"x", "x\n   [eks] _n. икс\n"},
+                  });
+    WriteDatabase(strDictd, "freedict-eng-fra",
+                  {{"back", "back /bæk/\n1. arrière\n2. dos\n"}, {"street", "street /striːt/\nrue\n"},
+                   {"window", "window /wɪndəʊ/\nfenêtre\n"}});
+    WriteDatabase(strDictd, "freedict-fra-eng",
+                  {{"dos", "dos /do/ <n, masc>\nback\n"}, {"rue", "rue /ʁy/ <n, fem>\nstreet\n"},
+                   {"souris", "souris /suʁi/ <n, fem>\nmouse\n"}});
+    WriteDatabase(strDictd, "freedict-deu-rus",
+                  {{"rücken", "Rücken /ˈʁʏkn̩/ <n, masc>\n1. спина 2.\nKörperteil\n"},
+                   {"boden", "Boden /ˈboːdn̩/ <n, masc>\nпол\nFußboden\n"},
+                   {"maus", "Maus /maʊ̯s/ <n, fem>\nмышь\nNagetier\n"}});
+    WriteDatabase(strDictd, "freedict-deu-fra",
+                  {{"rücken", "Rücken /ˈʁʏkn̩/ <n, masc>\ndos\nKörperteil\n"},
+                   {"straße", "Straße /ˈʃtʁaːsə/ <n, fem>\nrue\nWeg\n"}});
+    WriteDatabase(strDictd, "freedict-fra-deu",
+                  {{"dos", "dos /do/ <n, masc>\nRücken\nPartie du corps\n"},
+                   {"rue", "rue /ʁy/ <n, fem>\nStraße\nVoie\n"}});
+    WriteDatabase(strDictd, "freedict-fra-rus",
+                  {{"dos", "dos /do/ <n, masc>\nспина\nPartie du corps\n"},
+                   {"souris", "souris /suʁi/ <n, fem>\nмышь\nRongeur\n"}});
+    WriteFileBytes(folder / "de-en",
+                   "# Version :: test\n"
+                   "Boden {m} :: back\n"
+                   "Rücken {m} | Rücken {pl} :: back | backs\n"
+                   "Straße {f} /Str./ | Straßen {pl} :: street | streets\n"
+                   "Maus {f} | Mäuse {pl} :: mouse | mice\n"
+                   "Fenster {n} | Fenster {pl} :: window | windows\n"
+                   "Fenster putzen :: to clean windows\n");
+}
+
+std::vector<std::string> MkdicArgs(const CTempFolder& folder, const std::string& strOut) {
+    return {HOVERLEX_TOOL, "mkdic", "--quiet", "--dictd", folder / "dictd", "--trans", folder / "de-en", "--out", strOut};
+}
+
+std::vector<std::string> Lines(const std::string& strBytes) {
+    std::vector<std::string> lines;
+    size_t nStart = 0;
+    for (size_t i = 0; i < strBytes.size(); ++i) {
+        if (strBytes[i] == '\n') {
+            lines.push_back(strBytes.substr(nStart, i - nStart));
+            nStart = i + 1;
+        }
+    }
+    EXPECT_EQ(nStart, strBytes.size()) << "the last line has no line feed";
+    return lines;
+}
+
+// The rows of the four files, by the English entry, in UTF-8.
+using Rows = std::map<std::string, std::vector<std::string>>;
+
+Rows ReadRows(const std::string& strFolder, std::vector<std::string>* pOrder = nullptr) {
+    std::vector<std::vector<std::string>> files;
+    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"}) files.push_back(Lines(ReadFileBytes(strFolder + "/" + name)));
+    Rows rows;
+    for (size_t k = 0; k < files[0].size(); ++k) {
+        std::vector<std::string> row;
+        for (auto& f : files) {
+            EXPECT_EQ(f.size(), files[0].size()) << "the files are not aligned";
+            row.push_back(k < f.size() ? Cp1251ToUtf8(f[k]) : "");
+        }
+        EXPECT_TRUE(rows.emplace(row[0], row).second) << "English entry twice: " << row[0];
+        if (pOrder) pOrder->push_back(row[0]);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(MkdicTool, BuildsAlignedRowsThatShareOneSense) {
+    CTempFolder folder;
+    WriteSources(folder);
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+
+    // The format: code page 1251 (no byte that the code page lacks), LF line
+    // ends, at most 98 bytes, a capital first letter.
+    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"}) {
+        SCOPED_TRACE(name);
+        for (const std::string& line : Lines(ReadFileBytes(folder / "out" + std::string("/") + name))) {
+            EXPECT_LE(line.size(), 98u);
+            EXPECT_EQ(line.find('\r'), std::string::npos);
+            EXPECT_EQ(line.find('\x98'), std::string::npos);
+            if (!line.empty()) {
+                unsigned char c = static_cast<unsigned char>(line[0]);
+                EXPECT_EQ(ToUpper1251(c), c) << line;
+            }
+        }
+    }
+
+    Rows rows = ReadRows(folder / "out");
+    struct Case {
+        const char* english;
+        const char* russian;
+        const char* german;
+        const char* french;
+    };
+    const Case kCases[] = {
+        // The second homonym's first sense, because German and French agree
+        // on it; Rücken over Boden, dos over arrière.
+        {"Back", "Спина", "Ruecken", "Dos"},
+        // No Russian: an empty line, not a placeholder; ß spelled ss and the
+        // abbreviation between slashes gone.
+        {"Street", "", "Strasse", "Rue"},
+        // "и пр." is not part of the translation.
+        {"Lost", "Потерянный", "", ""},
+        {"Window", "Окно", "Fenster", "Fenetre"},
+        {"Mouse", "Мышь", "Maus", "Souris"},
+        // The hand-written rows of the most common words.
+        {"House", "Дом", "Haus", "Maison"},
+        {"Car", "Машина", "Auto", "Voiture"},
+        {"The", "", "Der", "Le"},
+        // An irregular plural that is a headword of its own keeps its row:
+        // the plural repair of the lookup cannot find it.
+        {"Mice", "", "Maeuse", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.english);
+        auto it = rows.find(c.english);
+        ASSERT_NE(it, rows.end());
+        EXPECT_EQ(it->second, (std::vector<std::string>{c.english, c.russian, c.german, c.french}));
+    }
+    // No row for a regular plural, an infinitive with "to", a single letter, or a
+    // headword without any translation.
+    for (const char* absent : {"Backs", "Windows", "To clean windows", "X"}) {
+        SCOPED_TRACE(absent);
+        EXPECT_EQ(rows.count(absent), 0u);
+    }
+}
+
+TEST(MkdicTool, RunsTheSameTwice) {
+    CTempFolder folder;
+    WriteSources(folder);
+    std::filesystem::create_directories(folder / "a");
+    std::filesystem::create_directories(folder / "b");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "a")), 0);
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "b")), 0);
+    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
+        EXPECT_EQ(ReadFileBytes(folder / "a" + std::string("/") + name),
+                  ReadFileBytes(folder / "b" + std::string("/") + name));
+}
+
+TEST(MkdicTool, NamesTheMissingPackagesAndKeepsTheOldFiles) {
+    CTempFolder folder;
+    WriteSources(folder);
+    std::filesystem::remove(folder / "dictd/freedict-fra-rus.index");
+    std::filesystem::remove(folder / "de-en");
+    std::filesystem::create_directories(folder / "out");
+    WriteFileBytes(folder / "out/en.dic", "Old\n");
+
+    CChildProcess child;
+    ASSERT_TRUE(child.Start(MkdicArgs(folder, folder / "out"), {}, {}, folder / "stdout", folder / "stderr"));
+    EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 2);
+    std::string strErr = ReadFileBytes(folder / "stderr");
+    EXPECT_NE(strErr.find("freedict-fra-rus.index (package dict-freedict-fra-rus)"), std::string::npos) << strErr;
+    EXPECT_NE(strErr.find("de-en (package trans-de-en)"), std::string::npos) << strErr;
+    EXPECT_NE(strErr.find("apt-get install"), std::string::npos) << strErr;
+    EXPECT_EQ(ReadFileBytes(folder / "out/en.dic"), "Old\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out/ru.dic"));
+}
+
+TEST(MkdicTool, RejectsUnknownArguments) {
+    EXPECT_EQ(RunProgram({HOVERLEX_TOOL, "mkdic", "--frobnicate"}), 2);
+    CTempFolder folder;
+    WriteSources(folder);
+    EXPECT_EQ(RunProgram(MkdicArgs(folder, folder / "no-such-folder")), 2);
+}
