@@ -108,16 +108,22 @@ bool CShellLink::IsProgramTarget() const {
 std::string CShellLink::FormatDesktopEntry() const {
     if (m_strTarget.empty() || m_strTarget[0] != '/') return {};
     if (!IsEntryText(m_strTarget) || !IsEntryText(m_strWorkDir) || !IsEntryText(m_strDescription)) return {};
-    // A desktop entry must have a name; the target's file name stands in for
-    // a missing description.
+    // The description is the entry's name (a comment equal to the name is
+    // noise to desktops); the target's file name stands in for a missing one.
     std::string strName = m_strDescription.empty() ? BaseName(m_strTarget) : m_strDescription;
-    std::string strExec = IsProgramTarget() ? QuoteExecArgument(m_strTarget)
-                                            : "xdg-open " + QuoteExecArgument(m_strTarget);
+    std::string strExec;
+    if (!IsProgramTarget())
+        strExec = "xdg-open " + QuoteExecArgument(m_strTarget);
+    else if (m_strTarget.find('%') != std::string::npos)
+        // GLib looks for the program of an entry before it turns "%%" into
+        // "%", and so would not find it; as an argument of env it is found.
+        strExec = "env " + QuoteExecArgument(m_strTarget);
+    else
+        strExec = QuoteExecArgument(m_strTarget);
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
-    text += "Version=1.5\n";
+    text += "Version=1.0\n";
     text += "Name=" + EscapeValue(strName) + "\n";
-    if (!m_strDescription.empty()) text += "Comment=" + EscapeValue(m_strDescription) + "\n";
     text += "Exec=" + EscapeValue(strExec) + "\n";
     if (!m_strWorkDir.empty()) text += "Path=" + EscapeValue(m_strWorkDir) + "\n";
     text += "Terminal=false\n";
