@@ -9,6 +9,7 @@
 std::unique_ptr<QMenu> BuildMenu(const CTrayMenu& menu) {
     auto pMenu = std::make_unique<QMenu>();
     pMenu->setObjectName(QStringLiteral("HoverlexTrayMenu"));
+    pMenu->setWindowTitle(QStringLiteral("Hoverlex menu"));
     QActionGroup* pRadio = nullptr;
     for (const CTrayMenu::Item& item : menu.GetItems()) {
         if (item.bSeparator) {

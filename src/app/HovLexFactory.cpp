@@ -1,0 +1,44 @@
+#include "app/HovLexFactory.h"
+
+#include "dictionary/Translator.h"
+#include "reader/ScreenReader.h"
+
+namespace {
+
+class CReaderAdapter : public IWordReader {
+public:
+    CReaderAdapter(const std::string& strMemFile, ISymbolAsker& asker) : m_reader(strMemFile) {
+        m_reader.SetSymbolAsker(&asker);
+    }
+    std::string ReadWordAt(IScreenDC& dc, int x, int y) override { return m_reader.ReadWordAt(dc, x, y); }
+    int GetMode() const override { return m_reader.GetMode(); }
+    int SetMode(int nMode) override { return m_reader.SetMode(nMode); }
+    int ChangeMemoryFile(const std::string& strPath) override { return m_reader.ChangeMemoryFile(strPath); }
+
+private:
+    CScreenReader m_reader;
+};
+
+class CTranslatorAdapter : public IWordTranslator {
+public:
+    CTranslatorAdapter(const std::string& strLangIn, const std::string& strLangOut, IMessageBox& messageBox,
+                       IProcessControl& process)
+        : m_translator(strLangIn, strLangOut, messageBox, process) {}
+    bool Translate(const std::string& strWord, std::string& strTranslation) override {
+        return m_translator.Translate(strWord, strTranslation);
+    }
+
+private:
+    CTranslator m_translator;
+};
+
+}  // namespace
+
+std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& strMemFile) {
+    return std::make_unique<CReaderAdapter>(strMemFile, m_asker);
+}
+
+std::unique_ptr<IWordTranslator> CHovLexFactory::CreateTranslator(const std::string& strLangIn,
+                                                                  const std::string& strLangOut) {
+    return std::make_unique<CTranslatorAdapter>(strLangIn, strLangOut, m_messageBox, m_process);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/WordReader.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "recognition/SymbolAsker.h"
+
+// The program's own reader and translators: CScreenReader over the memory
+// file, asking the user through the asker in training mode, and CTranslator
+// over the dictionaries of the current directory.
+class CHovLexFactory : public IHovLexFactory {
+public:
+    CHovLexFactory(ISymbolAsker& asker, IMessageBox& messageBox, IProcessControl& process)
+        : m_asker(asker), m_messageBox(messageBox), m_process(process) {}
+
+    std::unique_ptr<IWordReader> CreateReader(const std::string& strMemFile) override;
+    std::unique_ptr<IWordTranslator> CreateTranslator(const std::string& strLangIn,
+                                                      const std::string& strLangOut) override;
+
+private:
+    ISymbolAsker& m_asker;
+    IMessageBox& m_messageBox;
+    IProcessControl& m_process;
+};
