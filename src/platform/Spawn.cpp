@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -49,7 +51,14 @@ bool HasEnded(pid_t pid) {
     pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) return true;
     if (r == 0) return false;  // our child, still running
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    // A stranger that has ended but is not yet reaped by its parent still
+    // has its id; its state in /proc says it is a zombie.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    size_t pos = line.rfind(')');
+    return pos != std::string::npos && pos + 2 < line.size() && (line[pos + 2] == 'Z' || line[pos + 2] == 'X');
 }
 
 }  // namespace

@@ -30,5 +30,5 @@ pid_t SpawnProcess(const SpawnRequest& request);
 // milliseconds; true when it has. Our own child is reaped. Our parent counts
 // as ended as soon as we are handed to another parent, which also holds for a
 // parent that has ended but not yet been reaped. Any other process counts as
-// ended when it no longer exists.
+// ended when it no longer exists or is a zombie.
 bool WaitForProcessEnd(pid_t pid, int nTimeoutMs);

@@ -135,3 +135,18 @@ TEST(SpawnHelper, WaitsForParent) {
     // The parent must really be gone: reparented away from it.
     WriteFileBytes(out, bEnded && ::getppid() != parent ? "ended" : "timed out");
 }
+
+TEST(Spawn, AStrangerThatNobodyReapsHasEnded) {
+    // The sleeper's parent becomes "sleep 30", which never reaps it: once it
+    // ends it is a zombie with its id still taken.
+    CTempFolder t;
+    pid_t sh = SpawnProcess({"/bin/sh", {"-c", "sleep 0.2 & echo $! > pid; exec sleep 30"}, t.Path(), {}});
+    ASSERT_GT(sh, 0);
+    ASSERT_TRUE(PollUntil([&] { return ReadFileBytes(t / "pid").find('\n') != std::string::npos; },
+                          std::chrono::seconds(10)));
+    pid_t sleeper = std::stoi(ReadFileBytes(t / "pid"));
+    EXPECT_TRUE(WaitForProcessEnd(sleeper, 10000));
+    EXPECT_FALSE(WaitForProcessEnd(sh, 10)) << "its parent still runs";
+    ::kill(sh, SIGKILL);
+    EXPECT_EQ(ExitStatus(sh), 128 + SIGKILL);
+}
