@@ -1,14 +1,135 @@
 #!/usr/bin/env bash
 # Installs what the program needs, builds it and its data, lays them out in
-# one folder as the installation would, and starts HovLex there.
+# one folder as the installation would (build/data), and starts HovLex there.
+# With no display it starts a virtual X server with a tray host, shows a
+# window of sample text, rests the pointer on a word, saves a screenshot with
+# the popup (build/run/screenshot.png) and prints the word read and its
+# translation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 # shellcheck disable=SC2086
 ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(jobs_count)"
-if [ ! -x build/src/platform/qt/hovlex/HovLex ]; then
-  echo "The desktop program HovLex is not built yet in this version; the libraries and the tool are (build/src/tools/hoverlex)."
-  exit 0
+# HOVERLEX_BUILD_DIR picks another build folder (default: build).
+build="${HOVERLEX_BUILD_DIR:-build}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(jobs_count)"
+
+data="$(cd "$build" && pwd)/data"
+if [ ! -x "$data/HovLex" ]; then
+  echo "HovLex was not built (see the build output above)." >&2
+  exit 1
 fi
+for f in en.dic ru.dic ding.wav; do
+  [ -e "$data/$f" ] || echo "note: $data/$f is missing; HovLex will say so when it needs it." >&2
+done
+
+# A display that answers: run HovLex there, in the foreground.
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "Starting HovLex in $data (its icon is in the tray; Exit is in its menu)."
+  cd "$data"
+  exec ./HovLex
+fi
+
+# No display: a demonstration on a virtual X server of its own.
+run="$(cd "$build" && pwd)/run"
+rm -rf "$run"
+mkdir -p "$run/home"
+pids=()
+cleanup() {
+  local p
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[$i]}
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+}
+trap cleanup EXIT
+
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1024x768x24 -noreset -nolisten tcp >"$run/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 -u 5 num || { echo "Xvfb did not start (see $run/xvfb.log)" >&2; exit 1; }
+export DISPLAY=":$num"
+unset WAYLAND_DISPLAY
+trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
+  --transparent false >"$run/trayer.log" 2>&1 &
+pids+=($!)
+
+# Its own settings, so that a run leaves the user's alone.
+export HOME="$run/home" XDG_CONFIG_HOME="$run/home/config" XDG_DATA_HOME="$run/home/data"
+export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb
+export HOVERLEX_TRACE="$run/trace.txt"
+
+# The sample: two-colour text in a common screen font.
+word=house
+convert -size 300x60 xc:white +antialias -font DejaVu-Sans -pointsize 20 -fill black \
+  -annotate +10+35 "$word" "$run/sample.png"
+display -title Sample -geometry +100+100 "$run/sample.png" >/dev/null 2>&1 &
+pids+=($!)
+wx=127 wy=129  # inside the "o" of the word
+
+poll() {  # seconds command...: true when the command succeeds in time
+  local end=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+poll 20 xdotool search --onlyvisible --name '^Sample$' || { echo "the sample window did not show" >&2; exit 1; }
+
+taught=yes
+[ -s "$data/base.mem" ] || taught=no
+(cd "$data" && exec ./HovLex) >"$run/hovlex.log" 2>&1 &
+pids+=($!)
+poll 20 xdotool search --classname '^HovLex$' || { echo "HovLex did not start (see $run/hovlex.log)" >&2; exit 1; }
+sleep 1
+
+menu() {  # item number from the top of the tray menu
+  local geo px py pw ph
+  geo=$(xdotool search --name '^panel$' getwindowgeometry --shell)
+  px=$(sed -n 's/^X=//p' <<<"$geo"); py=$(sed -n 's/^Y=//p' <<<"$geo")
+  pw=$(sed -n 's/^WIDTH=//p' <<<"$geo"); ph=$(sed -n 's/^HEIGHT=//p' <<<"$geo")
+  xdotool mousemove $((px + pw - 12)) $((py + ph / 2)) click 3
+  poll 10 xdotool search --onlyvisible --name '^Hoverlex menu$'
+  local keys=()
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  xdotool key --delay 60 "${keys[@]}" Return
+  sleep 0.5
+}
+
+if [ "$taught" = no ]; then
+  # No taught memory in the data folder: teach the word's glyphs the way a
+  # user does, in training mode, answering each New Symbol dialog.
+  echo "note: no base.mem in $data; teaching the sample's glyphs through training mode."
+  menu 3
+  xdotool mousemove "$wx" "$wy"
+  for ((i = 0; i < ${#word}; i++)); do
+    poll 10 xdotool search --onlyvisible --name '^New Symbol - Hoverlex$' || break
+    id=$(xdotool search --onlyvisible --name '^New Symbol - Hoverlex$' | head -n1)
+    xdotool windowfocus --sync "$id" type "${word:$i:1}"
+    xdotool key Return
+    sleep 0.5
+  done
+  menu 3  # training off: the memory is written to base.mem
+  xdotool mousemove 600 600
+  sleep 0.5
+fi
+
+: >"$HOVERLEX_TRACE"
+xdotool mousemove "$wx" "$wy"
+if poll 10 grep -q 'popup=[0-9-]' "$HOVERLEX_TRACE"; then
+  sleep 0.3
+  import -window root "$run/screenshot.png"
+  line=$(grep 'popup=[0-9-]' "$HOVERLEX_TRACE" | tail -n1)
+  echo "word read:   $(sed 's/.* word="\([^"]*\)".*/\1/' <<<"$line")"
+  echo "translation: $(sed 's/.* translation="\([^"]*\)".*/\1/' <<<"$line")"
+  echo "screenshot:  $run/screenshot.png"
+else
+  import -window root "$run/screenshot.png"
+  echo "No popup came up; what HovLex read is in $HOVERLEX_TRACE, the screen in $run/screenshot.png." >&2
+  cat "$HOVERLEX_TRACE" >&2
+  exit 1
+fi
+menu 7  # Exit
