@@ -28,7 +28,7 @@ public:
     // Runs instead of the user (tests), with the dialog shown.
     std::function<void(CNewSymbolDialog&)> m_whileShown;
 
-protected:
+public:
     void accept() override;
 
 private:

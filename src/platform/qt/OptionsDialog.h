@@ -38,7 +38,7 @@ public:
     // Replaces the file dialog (tests): returns the path chosen, or empty.
     std::function<QString(const QString& strInitialDir)> m_fileChooser;
 
-protected:
+public:
     void reject() override;
 
 private:
