@@ -18,9 +18,11 @@ namespace {
 const std::string kDataDir = HOVERLEX_BINARY_DIR "/data";
 
 bool HaveDictionaries(benchmark::State& state) {
-    if (std::filesystem::exists(kDataDir + "/en.dic") && std::filesystem::exists(kDataDir + "/ru.dic")) return true;
-    state.SkipWithError("the built dictionaries (data/en.dic, data/ru.dic) are missing: install the dictionary "
-                        "packages and build the 'dictionaries' target");
+    if (std::filesystem::exists(kDataDir + "/en.dic") && std::filesystem::exists(kDataDir + "/ru.dic"))
+        return true;
+    state.SkipWithError(
+        "the built dictionaries (data/en.dic, data/ru.dic) are missing: install the dictionary "
+        "packages and build the 'dictionaries' target");
     return false;
 }
 
@@ -46,8 +48,8 @@ void BM_Translate(benchmark::State& state) {
     CFakeMessageBox messageBox;
     CFakeProcessControl process;
     CTranslator translator("EN", "RU", messageBox, process, kDataDir);
-    const std::vector<std::string> words = {"House",  "water",     "houses", "Cars,", "(House).", "ltem",
-                                            "people", "well-known", "lists", "xyzzy", "The",      "running"};
+    const std::vector<std::string> words = {"House",  "water",      "houses", "Cars,", "(House).", "ltem",
+                                            "people", "well-known", "lists",  "xyzzy", "The",      "running"};
     std::string strResult;
     size_t i = 0;
     for (auto _ : state) {

@@ -79,8 +79,9 @@ void PairDictionaryFiles(std::FILE* pSource, std::FILE* pTarget, WordMap& mapWor
     }
 }
 
-bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo, LoadPolicy policy,
-                      IMessageBox& messageBox, IProcessControl& process, const std::string& strFolder) {
+bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo,
+                      LoadPolicy policy, IMessageBox& messageBox, IProcessControl& process,
+                      const std::string& strFolder) {
     const std::string strSourceName = GetDictionaryFileName(strFrom);
     const std::string strTargetName = strSourceName.empty() ? std::string() : GetDictionaryFileName(strTo);
     if (strSourceName.empty() || strTargetName.empty()) {
@@ -92,7 +93,8 @@ bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::
     FilePtr pSource = OpenDictionaryFile(strFolder, strSourceName);
     FilePtr pTarget = pSource ? OpenDictionaryFile(strFolder, strTargetName) : nullptr;
     if (!pSource || !pTarget) {
-        messageBox.MessageBox(MissingDictionaryText(pSource ? strTargetName : strSourceName), kDictionaryCaption);
+        messageBox.MessageBox(MissingDictionaryText(pSource ? strTargetName : strSourceName),
+                              kDictionaryCaption);
         if (policy == LoadPolicy::ErrorAndEndProcess) process.ExitProcess(0);
         return false;
     }

@@ -55,5 +55,6 @@ void PairDictionaryFiles(std::FILE* pSource, std::FILE* pTarget, WordMap& mapWor
 // True when both files were read. The map is expected to be empty; the loader
 // only adds to it. When the process control is a fake that returns, the
 // loader returns false right after asking it to end the process.
-bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo, LoadPolicy policy,
-                      IMessageBox& messageBox, IProcessControl& process, const std::string& strFolder = std::string());
+bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo,
+                      LoadPolicy policy, IMessageBox& messageBox, IProcessControl& process,
+                      const std::string& strFolder = std::string());

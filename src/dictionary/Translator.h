@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dictionary/DictionaryLoader.h"
 #include "dictionary/WordMap.h"
@@ -38,8 +39,17 @@ protected:
     virtual std::string Lookup(const std::string& strKey) const;
 
 private:
-    std::string TranslateResolved(const std::string& strWord);
+    // The lookups of one word without splitting it at a hyphen: bFinal when
+    // it was found as read or capitalised, which ends the translation.
+    struct WholeWord {
+        std::string strResult;
+        bool bFinal = false;
+    };
+    WholeWord TranslateWhole(std::string_view word) const;
+    std::string TranslateResolved(std::string_view word) const;
+    void MeasureKeys();
 
     WordMap m_mapWords;
     std::string m_strFrom;
+    size_t m_nLongestKey = 0;
 };

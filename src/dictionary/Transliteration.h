@@ -16,4 +16,5 @@ const char* TransliterateLetter(char32_t cp);
 // UTF-8 to code page 1251: characters of the code page as they are, letters
 // of the table by their spelling, anything else as chReplacement (and then
 // *pbOk, when given, is false).
-std::string Utf8ToCp1251Transliterated(std::string_view strUtf8, char chReplacement = '?', bool* pbOk = nullptr);
+std::string Utf8ToCp1251Transliterated(std::string_view strUtf8, char chReplacement = '?',
+                                       bool* pbOk = nullptr);

@@ -10,8 +10,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,7 +88,8 @@ bool IsCyrillic(char32_t cp) {
 }
 
 bool IsLatinLetter(char32_t cp) {
-    return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7);
+    return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') ||
+           (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7);
 }
 
 // Removes the bracketed remarks ((...), [...], {...}, <...>), marks that are
@@ -124,8 +125,8 @@ std::string CleanItem(std::string_view strUtf8) {
         out += cp;
     }
     auto isEdge = [](char32_t cp) {
-        return cp == ' ' || cp == '.' || cp == ',' || cp == ';' || cp == ':' || cp == '!' || cp == '?' || cp == '-' ||
-               cp == '\'' || cp == '"' || cp == '*';
+        return cp == ' ' || cp == '.' || cp == ',' || cp == ';' || cp == ':' || cp == '!' || cp == '?' ||
+               cp == '-' || cp == '\'' || cp == '"' || cp == '*';
     };
     while (!out.empty() && isEdge(out.back())) out.pop_back();
     size_t nStart = 0;
@@ -148,9 +149,15 @@ bool IsPlainEntry(std::string_view strUtf8, Script script) {
         if (cp == '-' || cp == '\'') continue;
         bool bLetter = false;
         switch (script) {
-            case Script::Cyrillic: bLetter = IsCyrillic(cp); break;
-            case Script::Latin: bLetter = IsLatinLetter(cp); break;
-            case Script::English: bLetter = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z'); break;
+            case Script::Cyrillic:
+                bLetter = IsCyrillic(cp);
+                break;
+            case Script::Latin:
+                bLetter = IsLatinLetter(cp);
+                break;
+            case Script::English:
+                bLetter = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+                break;
         }
         if (!bLetter) return false;
         ++nLetters;
@@ -211,7 +218,8 @@ bool ReadWholeFile(const std::string& strPath, std::string& strData) {
 }
 
 uint64_t DecodeBase64Number(std::string_view str, bool& bOk) {
-    static const std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     uint64_t n = 0;
     for (char c : str) {
         size_t d = kDigits.find(c);
@@ -239,7 +247,8 @@ std::string DictPath(const std::string& strFolder, const std::string& strName, c
     return (std::filesystem::path(strFolder) / (strName + pszExt)).string();
 }
 
-bool LoadDatabase(const std::string& strFolder, const std::string& strName, Database& db, std::string& strError) {
+bool LoadDatabase(const std::string& strFolder, const std::string& strName, Database& db,
+                  std::string& strError) {
     std::string strIndex;
     std::string strIndexPath = DictPath(strFolder, strName, ".index");
     if (!ReadWholeFile(strIndexPath, strIndex)) {
@@ -254,7 +263,8 @@ bool LoadDatabase(const std::string& strFolder, const std::string& strName, Data
     }
     for (std::string_view line : Split(strIndex, "\n")) {
         std::vector<std::string_view> fields = Split(line, "\t");
-        if (fields.size() < 3 || fields[0].starts_with("00database") || fields[0].starts_with("00-database")) continue;
+        if (fields.size() < 3 || fields[0].starts_with("00database") || fields[0].starts_with("00-database"))
+            continue;
         bool bOk = true;
         uint64_t nOffset = DecodeBase64Number(fields[1], bOk);
         uint64_t nLength = DecodeBase64Number(fields[2], bOk);
@@ -269,7 +279,8 @@ bool LoadDatabase(const std::string& strFolder, const std::string& strName, Data
 // The FreeDict layout: a first line "headword /ipa/ <pos>", then lines
 // "N. translation, translation" (or one unnumbered line), each followed by
 // lines of definitions in the source language.
-void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon, std::vector<std::string>* pHeadwords) {
+void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon,
+                   std::vector<std::string>* pHeadwords) {
     for (const DictEntry& entry : db.entries) {
         std::vector<std::string_view> lines = Split(entry.text, "\n");
         if (lines.empty()) continue;
@@ -283,7 +294,8 @@ void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon, std::vec
             size_t nDigits = 0;
             while (nDigits < line.size() && line[nDigits] >= '0' && line[nDigits] <= '9') ++nDigits;
             std::string_view content;
-            if (nDigits > 0 && nDigits + 1 < line.size() && line[nDigits] == '.' && line[nDigits + 1] == ' ') {
+            if (nDigits > 0 && nDigits + 1 < line.size() && line[nDigits] == '.' &&
+                line[nDigits + 1] == ' ') {
                 content = line.substr(nDigits + 2);
             } else if (i == 1 && !line.empty() && line[0] != ' ') {
                 content = line;
@@ -294,7 +306,8 @@ void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon, std::vec
             size_t nSpace = content.rfind(' ');
             if (nSpace != std::string_view::npos && content.size() > nSpace + 1 && content.back() == '.') {
                 std::string_view tail = content.substr(nSpace + 1, content.size() - nSpace - 2);
-                if (!tail.empty() && std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                if (!tail.empty() &&
+                    std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; }))
                     content = content.substr(0, nSpace);
             }
             std::vector<std::string> items;
@@ -316,8 +329,8 @@ std::string CleanRussianItem(std::string strItem) {
         if (strItem.size() > tail.size() && std::string_view(strItem).ends_with(tail))
             strItem.erase(strItem.size() - tail.size());
     }
-    static const char* const kDescriptions[] = {"указывает", "обозначает", "выражает", "употребляется", "употр",
-                                                "означает", "служит", "придаёт"};
+    static const char* const kDescriptions[] = {"указывает", "обозначает", "выражает", "употребляется",
+                                                "употр",     "означает",   "служит",   "придаёт"};
     std::string strFirst = LowerKey(strItem.substr(0, strItem.find(' ')));
     for (const char* pszWord : kDescriptions)
         if (strFirst == pszWord) return std::string();
@@ -394,26 +407,51 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
     }
 }
 
-// Counts the words of a text (letters of any script, lower case).
+// Counts the words of a text (letters of any script, lower case). The text
+// is decoded in place: the sources are tens of megabytes.
 void CountWords(std::string_view strUtf8, std::unordered_map<std::string, int>& counts) {
-    std::u32string word;
-    for (char32_t cp : Utf8ToCodePoints(strUtf8)) {
-        if (IsLatinLetter(cp) || IsCyrillic(cp)) {
-            word += LowerCodePoint(cp);
-        } else if (!word.empty()) {
-            ++counts[ToUtf8(word)];
-            word.clear();
+    std::string strWord;
+    size_t i = 0;
+    auto take = [&] {
+        if (strWord.empty()) return;
+        ++counts[strWord];
+        strWord.clear();
+    };
+    while (i < strUtf8.size()) {
+        unsigned char c = static_cast<unsigned char>(strUtf8[i]);
+        if (c < 0x80) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                strWord += static_cast<char>(c | 0x20);
+            else
+                take();
+            ++i;
+            continue;
         }
+        // Two-byte sequences hold the accented Latin and the Cyrillic letters.
+        if ((c >> 5) == 0x6 && i + 1 < strUtf8.size() &&
+            (static_cast<unsigned char>(strUtf8[i + 1]) & 0xC0) == 0x80) {
+            char32_t cp =
+                (static_cast<char32_t>(c & 0x1F) << 6) | (static_cast<unsigned char>(strUtf8[i + 1]) & 0x3F);
+            if (IsLatinLetter(cp) || IsCyrillic(cp))
+                AppendUtf8(strWord, LowerCodePoint(cp));
+            else
+                take();
+            i += 2;
+            continue;
+        }
+        take();
+        ++i;
+        while (i < strUtf8.size() && (static_cast<unsigned char>(strUtf8[i]) & 0xC0) == 0x80) ++i;
     }
-    if (!word.empty()) ++counts[ToUtf8(word)];
+    take();
 }
 
 // One English synonym of the German-English data: which German synonyms
 // stand beside it, in which sub-entry of the line and at which place.
 struct GermanCandidates {
-    uint32_t nGroup;      // into the pool of German synonym lists
-    uint16_t nSubentry;   // 0: the headword's own sense; later: forms and phrases
-    uint16_t nPosition;   // the English synonym's place in its list
+    uint32_t nGroup;     // into the pool of German synonym lists
+    uint16_t nSubentry;  // 0: the headword's own sense; later: forms and phrases
+    uint16_t nPosition;  // the English synonym's place in its list
 };
 
 struct GermanEnglish {
@@ -422,7 +460,8 @@ struct GermanEnglish {
     std::vector<std::string> headwords;  // the English synonyms of the headword senses
 };
 
-bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de, std::unordered_map<std::string, int>& counts,
+bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de,
+                        std::unordered_map<std::string, int>& counts,
                         std::unordered_map<std::string, int>& germanCounts, std::string& strError) {
     std::ifstream in(strPath, std::ios::binary);
     if (!in) {
@@ -476,7 +515,8 @@ bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de, std::unor
 
 // ---------------------------------------------------------------- choice
 
-bool SensesContain(const Lexicon& lexicon, const std::string& strHead, const std::string& strItem, bool bFirstOnly) {
+bool SensesContain(const Lexicon& lexicon, const std::string& strHead, const std::string& strItem,
+                   bool bFirstOnly) {
     auto it = lexicon.find(LowerKey(strHead));
     if (it == lexicon.end()) return false;
     std::string strKey = LowerKey(strItem);
@@ -540,7 +580,8 @@ private:
 
 struct Sources {
     Lexicon enRu, enFr, frEn, deRu, deFr, frDe, frRu;
-    std::unordered_map<std::string, std::vector<std::pair<std::string, size_t>>> frByEnglish;  // reverse of fr-en
+    std::unordered_map<std::string, std::vector<std::pair<std::string, size_t>>>
+        frByEnglish;  // reverse of fr-en
     GermanEnglish deEn;
     std::vector<std::string> enRuHeads, enFrHeads, frEnHeads;
     std::unordered_map<std::string, std::vector<std::string>> enRuFirsts;  // per homonym
@@ -627,7 +668,8 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
     if (auto it = src.enFr.find(strKey); it != src.enFr.end()) {
         size_t nRank = 0;
         for (const auto& sense : it->second)
-            for (const std::string& item : sense) french.Add(item, std::max(1.0, 6.0 - static_cast<double>(nRank++)));
+            for (const std::string& item : sense)
+                french.Add(item, std::max(1.0, 6.0 - static_cast<double>(nRank++)));
     }
     if (auto it = src.frByEnglish.find(strKey); it != src.frByEnglish.end())
         for (const auto& [strFrench, nPlace] : it->second) french.Add(strFrench, nPlace == 0 ? 5.0 : 2.0);
@@ -640,7 +682,8 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
         for (const GermanCandidates& c : it->second) {
             const auto& group = src.deEn.groups[c.nGroup];
             for (size_t j = 0; j < group.size(); ++j) {
-                double dScore = (c.nSubentry == 0 ? 3.0 : 0.5) + (c.nPosition == 0 ? 2.0 : 0.0) + (j == 0 ? 1.0 : 0.0);
+                double dScore =
+                    (c.nSubentry == 0 ? 3.0 : 0.5) + (c.nPosition == 0 ? 2.0 : 0.0) + (j == 0 ? 1.0 : 0.0);
                 german.Add(group[j], dScore);
             }
         }
@@ -728,7 +771,8 @@ constexpr SourceFile kSources[] = {
     {"dictd", "freedict-fra-rus", "dict-freedict-fra-rus"},
 };
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& strData, std::string& strError) {
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& strData,
+                         std::string& strError) {
     std::filesystem::path tmp = path;
     tmp += ".tmp";
     {
@@ -750,12 +794,13 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& s
 }
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out,
-                 "usage: hoverlex mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet] [--explain WORD]...\n"
-                 "  --dictd DIR   folder of the dictd databases (default /usr/share/dictd)\n"
-                 "  --trans FILE  the German-English word list (default /usr/share/trans/de-en)\n"
-                 "  --out DIR     where en.dic, ru.dic, gr.dic and fr.dic are written (default .)\n"
-                 "  --explain W   print the candidates and scores for the English word W; writes nothing\n");
+    std::fprintf(
+        out,
+        "usage: hoverlex mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet] [--explain WORD]...\n"
+        "  --dictd DIR   folder of the dictd databases (default /usr/share/dictd)\n"
+        "  --trans FILE  the German-English word list (default /usr/share/trans/de-en)\n"
+        "  --out DIR     where en.dic, ru.dic, gr.dic and fr.dic are written (default .)\n"
+        "  --explain W   print the candidates and scores for the English word W; writes nothing\n");
 }
 
 int RunMkdic(const std::vector<std::string>& args) {
@@ -797,7 +842,8 @@ int RunMkdic(const std::vector<std::string>& args) {
                                 : strDz);
         }
         for (const std::string& p : paths)
-            if (!std::filesystem::is_regular_file(p)) missing.push_back(p + " (package " + s.pszPackage + ")");
+            if (!std::filesystem::is_regular_file(p))
+                missing.push_back(p + " (package " + s.pszPackage + ")");
     }
     if (!missing.empty()) {
         std::fprintf(stderr, "hoverlex mkdic: the dictionary sources are not installed:\n");
@@ -914,7 +960,8 @@ int RunMkdic(const std::vector<std::string>& args) {
             if (c == ' ' || c == '-') {
                 if (!strWord.empty()) {
                     auto it = src.counts.find(strWord);
-                    dFrequency = std::min(dFrequency, it == src.counts.end() ? 0.0 : static_cast<double>(it->second));
+                    dFrequency =
+                        std::min(dFrequency, it == src.counts.end() ? 0.0 : static_cast<double>(it->second));
                     ++nWords;
                 }
                 strWord.clear();
@@ -969,7 +1016,8 @@ int RunMkdic(const std::vector<std::string>& args) {
         } else {
             std::array<std::string, 3> picks;
             ChooseRow(src, row.strEnglish, picks);
-            for (size_t i = 0; i < 3; ++i) row.values[i + 1] = picks[i].empty() ? std::string() : ToEntry(picks[i]);
+            for (size_t i = 0; i < 3; ++i)
+                row.values[i + 1] = picks[i].empty() ? std::string() : ToEntry(picks[i]);
         }
         size_t nPresent = 0;
         for (const std::string& v : row.values) nPresent += v.empty() ? 0 : 1;
@@ -991,16 +1039,16 @@ int RunMkdic(const std::vector<std::string>& args) {
         }
     }
     if (!bQuiet) {
-        std::printf("hoverlex mkdic: %zu rows written to %s (%zu with all four languages)\n", nRows, strOut.c_str(),
-                    nAllFour);
-        std::printf("  English %zu, Russian %zu, German %zu, French %zu entries\n", perLanguage[0], perLanguage[1],
-                    perLanguage[2], perLanguage[3]);
+        std::printf("hoverlex mkdic: %zu rows written to %s (%zu with all four languages)\n", nRows,
+                    strOut.c_str(), nAllFour);
+        std::printf("  English %zu, Russian %zu, German %zu, French %zu entries\n", perLanguage[0],
+                    perLanguage[1], perLanguage[2], perLanguage[3]);
     }
     return 0;
 }
 
-const CommandRegistrar s_mkdic({"mkdic", "mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet]",
-                                "Builds en.dic, ru.dic, gr.dic and fr.dic from the installed dictionary packages.",
-                                &RunMkdic});
+const CommandRegistrar s_mkdic(
+    {"mkdic", "mkdic [--dictd DIR] [--trans FILE] [--out DIR] [--quiet]",
+     "Builds en.dic, ru.dic, gr.dic and fr.dic from the installed dictionary packages.", &RunMkdic});
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(DictionaryFolder, MissingFileWarnsOrEndsByPolicy) {
     };
     const Case kCases[] = {
         {"translator, target missing", true, false, LoadPolicy::WarnAndGoOn, "ru.dic", false},
-        {"translator, both missing: the source is named", false, false, LoadPolicy::WarnAndGoOn, "en.dic", false},
+        {"translator, both missing: the source is named", false, false, LoadPolicy::WarnAndGoOn, "en.dic",
+         false},
         {"window, target missing", true, false, LoadPolicy::ErrorAndEndProcess, "ru.dic", true},
         {"window, source missing", false, true, LoadPolicy::ErrorAndEndProcess, "en.dic", true},
     };
@@ -145,8 +146,8 @@ TEST_F(DictionaryFolder, MissingFileWarnsOrEndsByPolicy) {
         WordMap map;
         EXPECT_FALSE(LoadDictionaries(map, "EN", "RU", c.policy, messageBox, process, m_folder.string()));
         ASSERT_EQ(messageBox.m_shown.size(), 1u);
-        EXPECT_EQ(messageBox.m_shown[0].strText, std::string("Read error of the file: the file ") + c.missing +
-                                                     " is absent");
+        EXPECT_EQ(messageBox.m_shown[0].strText,
+                  std::string("Read error of the file: the file ") + c.missing + " is absent");
         EXPECT_EQ(messageBox.m_shown[0].strCaption, "Hoverlex");
         EXPECT_EQ(process.m_bExited, c.bExits);
         if (c.bExits) {

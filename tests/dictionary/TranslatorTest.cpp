@@ -29,8 +29,8 @@ protected:
 
 WordMap SampleDictionary() {
     return {
-        {"House", W("Дом")},       {"Car", W("Машина")},        {"Item", W("Пункт")},
-        {"List", W("Список")},     {"Well", W("Колодец")},      {"Known", W("Известный")},
+        {"House", W("Дом")},   {"Car", W("Машина")},   {"Item", W("Пункт")},
+        {"List", W("Список")}, {"Well", W("Колодец")}, {"Known", W("Известный")},
     };
 }
 
@@ -60,7 +60,7 @@ TEST(Translator, LooksUpTheVariantsInOrder) {
         {"(", {""}, ""},
         {"(Car)", {"Car"}, "Машина"},
         {"Car).", {"Car"}, "Машина"},  // the full stop goes, then the bracket
-        {"Car.)", {"Car."}, ""},        // the bracket goes; the full stop is no longer last
+        {"Car.)", {"Car."}, ""},       // the bracket goes; the full stop is no longer last
         {"Ltems", {"Ltems", "Ltem", "Item"}, "Пункт"},
     };
     for (const Case& c : kCases) {
@@ -125,9 +125,9 @@ TEST(LookAlikes, ResolvesOnlyTheListedLettersForTheSourceLanguage) {
         {"GR", "Straßе", "Straße"},  // the ß is not a look-alike and is left to the dictionary
         {"FR", "Есоlе", "Ecole"},
         {"RU", "aeopcyxABEKMHOPCTX", "аеорсухАВЕКМНОРСТХ"},
-        {"RU", "bdfgz", "bdfgz"},      // Latin letters without a twin stay
-        {"EN", "бгджз", "бгджз"},      // so do Cyrillic ones
-        {"XX", "Ноusе", "Ноusе"},      // an unknown language changes nothing
+        {"RU", "bdfgz", "bdfgz"},  // Latin letters without a twin stay
+        {"EN", "бгджз", "бгджз"},  // so do Cyrillic ones
+        {"XX", "Ноusе", "Ноusе"},  // an unknown language changes nothing
         {"en", "Ноusе", "Ноusе"},
     };
     for (const Case& c : kCases) {
@@ -158,4 +158,17 @@ TEST(Translator, LoadsItsPairFromTheFolderAndGoesOnWithoutAFile) {
     ASSERT_EQ(messageBox.m_shown.size(), 1u);
     EXPECT_EQ(messageBox.m_shown[0].strText, "Read error of the file: the file en.dic is absent");
     EXPECT_FALSE(process.m_bExited);
+}
+
+TEST(Translator, AWordOfManyHyphensNeedsNoDeepStack) {
+    // Each part is translated by itself; a long chain is followed in a loop.
+    CTranslator translator(WordMap{{"A", W("Б")}}, "EN");
+    std::string strWord;
+    for (int i = 0; i < 100000; ++i) strWord += "a-";
+    strWord += "a";
+    std::string strResult;
+    translator.Translate(strWord, strResult);
+    ASSERT_EQ(strResult.size(), 100001u + 100000u);
+    EXPECT_EQ(strResult.substr(0, 6), W("б-б-б-"));
+    EXPECT_EQ(strResult.back(), W("б")[0]);
 }

@@ -24,8 +24,8 @@ std::string Base64Number(size_t n) {
 // entries: index key -> entry text.
 void WriteDatabase(const std::string& strFolder, const std::string& strName,
                    const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string strData = "00-database-info\nA test database.\n", strIndex = "00databaseinfo\tA\t" +
-                                                                              Base64Number(strData.size()) + "\n";
+    std::string strData = "00-database-info\nA test database.\n",
+                strIndex = "00databaseinfo\tA\t" + Base64Number(strData.size()) + "\n";
     for (const auto& [key, text] : entries) {
         strIndex += key + "\t" + Base64Number(strData.size()) + "\t" + Base64Number(text.size()) + "\n";
         strData += text;
@@ -38,21 +38,25 @@ void WriteDatabase(const std::string& strFolder, const std::string& strName,
 void WriteSources(const CTempFolder& folder) {
     const std::string strDictd = folder / "dictd";
     std::filesystem::create_directories(strDictd);
-    WriteDatabase(strDictd, "mueller7",
-                  {
-                      {"back", "back\n   _I  [bæk] _n. большой чан\n   _II [bæk]\n      1. _n.\n"
-                               "         1) спина; to turn one's back отвернуться\n         2) спинка\n"},
-                      {"lost", "lost\n   [lɔst] _a. потерянный и пр.\n"},
-                      {"window", "window\n   [ˈwɪndəʊ] _n.\n   1) окно; to look out of the window смотреть в окно\n"},
-                      {"mouse", "mouse\n   [maʊs] _n. (_pl. mice) мышь\n"},
-                      {"mice", "mice\n   [maɪs] _pl. от mouse\n"},
-                      {"x", "x\n   [eks] _n. икс\n"},
-                  });
+    WriteDatabase(
+        strDictd, "mueller7",
+        {
+            {"back",
+             "back\n   _I  [bæk] _n. большой чан\n   _II [bæk]\n      1. _n.\n"
+             "         1) спина; to turn one's back отвернуться\n         2) спинка\n"},
+            {"lost", "lost\n   [lɔst] _a. потерянный и пр.\n"},
+            {"window", "window\n   [ˈwɪndəʊ] _n.\n   1) окно; to look out of the window смотреть в окно\n"},
+            {"mouse", "mouse\n   [maʊs] _n. (_pl. mice) мышь\n"},
+            {"mice", "mice\n   [maɪs] _pl. от mouse\n"},
+            {"x", "x\n   [eks] _n. икс\n"},
+        });
     WriteDatabase(strDictd, "freedict-eng-fra",
-                  {{"back", "back /bæk/\n1. arrière\n2. dos\n"}, {"street", "street /striːt/\nrue\n"},
+                  {{"back", "back /bæk/\n1. arrière\n2. dos\n"},
+                   {"street", "street /striːt/\nrue\n"},
                    {"window", "window /wɪndəʊ/\nfenêtre\n"}});
     WriteDatabase(strDictd, "freedict-fra-eng",
-                  {{"dos", "dos /do/ <n, masc>\nback\n"}, {"rue", "rue /ʁy/ <n, fem>\nstreet\n"},
+                  {{"dos", "dos /do/ <n, masc>\nback\n"},
+                   {"rue", "rue /ʁy/ <n, fem>\nstreet\n"},
                    {"souris", "souris /suʁi/ <n, fem>\nmouse\n"}});
     WriteDatabase(strDictd, "freedict-deu-rus",
                   {{"rücken", "Rücken /ˈʁʏkn̩/ <n, masc>\n1. спина 2.\nKörperteil\n"},
@@ -78,7 +82,8 @@ void WriteSources(const CTempFolder& folder) {
 }
 
 std::vector<std::string> MkdicArgs(const CTempFolder& folder, const std::string& strOut) {
-    return {HOVERLEX_TOOL, "mkdic", "--quiet", "--dictd", folder / "dictd", "--trans", folder / "de-en", "--out", strOut};
+    return {HOVERLEX_TOOL, "mkdic",          "--quiet", "--dictd", folder / "dictd",
+            "--trans",     folder / "de-en", "--out",   strOut};
 }
 
 std::vector<std::string> Lines(const std::string& strBytes) {
@@ -99,7 +104,8 @@ using Rows = std::map<std::string, std::vector<std::string>>;
 
 Rows ReadRows(const std::string& strFolder, std::vector<std::string>* pOrder = nullptr) {
     std::vector<std::vector<std::string>> files;
-    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"}) files.push_back(Lines(ReadFileBytes(strFolder + "/" + name)));
+    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
+        files.push_back(Lines(ReadFileBytes(strFolder + "/" + name)));
     Rows rows;
     for (size_t k = 0; k < files[0].size(); ++k) {
         std::vector<std::string> row;
@@ -200,7 +206,8 @@ TEST(MkdicTool, NamesTheMissingPackagesAndKeepsTheOldFiles) {
     ASSERT_TRUE(child.Start(MkdicArgs(folder, folder / "out"), {}, {}, folder / "stdout", folder / "stderr"));
     EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 2);
     std::string strErr = ReadFileBytes(folder / "stderr");
-    EXPECT_NE(strErr.find("freedict-fra-rus.index (package dict-freedict-fra-rus)"), std::string::npos) << strErr;
+    EXPECT_NE(strErr.find("freedict-fra-rus.index (package dict-freedict-fra-rus)"), std::string::npos)
+        << strErr;
     EXPECT_NE(strErr.find("de-en (package trans-de-en)"), std::string::npos) << strErr;
     EXPECT_NE(strErr.find("apt-get install"), std::string::npos) << strErr;
     EXPECT_EQ(ReadFileBytes(folder / "out/en.dic"), "Old\n");

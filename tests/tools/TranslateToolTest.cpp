@@ -37,7 +37,8 @@ TEST(TranslateTool, TranslatesEachWordOnItsOwnLine) {
         const char* out;
     };
     const Case kCases[] = {
-        {"the lookup rules", {"EN", "RU", "house", "water", "houses", "Cars,", "(House)."},
+        {"the lookup rules",
+         {"EN", "RU", "house", "water", "houses", "Cars,", "(House)."},
          "дом\nвода\nДом\nМашина\nДом\n"},
         {"a word not found is an empty line", {"EN", "RU", "zebra", "Car"}, "\nМашина\n"},
         {"hyphenated", {"EN", "RU", "well-known", "foo-bar"}, "колодец-известный\n-\n"},
@@ -63,8 +64,12 @@ TEST(TranslateTool, RejectsBadArgumentsAndMissingDictionaries) {
         const char* err;  // a part of the message
     };
     const Case kCases[] = {
-        {"lower-case code", {"translate", "--dir", kTestDic, "en", "RU", "house"}, "unknown language code 'en'"},
-        {"unknown target", {"translate", "--dir", kTestDic, "EN", "DE", "house"}, "unknown language code 'DE'"},
+        {"lower-case code",
+         {"translate", "--dir", kTestDic, "en", "RU", "house"},
+         "unknown language code 'en'"},
+        {"unknown target",
+         {"translate", "--dir", kTestDic, "EN", "DE", "house"},
+         "unknown language code 'DE'"},
         {"no word", {"translate", "EN", "RU"}, "usage"},
         {"missing file",
          {"translate", "--dir", kTestDic + "/cased", "EN", "FR", "house"},
