@@ -7,8 +7,8 @@
 find_package(ZLIB REQUIRED GLOBAL)
 target_link_libraries(hoverlex PRIVATE ZLIB::ZLIB)
 
-set(HOVERLEX_DICT_DICTD_DIR /usr/share/dictd)
-set(HOVERLEX_DICT_TRANS_FILE /usr/share/trans/de-en)
+set(HOVERLEX_DICT_DICTD_DIR /usr/share/dictd CACHE PATH "Folder of the dictd databases that mkdic reads")
+set(HOVERLEX_DICT_TRANS_FILE /usr/share/trans/de-en CACHE FILEPATH "The German-English word list that mkdic reads")
 set(hoverlex_dict_packages mueller7-dict trans-de-en dict-freedict-eng-fra dict-freedict-fra-eng
   dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus)
 set(hoverlex_dict_inputs ${HOVERLEX_DICT_TRANS_FILE})
@@ -26,7 +26,8 @@ endforeach()
 
 # Installing the packages later adds files to these folders, which makes
 # CMake look again at its next build.
-foreach(d ${HOVERLEX_DICT_DICTD_DIR} /usr/share/trans)
+get_filename_component(hoverlex_dict_trans_dir ${HOVERLEX_DICT_TRANS_FILE} DIRECTORY)
+foreach(d ${HOVERLEX_DICT_DICTD_DIR} ${hoverlex_dict_trans_dir})
   if(EXISTS ${d})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${d})
   endif()
