@@ -20,6 +20,33 @@ constexpr int kUnderlineRun = 8;
 // Columns copied into one symbol image at most (one more is background).
 constexpr int kMaxCopiedColumns = 19;
 
+// The distinct colours of a rectangle, collected as the rectangle grows one
+// column or row at a time, so that the two-colour test of every extension
+// step looks only at what was added; it gives what a count over the whole
+// rectangle gives. Unreadable points are left out.
+struct CColourPair {
+    COLORREF clrFirst = 0;
+    COLORREF clrSecond = 0;
+    int nColours = 0;
+    bool bThird = false;
+
+    void Add(COLORREF v) {
+        if (v == CLR_INVALID || bThird) return;
+        if (nColours == 0) {
+            clrFirst = v;
+            nColours = 1;
+        } else if (v != clrFirst) {
+            if (nColours == 1) {
+                clrSecond = v;
+                nColours = 2;
+            } else if (v != clrSecond) {
+                bThird = true;
+            }
+        }
+    }
+    bool IsTwoColour() const { return nColours == 2 && !bThird; }
+};
+
 }  // namespace
 
 CScreenReader::CScreenReader(std::string strMemFile) : CSymbolMemory(std::move(strMemFile)) {
@@ -80,7 +107,15 @@ COLORREF CScreenReader::QuantizeColour(COLORREF clr) {
 }
 
 int CScreenReader::QuantizeStrobe() {
-    for (COLORREF& clr : m_strobe) clr = QuantizeColour(clr);
+    // The same reduction as QuantizeColour, written so that the compiler can
+    // treat many pixels at once.
+    for (COLORREF& clr : m_strobe) {
+        const COLORREF v = clr;
+        const unsigned nBright = ((v & 0xFF) >> 1) + ((v >> 7) & 0x1FE) + ((v >> 17) & 0x7F);
+        const unsigned nLevel = (nBright / 95) * 32;
+        const COLORREF grey = (v & 0xFF000000u) | nLevel | (nLevel << 8) | (nLevel << 16);
+        clr = nBright < 760 ? grey : v;
+    }
     return 1;
 }
 
@@ -112,35 +147,31 @@ bool CScreenReader::IsRowUniform(int r, COLORREF clr, int nLeft, int nRight) con
     return true;
 }
 
-int CScreenReader::IsTwoColour(int nLeft, int nTop, int nWidth, int nHeight) const {
-    // Points the screen did not give are left out of the count.
-    COLORREF clrFirst = 0, clrSecond = 0;
-    int nColours = 0;
+template <class TPair>
+static void AddRect(const COLORREF* pStrobe, TPair& pair, int nLeft, int nTop, int nWidth, int nHeight) {
     for (int c = nLeft; c < nLeft + nWidth; ++c) {
+        if (c < 0 || c >= kStrobeColumns) continue;
         for (int r = nTop; r < nTop + nHeight; ++r) {
-            COLORREF v;
-            if (!Pixel(c, r, v) || v == CLR_INVALID) continue;
-            if (nColours == 0) {
-                clrFirst = v;
-                nColours = 1;
-            } else if (v != clrFirst) {
-                if (nColours == 1) {
-                    clrSecond = v;
-                    nColours = 2;
-                } else if (v != clrSecond) {
-                    return 0;
-                }
-            }
+            if (r < 0 || r >= kStrobeRows) continue;
+            pair.Add(pStrobe[c * kStrobeRows + r]);
+            if (pair.bThird) return;
         }
     }
-    return nColours == 2 ? 1 : 0;
+}
+
+int CScreenReader::IsTwoColour(int nLeft, int nTop, int nWidth, int nHeight) const {
+    CColourPair pair;
+    AddRect(m_strobe, pair, nLeft, nTop, nWidth, nHeight);
+    return pair.IsTwoColour() ? 1 : 0;
 }
 
 // Moves the left edge outwards until G added columns in a row are uniform in
 // the colour of the first of them; the column that would bring a third
 // colour is left out.
 int CScreenReader::ExtendLeft() {
-    if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) return 1;
+    CColourPair pair;
+    AddRect(m_strobe, pair, m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight);
+    if (!pair.IsTwoColour()) return 1;
     if (m_nWordLeft <= 0) return 0;
     int nRun = 0;
     COLORREF clrRef = 0;
@@ -148,7 +179,8 @@ int CScreenReader::ExtendLeft() {
         --m_nWordLeft;
         ++m_nWordWidth;
         if (nRun == 0) clrRef = StrobeAt(m_nWordLeft, m_nLineTop);
-        if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) {
+        AddRect(m_strobe, pair, m_nWordLeft, m_nLineTop, 1, m_nLineHeight);
+        if (!pair.IsTwoColour()) {
             ++m_nWordLeft;
             --m_nWordWidth;
             return 1;
@@ -166,13 +198,16 @@ int CScreenReader::ExtendLeft() {
 // column beyond the new edge tested against the top pixel of the column
 // just added.
 int CScreenReader::ExtendRight() {
-    if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) return 1;
+    CColourPair pair;
+    AddRect(m_strobe, pair, m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight);
+    if (!pair.IsTwoColour()) return 1;
     int nRun = 0;
     while (m_nWordLeft + m_nWordWidth < kStrobeColumns && nRun < m_nGap) {
         int n = m_nWordLeft + m_nWordWidth;
         COLORREF clrRef = StrobeAt(n, m_nLineTop);
         ++m_nWordWidth;
-        if (!IsTwoColour(m_nWordLeft, m_nLineTop, m_nWordWidth, m_nLineHeight)) {
+        AddRect(m_strobe, pair, n, m_nLineTop, 1, m_nLineHeight);
+        if (!pair.IsTwoColour()) {
             --m_nWordWidth;
             return 1;
         }
@@ -192,7 +227,11 @@ int CScreenReader::FindLineRows() {
     int& H = m_nLineHeight;
     T = kBandTop;
     H = kBandHeight;
-    if (!IsTwoColour(L, T, W, H)) return 0;
+    // The colours of the current rectangle, kept up to date as rows are
+    // added.
+    CColourPair pair;
+    AddRect(m_strobe, pair, L, T, W, H);
+    if (!pair.IsTwoColour()) return 0;
 
     // Upward: rows are added while the rectangle holds two colours, until
     // two uniform rows (each compared with the leftmost pixel of the row
@@ -204,12 +243,13 @@ int CScreenReader::FindLineRows() {
             bDotCheck = true;
             break;
         }
-        if (!IsTwoColour(L, T, W, H)) {
+        if (!pair.IsTwoColour()) {
             bDotCheck = n == 1 || n == 2;
             break;
         }
         COLORREF clrRef = StrobeAt(L, T);
         --T;
+        AddRect(m_strobe, pair, L, T, W, 1);
         if (IsRowUniform(T, clrRef, L, L + W - 1)) {
             ++n;
         } else if (n == 1) {
@@ -269,11 +309,14 @@ int CScreenReader::FindLineRows() {
 
     // Downward: rows are added until one uniform in its own leftmost pixel.
     int m = 0;
+    CColourPair down;
+    AddRect(m_strobe, down, L, T, W, H);
     while (T + H < kStrobeRows && m == 0) {
-        if (!IsTwoColour(L, T, W, H)) break;
+        if (!down.IsTwoColour()) break;
         int s = T + H;
         m = IsRowUniform(s, StrobeAt(L, s), L, L + W - 1) ? 1 : 0;
         ++H;
+        AddRect(m_strobe, down, L, s, W, 1);
     }
     if (T + H == kStrobeRows) {
         T = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -94,6 +95,18 @@ TEST(ScreenReaderColours, ReducesToEightGreyLevelsBelowBrightness760) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CScreenReader::QuantizeColour(c.in), c.out);
     }
+}
+
+TEST(ScreenReaderColours, TheStripIsReducedLikeEachColour) {
+    // Every grey and a sweep of colours through the whole strip.
+    CTempFolder dir;
+    CScreenReader reader(dir / "q.mem");
+    std::vector<COLORREF> in(kStrobeCells);
+    for (int i = 0; i < kStrobeCells; ++i) in[i] = static_cast<COLORREF>(i) * 2654435761u;
+    for (int g = 0; g < 256; ++g) in[g] = RGB(g, g, g);
+    std::copy(in.begin(), in.end(), reader.Strobe());
+    reader.QuantizeStrobe();
+    for (int i = 0; i < kStrobeCells; ++i) ASSERT_EQ(reader.Strobe()[i], CScreenReader::QuantizeColour(in[i])) << i;
 }
 
 TEST_F(ScreenReaderTest, CapturesTheStripInOneRequestAndReadsEveryPixel) {
