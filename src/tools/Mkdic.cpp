@@ -618,11 +618,18 @@ bool IsPivotWord(const std::string& strHead, bool bPhraseAllowed) {
     if (words.size() > 3 || (words.size() > 1 && !bPhraseAllowed)) return false;
     if (words.size() == 1 && strHead.size() < 2) return false;
     if (words.size() > 1 && LowerKey(words[0]) == "to") return false;
+    // A phrase of grammatical words only ("of the", "to it") is no entry.
+    static const std::unordered_set<std::string> kGrammatical = {
+        "the", "a",  "an", "of", "to",   "in",   "on",  "at", "for", "by",  "with", "from", "it",
+        "is",  "be", "as", "so", "that", "this", "and", "or", "up",  "out", "off",  "into"};
+    bool bAllGrammatical = words.size() > 1;
     for (std::string_view w : words) {
         if (w.empty()) return false;
-        if (words.size() > 1 && kPlaceholders.count(LowerKey(w))) return false;
+        std::string strWord = LowerKey(w);
+        if (words.size() > 1 && kPlaceholders.count(strWord)) return false;
+        if (!kGrammatical.count(strWord)) bAllGrammatical = false;
     }
-    return true;
+    return !bAllGrammatical;
 }
 
 // How common a word of the language is in the text of its sources, as a
