@@ -336,6 +336,23 @@ TEST_F(ScreenReaderTest, WideInkIsCutAfterNineteenColumns) {
     EXPECT_EQ(m_recorder.m_glyphs[1][4], ".##########.");
 }
 
+TEST_F(ScreenReaderTest, AWideCutAtTheBottomGoesOnAfterTheNineteenthColumn) {
+    // A stroke with a foot 26 columns long on the line's last row. A read
+    // would take the foot for an underline, so the region goes to the
+    // splitting straight from the search.
+    m_strip.Stroke(195, 11, 16);
+    m_strip.Row(16, 195, 220);
+    ASSERT_EQ(FirstSearch(), 1);
+    ASSERT_EQ(m_reader.GetWordLeft(), 192);
+    EXPECT_EQ(m_reader.SplitSymbols(), 1);
+    EXPECT_EQ(m_reader.GetResult(), "??");
+    // Columns 192 to 210 and the background column, then 211 to 220 and the
+    // background column: no column is shared.
+    EXPECT_EQ(m_recorder.m_widths, (std::vector<int>{20, 11}));
+    EXPECT_EQ(m_recorder.m_glyphs[0][7], "...################.");
+    EXPECT_EQ(m_recorder.m_glyphs[1][7], "##########.");
+}
+
 TEST_F(ScreenReaderTest, LettersJoinedInTheBottomRowsAreCutThere) {
     // An L whose foot reaches under a T: no blank column between them.
     m_strip.Draw(195, 11,
