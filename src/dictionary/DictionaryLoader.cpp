@@ -21,6 +21,14 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A folder of that name opens for reading on Linux but reads nothing; it is
+// no dictionary file.
+FilePtr OpenRegularFile(const std::string& strPath) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(strPath, ec)) return nullptr;
+    return FilePtr{std::fopen(strPath.c_str(), "rb")};
+}
+
 std::string JoinPath(const std::string& strFolder, const std::string& strName) {
     if (strFolder.empty()) return strName;
     if (strFolder.back() == '/') return strFolder + strName;
@@ -38,7 +46,7 @@ std::string MissingDictionaryText(std::string_view strFileName) {
 
 FilePtr OpenDictionaryFile(const std::string& strFolder, const std::string& strFileName) {
     if (strFileName.empty()) return nullptr;
-    if (FilePtr pFile{std::fopen(JoinPath(strFolder, strFileName).c_str(), "rb")}) return pFile;
+    if (FilePtr pFile = OpenRegularFile(JoinPath(strFolder, strFileName))) return pFile;
 
     // Look for the name in another letter case; several such files (en.dic
     // and EN.DIC) are taken in name order, so the choice does not depend on
@@ -53,7 +61,7 @@ FilePtr OpenDictionaryFile(const std::string& strFolder, const std::string& strF
     }
     std::sort(candidates.begin(), candidates.end());
     for (const std::string& strName : candidates)
-        if (FilePtr pFile{std::fopen(JoinPath(strFolder, strName).c_str(), "rb")}) return pFile;
+        if (FilePtr pFile = OpenRegularFile(JoinPath(strFolder, strName))) return pFile;
     return nullptr;
 }
 

@@ -172,6 +172,15 @@ TEST_F(DictionaryFolder, OpensTheInstallersCapitalisedNames) {
     EXPECT_EQ(ToPairs(map), (Pairs{{"Car", W("Дом")}}));
 }
 
+TEST_F(DictionaryFolder, AFolderOfTheNameIsNoFile) {
+    std::filesystem::create_directory(m_folder / "en.dic");
+    Write("ru.dic", W("Дом\n"));
+    WordMap map;
+    EXPECT_FALSE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
+    ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
+    EXPECT_EQ(m_messageBox.m_shown[0].strText, "Read error of the file: the file en.dic is absent");
+}
+
 TEST_F(DictionaryFolder, ANameThatDiffersByMoreThanCaseIsNotTaken) {
     Write("en.dic.bak", "House\n");
     Write("enn.dic", "House\n");
