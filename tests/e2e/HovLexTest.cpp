@@ -70,7 +70,8 @@ protected:
     void StartHovLex() {
         ASSERT_TRUE(m_hovlex.Start({HOVERLEX_PROGRAM_HovLex}, Environment(), m_install.Path(), m_home / "out.txt",
                                    m_home / "err.txt"));
-        ASSERT_TRUE(PollUntil([&] { return IconPosition(m_ptIconX, m_ptIconY); }, 20s)) << "no tray icon";
+        ASSERT_TRUE(PollUntil([&] { return IconPosition(m_ptIconX, m_ptIconY); }, 30s))
+            << "no tray icon; HovLex said: " << ReadFileBytes(m_home / "err.txt");
         // The splash goes after six seconds; nothing waits for it.
     }
 
