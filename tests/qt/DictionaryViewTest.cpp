@@ -14,9 +14,13 @@
 #include <QTreeView>
 #include <cstdio>
 
+#include "app/AppFakes.h"
+#include "app/FakeOptionsView.h"
+#include "app/HovLexDlg.h"
 #include "app/Settings.h"
 #include "dictionary/DictionaryDlg.h"
 #include "fakes/FakeRegistry.h"
+#include "fakes/FakeScreen.h"
 #include "fakes/FakeUi.h"
 #include "platform/Cp1251.h"
 #include "platform/qt/DictionaryView.h"
@@ -249,6 +253,60 @@ TEST_F(DictionaryViewTest, MissingDictionaryLeavesNoWindow) {
     EXPECT_TRUE(m_process.m_bExited);
     EXPECT_EQ(m_process.m_nExitCode, 0);
     EXPECT_FALSE(Stored("Sound"));
+}
+
+// The main window's Dictionary command and tray icon drive the real window:
+// OK only hides it, the tray brings it back, the next command destroys it
+// and saves, and the command after that reopens it where it was.
+TEST_F(DictionaryViewTest, DictionaryCommandCreatesDestroysAndReopens) {
+    CFakeHovLexView mainView;
+    CFakeTipView tipView;
+    CFakeOptionsView optionsView;
+    CFakeAboutView aboutView;
+    CFakeScreen screen{std::make_shared<CFakeScreenDC>(1024, 768)};
+    CFakePointer pointer;
+    CFakeScreenMetrics metrics{1024, 768};
+    CFakeHovLexFactory factory;
+    CHovLexDlg::s_bInWatchTick = false;
+    CHovLexDlg::s_bInSplashTick = false;
+    CHovLexDlg dlg(CHovLexPlatform{mainView, tipView, optionsView, aboutView, screen, pointer, metrics,
+                                   m_registry, factory, &m_window, nullptr});
+    dlg.OnInitDialog();
+
+    dlg.OnCommand(ID_TRAY_DICTIONARY);
+    ASSERT_TRUE(m_window.Exists());
+    EXPECT_TRUE(dlg.GetTrayMenu().IsChecked(ID_TRAY_DICTIONARY));
+    CDictionaryView* pView = m_window.GetView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pView));
+
+    QTest::mouseClick(pView->OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(pView->isVisible());
+    EXPECT_TRUE(dlg.GetTrayMenu().IsChecked(ID_TRAY_DICTIONARY));
+    dlg.OnTrayNotify(WM_LBUTTONDOWN);
+    EXPECT_TRUE(pView->isVisible());
+
+    const QPoint ptMoved = QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(11, 13);
+    pView->move(ptMoved);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pView->frameGeometry().topLeft() == ptMoved; }, 5000));
+    TypeText(pView->ComboFirst()->lineEdit(), QStringLiteral("apple"));
+    EXPECT_EQ(pView->ComboSecond()->currentText(), QStringLiteral("Яблоко"));
+    EXPECT_FALSE(Stored("X"));
+
+    dlg.OnCommand(ID_TRAY_DICTIONARY);
+    EXPECT_FALSE(m_window.Exists());
+    EXPECT_FALSE(dlg.GetTrayMenu().IsChecked(ID_TRAY_DICTIONARY));
+    ASSERT_TRUE(Stored("X"));
+    EXPECT_EQ(static_cast<int>(Stored("X")->AsDWord()), ptMoved.x());
+    EXPECT_EQ(static_cast<int>(Stored("Y")->AsDWord()), ptMoved.y());
+    // Destroyed before its countdown ended: the hit did not join the history.
+    EXPECT_FALSE(Stored("F0"));
+
+    dlg.OnCommand(ID_TRAY_DICTIONARY);
+    ASSERT_TRUE(m_window.Exists());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.GetView()));
+    EXPECT_EQ(m_window.GetView()->frameGeometry().topLeft(), ptMoved);
+    EXPECT_EQ(m_window.GetView()->ComboFirst()->currentText(), QString());
+    dlg.OnDestroy();
 }
 
 }  // namespace
