@@ -1010,7 +1010,7 @@ int RunMkdic(const std::vector<std::string>& args) {
     });
 
     std::array<std::string, 4> files;
-    size_t nRows = 0, nAllFour = 0;
+    size_t nRows = 0, nAllFour = 0, nChosenFour = 0, nOnePair = 0, nAllPairs = 0;
     std::array<size_t, 4> perLanguage{};
     for (Row& row : rows) {
         row.values[0] = ToEntry(row.strEnglish);
@@ -1025,6 +1025,18 @@ int RunMkdic(const std::vector<std::string>& args) {
             ChooseRow(src, row.strEnglish, picks);
             for (size_t i = 0; i < 3; ++i)
                 row.values[i + 1] = picks[i].empty() ? std::string() : ToEntry(picks[i]);
+            // How often the cross dictionaries confirm that the three picks
+            // share one sense: Russian-German, Russian-French, German-French.
+            if (!row.values[1].empty() && !row.values[2].empty() && !row.values[3].empty()) {
+                const auto& [r, g, f] = picks;
+                int nPairs =
+                    (SensesContain(src.deRu, g, r, false) ? 1 : 0) +
+                    (SensesContain(src.frRu, f, r, false) ? 1 : 0) +
+                    (SensesContain(src.deFr, g, f, false) || SensesContain(src.frDe, f, g, false) ? 1 : 0);
+                ++nChosenFour;
+                if (nPairs >= 1) ++nOnePair;
+                if (nPairs == 3) ++nAllPairs;
+            }
         }
         size_t nPresent = 0;
         for (const std::string& v : row.values) nPresent += v.empty() ? 0 : 1;
@@ -1050,6 +1062,10 @@ int RunMkdic(const std::vector<std::string>& args) {
                     strOut.c_str(), nAllFour);
         std::printf("  English %zu, Russian %zu, German %zu, French %zu entries\n", perLanguage[0],
                     perLanguage[1], perLanguage[2], perLanguage[3]);
+        std::printf(
+            "  of %zu chosen four-language rows, %zu have a pair of picks that the cross dictionaries "
+            "confirm, %zu all three pairs\n",
+            nChosenFour, nOnePair, nAllPairs);
     }
     return 0;
 }
