@@ -229,4 +229,14 @@ TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {
     EXPECT_NE(std::string::npos, ReadFileBytes(m_home / "config/hoverlex/user.reg").find("\"Start\"=hex:01"));
 }
 
+TEST_F(HovLexTest, TheEndOfTheSessionShutsDownAsExitDoes) {
+    StartHovLex();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ("", ReadFileBytes(m_home / "config/hoverlex/user.reg")) << "start-up writes nothing";
+    m_hovlex.Kill(15);
+    EXPECT_EQ(0, m_hovlex.Wait(10s));
+    EXPECT_NE(std::string::npos, ReadFileBytes(m_home / "config/hoverlex/user.reg").find("\"LanguageOut\"=\"RU\""))
+        << "the state is saved";
+}
+
 }  // namespace

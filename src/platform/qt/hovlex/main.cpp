@@ -1,6 +1,11 @@
 // HovLex: the one place where the core meets the Qt and X11 platform.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,7 +22,22 @@
 #include "platform/qt/OptionsDialog.h"
 #include "platform/qt/TipWindow.h"
 #include "platform/x11/X11Display.h"
+#include <memory>
 #include "recognition/NewSymbolDlg.h"
+
+namespace {
+
+// SIGTERM (the session ending) and SIGINT end the program as Exit does, so
+// that the state and, in training mode, the learned symbols are saved. The
+// handler only writes to a pipe; the main loop does the rest.
+int s_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char ch = 1;
+    [[maybe_unused]] ssize_t n = write(s_signalPipe[1], &ch, 1);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // The screen is read in device pixels from X11, so Qt runs there too.
@@ -54,6 +74,22 @@ int main(int argc, char* argv[]) {
 
     // The dictionary window comes with its own work; until then the
     // Dictionary command and the left click have no window to act on.
+    std::unique_ptr<QSocketNotifier> pSignals;
+    if (pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        pSignals = std::make_unique<QSocketNotifier>(s_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(pSignals.get(), &QSocketNotifier::activated, &window, [&window] {
+            char buf[16];
+            while (read(s_signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            window.EndDialog(1);
+        });
+        struct sigaction action = {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
     CHovLexPlatform platform{window,  tipWindow, optionsView, aboutView, display, display,
                              display, registry,  factory,     nullptr,   trace.IsOpen() ? &trace : nullptr};
     CHovLexApp theApp(platform);
