@@ -22,13 +22,15 @@
 #include <vector>
 
 #include "platform/Cp1251.h"
+#include "dictionary/Languages.h"
+#include "dictionary/LookAlikes.h"
 #include "reader/ScreenReader.h"
 #include "tools/Command.h"
 #include "tools/ImageScreenDC.h"
 
 namespace {
 
-constexpr const char* kUsage = "read [--mem FILE] [--explain] [--learn TEXT] IMAGE X Y";
+constexpr const char* kUsage = "read [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y";
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
@@ -36,6 +38,9 @@ void PrintUsage(FILE* out) {
                  "  IMAGE      a PNG or PPM screenshot\n"
                  "  X Y        the pixel of the image under the pointer\n"
                  "  --mem FILE the symbols memory (default: base.mem in the current directory)\n"
+                 "  --lang XX  print the word as the translator looks it up for source language XX\n"
+                 "             (EN, RU, GR, FR): letters that look alike in the Latin and Cyrillic\n"
+                 "             scripts are taken in that language's script\n"
                  "  --explain  show the word region and every symbol image with its keys and votes\n"
                  "  --learn TEXT  read in training mode: a symbol image that is not known for\n"
                  "             certain is learned as the character of TEXT at its place (the\n"
@@ -177,6 +182,7 @@ int RunRead(const std::vector<std::string>& args) {
     bool bExplain = false;
     bool bLearn = false;
     std::string strLearn;
+    std::string strLang;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -188,6 +194,10 @@ int RunRead(const std::vector<std::string>& args) {
             strMem = args[++i];
         } else if (a.rfind("--mem=", 0) == 0) {
             strMem = a.substr(6);
+        } else if (a == "--lang") {
+            if (i + 1 >= args.size()) return Fail("--lang needs a language code");
+            strLang = args[++i];
+            if (!FindLanguage(strLang)) return Fail("unknown language code '" + strLang + "' (EN, RU, GR or FR)");
         } else if (a == "--learn") {
             if (i + 1 >= args.size()) return Fail("--learn needs a text");
             bLearn = true;
@@ -236,7 +246,8 @@ int RunRead(const std::vector<std::string>& args) {
     if (bExplain) reader.Explain();
     if (bLearn) reader.Learn(strLearn1251);
     const int nFound = reader.ScanAt(dc, x, y);
-    const std::string strWord = nFound == 1 ? reader.GetResult() : std::string("?");
+    std::string strWord = nFound == 1 ? reader.GetResult() : std::string("?");
+    if (!strLang.empty()) strWord = ResolveLookAlikes(strWord, strLang);
     if (bExplain) {
         if (nFound != 1)
             std::printf("region: none found\n");

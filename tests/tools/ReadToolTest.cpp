@@ -144,6 +144,19 @@ TEST_F(ReadToolTest, ReadsBackTheWordsAMemoryWasTaughtWith) {
     EXPECT_NE(strOut.find("  votes: \"H\" 12"), std::string::npos) << strOut;
     EXPECT_EQ(strOut.substr(strOut.size() - 9), "Hoverlex\n");
 
+    // With a source language the look-alike letters are taken in its
+    // script: the word taught in Latin letters reads with Cyrillic о, е, х
+    // (and Н) for Russian, as the translator will look it up.
+    for (const auto& [strLang, strWant] : std::vector<std::pair<std::string, std::string>>{
+             {"EN", "Hoverlex"}, {"RU", "\u041D\u043Ev\u0435rl\u0435\u0445"}}) {
+        SCOPED_TRACE(strLang);
+        EXPECT_EQ(Read({"--mem", strMem, "--lang", strLang, strPng, std::to_string(words[0].x),
+                        std::to_string(words[0].y)},
+                       &strOut),
+                  0);
+        EXPECT_EQ(strOut, strWant + "\n");
+    }
+
     // Without --mem the memory is base.mem in the current directory.
     ASSERT_TRUE(WriteFileBytes(m_dir / "base.mem", ReadFileBytes(strMem)));
     CChildProcess child;
@@ -197,6 +210,7 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
         {"X not a number", {"--mem", strMem, strPng, "1x", "2"}, "whole numbers"},
         {"unknown option", {"--fast", strPng, "1", "2"}, "unknown option"},
         {"--mem without a file", {"--mem"}, "needs a file"},
+        {"unknown language", {"--mem", strMem, "--lang", "en", strPng, "1", "2"}, "unknown language code 'en'"},
         {"missing image", {"--mem", strMem, m_dir / "none.png", "1", "2"}, "cannot read the image"},
         {"not an image", {"--mem", strMem, strText, "1", "2"}, "cannot read the image"},
         {"point outside the image", {"--mem", strMem, strPng, "50", "2"}, "outside the 50 x 40 image"},
@@ -223,7 +237,7 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
 
     std::string strOut;
     EXPECT_EQ(Read({"--help"}, &strOut), 0);
-    EXPECT_NE(strOut.find("read [--mem FILE] [--explain] [--learn TEXT] IMAGE X Y"), std::string::npos);
+    EXPECT_NE(strOut.find("read [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y"), std::string::npos);
 }
 
 }  // namespace
