@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ protected:
     std::vector<std::string> Environment() const {
         std::vector<std::string> env = m_pDisplay->Environment();
         env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
+        // Under AddressSanitizer, libxkbcommon-x11 (which Qt's X11 platform
+        // calls at start) hands strndup a buffer without a zero after its
+        // length, which strict string checks take for an overflow.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":strict_string_checks=0");
         return env;
     }
 
@@ -122,7 +128,10 @@ protected:
         for (const char* caption : {"Setup Hoverlex: Welcome", "Setup Hoverlex: Choose Destination Location",
                                     "Setup Hoverlex: Select Options", "Setup Hoverlex: Success!"}) {
             Answer(caption, {"Return"});
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "Setup said: " << ReadFileBytes(m_home / "setup-err.txt");
+                return;
+            }
         }
         ASSERT_EQ(setup.Wait(30s), 0) << ReadFileBytes(m_home / "setup-err.txt");
     }
