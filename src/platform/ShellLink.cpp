@@ -67,7 +67,8 @@ std::string BaseName(const std::string& strPath) {
 }  // namespace
 
 std::string CShellLink::DesktopFileName(const std::string& strLinkFile) {
-    if (EndsWithNoCase(strLinkFile, ".lnk")) return strLinkFile.substr(0, strLinkFile.size() - 4) + ".desktop";
+    if (EndsWithNoCase(strLinkFile, ".lnk"))
+        return strLinkFile.substr(0, strLinkFile.size() - 4) + ".desktop";
     return strLinkFile + ".desktop";
 }
 
@@ -86,11 +87,20 @@ std::string CShellLink::EscapeValue(const std::string& strValue) {
     std::string out;
     for (char c : strValue) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     // A leading space would be taken for the space after "=".
@@ -100,8 +110,7 @@ std::string CShellLink::EscapeValue(const std::string& strValue) {
 
 bool CShellLink::IsProgramTarget() const {
     struct stat st {};
-    if (::stat(m_strTarget.c_str(), &st) == 0)
-        return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+    if (::stat(m_strTarget.c_str(), &st) == 0) return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
     return EndsWithNoCase(m_strTarget, ".exe");
 }
 

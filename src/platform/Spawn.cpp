@@ -58,7 +58,8 @@ bool HasEnded(pid_t pid) {
     std::string line;
     if (!std::getline(stat, line)) return false;
     size_t pos = line.rfind(')');
-    return pos != std::string::npos && pos + 2 < line.size() && (line[pos + 2] == 'Z' || line[pos + 2] == 'X');
+    return pos != std::string::npos && pos + 2 < line.size() &&
+           (line[pos + 2] == 'Z' || line[pos + 2] == 'X');
 }
 
 }  // namespace

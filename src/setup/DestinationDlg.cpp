@@ -52,7 +52,8 @@ void CDestinationDlg::OnOK() {
         std::string to = JoinPath(m_strDestDir, file.pszInstalled);
         // A file missing from the distribution (the lessons) is simply not
         // installed.
-        if (!CopyFile(from, to, false) && FileExists(from)) m_failures.push_back("cannot copy " + from + " to " + to);
+        if (!CopyFile(from, to, false) && FileExists(from))
+            m_failures.push_back("cannot copy " + from + " to " + to);
     }
     CSetupDialog::OnOK();
 }

@@ -23,8 +23,9 @@ const std::array<InstalledFile, 15> kInstalledFileSet = {{
 }};
 
 const std::array<const char*, 15> kUninstalledFiles = {
-    "HovLex.exe",  "en.dic",      "ru.dic",      "gr.dic",      "fr.dic",   "ReadMe.txt", "ReadMeRu.txt", "license.txt",
-    "Lesson1.avi", "Lesson2.avi", "Lesson3.avi", "ding.wav",    "Setup.exe", "base.mem",  "symbols.txt",
+    "HovLex.exe",  "en.dic",       "ru.dic",      "gr.dic",      "fr.dic",
+    "ReadMe.txt",  "ReadMeRu.txt", "license.txt", "Lesson1.avi", "Lesson2.avi",
+    "Lesson3.avi", "ding.wav",     "Setup.exe",   "base.mem",    "symbols.txt",
 };
 
 const std::array<ShortcutEntry, 9> kShortcuts = {{

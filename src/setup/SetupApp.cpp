@@ -10,7 +10,8 @@
 #include "setup/SetupKeys.h"
 #include "setup/UninstallDlg.h"
 
-CSetupApp::CSetupApp(IRegistry& registry, ISetupSystem& system, ISetupViewFactory& views, std::string strSourceDir)
+CSetupApp::CSetupApp(IRegistry& registry, ISetupSystem& system, ISetupViewFactory& views,
+                     std::string strSourceDir)
     : m_registry(registry), m_system(system), m_views(views), m_strSourceDir(std::move(strSourceDir)) {}
 
 SetupCommand CSetupApp::ParseCommandLine(const std::vector<std::string>& args) {
@@ -23,10 +24,17 @@ SetupCommand CSetupApp::ParseCommandLine(const std::vector<std::string>& args) {
 
 bool CSetupApp::InitInstance(const std::vector<std::string>& args) {
     switch (ParseCommandLine(args)) {
-        case SetupCommand::Install: RunWizard(); break;
-        case SetupCommand::Uninstall: UninstallFirstStage(); break;
-        case SetupCommand::Uninstall2: UninstallSecondStage(); break;
-        case SetupCommand::None: break;
+        case SetupCommand::Install:
+            RunWizard();
+            break;
+        case SetupCommand::Uninstall:
+            UninstallFirstStage();
+            break;
+        case SetupCommand::Uninstall2:
+            UninstallSecondStage();
+            break;
+        case SetupCommand::None:
+            break;
     }
     return false;
 }
@@ -106,7 +114,8 @@ void CSetupApp::UninstallSecondStage() {
     const std::string strPid = m_system.GetEnvironmentVariable(kWaitPidVariable);
     int nPid = 0;
     auto [end, ec] = std::from_chars(strPid.data(), strPid.data() + strPid.size(), nPid);
-    if (ec == std::errc() && end == strPid.data() + strPid.size() && nPid > 1 && nPid != m_system.GetCurrentProcessId())
+    if (ec == std::errc() && end == strPid.data() + strPid.size() && nPid > 1 &&
+        nPid != m_system.GetCurrentProcessId())
         m_system.WaitForProcessEnd(nPid, kWaitForFirstStageMs);
 
     std::unique_ptr<ISetupDialogView> view = m_views.CreateView(IDD_UNINSTALL);

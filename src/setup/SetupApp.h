@@ -15,7 +15,8 @@ class CSetupApp {
 public:
     // strSourceDir: where the shipped files are copied from (the current
     // directory, normally the folder that holds Setup).
-    CSetupApp(IRegistry& registry, ISetupSystem& system, ISetupViewFactory& views, std::string strSourceDir = ".");
+    CSetupApp(IRegistry& registry, ISetupSystem& system, ISetupViewFactory& views,
+              std::string strSourceDir = ".");
 
     // The arguments after the program's name: none installs, exactly
     // "/UNINSTALL" or "/UNINSTALL2" uninstalls; anything else does nothing.

@@ -36,10 +36,10 @@ inline constexpr int IDI_QUESTION = 138;
 struct DialogControl {
     enum Kind { DefaultButton, Button, Icon, Text, GroupBox, CheckBox };
     Kind kind;
-    int nID;           // 0 for controls nobody addresses
+    int nID;  // 0 for controls nobody addresses
     const char* pszText;
-    int nIcon = 0;     // for an Icon
-    int nGroup = 0;    // the group box (by its position in the list, +1) holding it, or 0
+    int nIcon = 0;   // for an Icon
+    int nGroup = 0;  // the group box (by its position in the list, +1) holding it, or 0
 };
 
 struct DialogTemplate {

@@ -12,8 +12,10 @@ inline constexpr const char* kMakerKey = "Software\\Pelorin";
 
 // The uninstall entry (its name is spelt so on purpose: installed systems
 // have it under this name) and the application path entry.
-inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hovelex";
-inline constexpr const char* kAppPathKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\HovLex.exe";
+inline constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hovelex";
+inline constexpr const char* kAppPathKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\HovLex.exe";
 
 // The product's name: the installation folder's and the program group's.
 inline constexpr const char* kProductName = "Hoverlex";

@@ -2,8 +2,8 @@
 
 #include "platform/ShellLink.h"
 
-bool CreateShortcut(const std::string& strTarget, const std::string& strLinkFile, const std::string& strWorkDir,
-                    const std::string& strDescription) {
+bool CreateShortcut(const std::string& strTarget, const std::string& strLinkFile,
+                    const std::string& strWorkDir, const std::string& strDescription) {
     CShellLink link;
     link.SetPath(strTarget);
     link.SetWorkingDirectory(strWorkDir);

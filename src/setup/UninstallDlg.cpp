@@ -32,10 +32,18 @@ int CUninstallDlg::DoUninstall() {
     for (const UninstalledShortcut& s : kUninstalledShortcuts) {
         std::string folder;
         switch (s.folder) {
-            case ShortcutFolder::Desktop: folder = m_strDesktopDir; break;
-            case ShortcutFolder::Startup: folder = m_strStartupDir; break;
-            case ShortcutFolder::Group: folder = m_strGroupDir; break;
-            case ShortcutFolder::Lessons: folder = strLessons; break;
+            case ShortcutFolder::Desktop:
+                folder = m_strDesktopDir;
+                break;
+            case ShortcutFolder::Startup:
+                folder = m_strStartupDir;
+                break;
+            case ShortcutFolder::Group:
+                folder = m_strGroupDir;
+                break;
+            case ShortcutFolder::Lessons:
+                folder = strLessons;
+                break;
         }
         if (!IsOwnFolder(folder, strHome)) continue;
         DeleteFile(CShellLink::DesktopFileName(JoinPath(folder, s.pszLinkName)));

@@ -27,11 +27,21 @@ struct ShippedFile {
     const char* installed;
 };
 const ShippedFile kFileSet[] = {
-    {"HovLex.ex_", "HovLex.exe"}, {"En.di_", "en.dic"},           {"Ru.di_", "ru.dic"},
-    {"Gr.di_", "gr.dic"},         {"Fr.di_", "fr.dic"},           {"ReadMe.txt", "ReadMe.txt"},
-    {"ReadMeRu.txt", "ReadMeRu.txt"}, {"license.txt", "license.txt"}, {"Setup.exe", "Setup.exe"},
-    {"Lesson1.avi", "Lesson1.avi"}, {"Lesson2.avi", "Lesson2.avi"}, {"Lesson3.avi", "Lesson3.avi"},
-    {"ding.wav", "ding.wav"},     {"base.mem", "base.mem"},       {"symbols.txt", "symbols.txt"},
+    {"HovLex.ex_", "HovLex.exe"},
+    {"En.di_", "en.dic"},
+    {"Ru.di_", "ru.dic"},
+    {"Gr.di_", "gr.dic"},
+    {"Fr.di_", "fr.dic"},
+    {"ReadMe.txt", "ReadMe.txt"},
+    {"ReadMeRu.txt", "ReadMeRu.txt"},
+    {"license.txt", "license.txt"},
+    {"Setup.exe", "Setup.exe"},
+    {"Lesson1.avi", "Lesson1.avi"},
+    {"Lesson2.avi", "Lesson2.avi"},
+    {"Lesson3.avi", "Lesson3.avi"},
+    {"ding.wav", "ding.wav"},
+    {"base.mem", "base.mem"},
+    {"symbols.txt", "symbols.txt"},
 };
 
 // The shortcut files, under the home folder's desktop folders.
@@ -71,7 +81,8 @@ protected:
         options.bTray = true;
         m_pDisplay = std::make_unique<CVirtualDisplay>(options);
         ASSERT_TRUE(m_pDisplay->IsReady()) << m_pDisplay->Error();
-        ASSERT_TRUE(FileExists(Dist() + "/Setup.exe")) << "the distribution folder is not laid out: " << Dist();
+        ASSERT_TRUE(FileExists(Dist() + "/Setup.exe"))
+            << "the distribution folder is not laid out: " << Dist();
         m_strDir = JoinPath(ProgramFilesDir(), "Hoverlex");
         ASSERT_EQ(m_strDir.rfind(m_home.Path(), 0), 0u) << "the installation must go into the temporary home";
     }
@@ -97,7 +108,8 @@ protected:
         ASSERT_TRUE(PollUntil(
             [&] {
                 std::string out;
-                if (m_pDisplay->XDoTool({"search", "--onlyvisible", "--name", "^" + strCaption + "$"}, &out) != 0)
+                if (m_pDisplay->XDoTool({"search", "--onlyvisible", "--name", "^" + strCaption + "$"},
+                                        &out) != 0)
                     return false;
                 id = out.substr(0, out.find('\n'));
                 return !id.empty();
@@ -188,7 +200,8 @@ TEST_F(SetupEndToEnd, InstallsThenUninstallsInTwoStages) {
     const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hovelex";
     const std::string appPath = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\HovLex.exe";
     machine.SetValue(uninstall, "DisplayName", RegValue::String("Hoverlex"));
-    machine.SetValue(uninstall, "UninstallString", RegValue::String("\"" + m_strDir + "/Setup.exe\" /UNINSTALL"));
+    machine.SetValue(uninstall, "UninstallString",
+                     RegValue::String("\"" + m_strDir + "/Setup.exe\" /UNINSTALL"));
     machine.SetValue(settings, "InstallDir", RegValue::String(m_strDir));
     machine.SetValue(appPath, "", RegValue::String(m_strDir + "/HovLex.exe"));
     machine.SetValue(appPath, "Path", RegValue::String(m_strDir));
@@ -212,7 +225,8 @@ TEST_F(SetupEndToEnd, InstallsThenUninstallsInTwoStages) {
         60s))
         << "the second stage did not remove the installation";
 
-    for (const ShippedFile& f : kFileSet) EXPECT_FALSE(FileExists(m_strDir + "/" + f.installed)) << f.installed;
+    for (const ShippedFile& f : kFileSet)
+        EXPECT_FALSE(FileExists(m_strDir + "/" + f.installed)) << f.installed;
     EXPECT_EQ(ReadFileBytes(m_strDir + "/mine.mem"), "the user's own memory");
     for (const std::string& file : ShortcutFiles()) EXPECT_FALSE(FileExists(file)) << file;
     EXPECT_FALSE(DirectoryExists(JoinPath(ShellFolder("Programs"), "Hoverlex")));
@@ -257,7 +271,10 @@ TEST_F(SetupEndToEnd, InstalledHovLexStartsTranslating) {
     if (FileExists(Dist() + "/base.mem")) {
         // English to Russian with the installed memory and dictionaries.
         EXPECT_TRUE(PollUntil(
-            [&] { return ReadFileBytes(trace).find("translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\"") != std::string::npos; },
+            [&] {
+                return ReadFileBytes(trace).find("translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\"") !=
+                       std::string::npos;
+            },
             20s))
             << ReadFileBytes(trace);
     } else {

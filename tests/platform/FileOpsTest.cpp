@@ -1,9 +1,8 @@
-#include "platform/FileOps.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileOps.h"
 #include "support/ChildProcess.h"
 
 namespace {

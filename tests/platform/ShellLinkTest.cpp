@@ -1,5 +1,3 @@
-#include "platform/ShellLink.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/FileOps.h"
+#include "platform/ShellLink.h"
 #include "support/ChildProcess.h"
 
 namespace {
@@ -17,7 +16,8 @@ bool HaveProgram(const char* path) {
 
 // A program that writes its working folder and arguments to $HOVERLEX_LINK_OUT.
 void WriteRecorder(const std::string& strPath) {
-    ASSERT_TRUE(WriteFileBytes(strPath, "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > \"$HOVERLEX_LINK_OUT\"\n"));
+    ASSERT_TRUE(
+        WriteFileBytes(strPath, "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > \"$HOVERLEX_LINK_OUT\"\n"));
     ASSERT_EQ(::chmod(strPath.c_str(), 0755), 0);
 }
 
@@ -63,9 +63,10 @@ TEST(ShellLink, ProgramAndDocumentEntries) {
         link.SetPath(c.target);
         link.SetWorkingDirectory(t.Path());
         link.SetDescription("Hoverlex");
-        EXPECT_EQ(link.FormatDesktopEntry(), "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Hoverlex\n"
-                                             "Exec=" + c.exec + "\nPath=" + t.Path() +
-                                                 "\nTerminal=false\n");
+        EXPECT_EQ(link.FormatDesktopEntry(),
+                  "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Hoverlex\n"
+                  "Exec=" +
+                      c.exec + "\nPath=" + t.Path() + "\nTerminal=false\n");
     }
 }
 

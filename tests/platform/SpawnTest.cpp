@@ -1,12 +1,10 @@
-#include "platform/Spawn.h"
-
-#include "platform/FileOps.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/FileOps.h"
+#include "platform/Spawn.h"
 #include "support/ChildProcess.h"
 
 namespace {
@@ -25,8 +23,12 @@ TEST(Spawn, ArgumentsReachTheProgramUntouchedInItsFolderWithItsVariables) {
     // The arguments hold what a shell would act on; none must be.
     SpawnRequest r;
     r.strProgram = "/bin/sh";
-    r.args = {"-c", "pwd > out; printf '%s\\n' \"$HOVERLEX_SPAWN_TEST\" \"$@\" >> out", "sh", "a b",
-              "$HOME; touch pwned", "`id`"};
+    r.args = {"-c",
+              "pwd > out; printf '%s\\n' \"$HOVERLEX_SPAWN_TEST\" \"$@\" >> out",
+              "sh",
+              "a b",
+              "$HOME; touch pwned",
+              "`id`"};
     r.strWorkDir = t.Path();
     r.extraEnv = {{"HOVERLEX_SPAWN_TEST", "from the parent"}};
     pid_t pid = SpawnProcess(r);
@@ -39,8 +41,11 @@ TEST(Spawn, ArgumentsReachTheProgramUntouchedInItsFolderWithItsVariables) {
 TEST(Spawn, ReplacesAVariableOfTheSameName) {
     CTempFolder t;
     ::setenv("HOVERLEX_SPAWN_TEST", "old", 1);
-    SpawnRequest r{"/bin/sh", {"-c", "env | grep -c '^HOVERLEX_SPAWN_TEST=' > count; echo $HOVERLEX_SPAWN_TEST >> count"},
-                   t.Path(), {{"HOVERLEX_SPAWN_TEST", "new"}}};
+    SpawnRequest r{
+        "/bin/sh",
+        {"-c", "env | grep -c '^HOVERLEX_SPAWN_TEST=' > count; echo $HOVERLEX_SPAWN_TEST >> count"},
+        t.Path(),
+        {{"HOVERLEX_SPAWN_TEST", "new"}}};
     pid_t pid = SpawnProcess(r);
     ::unsetenv("HOVERLEX_SPAWN_TEST");
     ASSERT_GT(pid, 0);
@@ -117,8 +122,10 @@ TEST(Spawn, WaitForTheParentUntilItHandsUsOn) {
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(n, 0);
     exe[n] = '\0';
-    std::string script = "\"$0\" --gtest_filter=SpawnHelper.WaitsForParent > /dev/null 2>&1 & sleep 0.3; exit 0";
-    pid_t sh = SpawnProcess({"/bin/sh", {"-c", script, exe}, t.Path(), {{"HOVERLEX_SPAWN_HELPER", t / "done"}}});
+    std::string script =
+        "\"$0\" --gtest_filter=SpawnHelper.WaitsForParent > /dev/null 2>&1 & sleep 0.3; exit 0";
+    pid_t sh =
+        SpawnProcess({"/bin/sh", {"-c", script, exe}, t.Path(), {{"HOVERLEX_SPAWN_HELPER", t / "done"}}});
     ASSERT_GT(sh, 0);
     ASSERT_EQ(ExitStatus(sh), 0);
     EXPECT_TRUE(PollUntil([&] { return FileExists(t / "done"); }, std::chrono::seconds(20)));

@@ -16,14 +16,16 @@
 struct UserAction {
     enum Kind { Ok, Cancel, Browse, Check, Result };
     Kind kind;
-    int nID = 0;                         // Check: the box
-    bool bChecked = false;               // Check: its new state
-    std::optional<std::string> answer;   // Browse: the path chosen, or cancelled
-    int nResult = 0;                     // Result: the dialog ends with it by itself
+    int nID = 0;                        // Check: the box
+    bool bChecked = false;              // Check: its new state
+    std::optional<std::string> answer;  // Browse: the path chosen, or cancelled
+    int nResult = 0;                    // Result: the dialog ends with it by itself
 
     static UserAction Next() { return {Ok, 0, false, std::nullopt, 0}; }
     static UserAction CancelIt() { return {Cancel, 0, false, std::nullopt, 0}; }
-    static UserAction BrowseTo(std::optional<std::string> path) { return {Browse, IDC_BROWSE, false, std::move(path), 0}; }
+    static UserAction BrowseTo(std::optional<std::string> path) {
+        return {Browse, IDC_BROWSE, false, std::move(path), 0};
+    }
     static UserAction SetCheck(int nID, bool b) { return {Check, nID, b, std::nullopt, 0}; }
     static UserAction EndWith(int n) { return {Result, 0, false, std::nullopt, n}; }
 };
@@ -32,7 +34,9 @@ struct UserAction {
 // list of actions. Records every showing and what the dialogs put on screen.
 class CFakeUser {
 public:
-    void Expect(int nTemplate, std::vector<UserAction> actions) { m_script[nTemplate].push_back(std::move(actions)); }
+    void Expect(int nTemplate, std::vector<UserAction> actions) {
+        m_script[nTemplate].push_back(std::move(actions));
+    }
     bool ScriptDone() const {
         for (const auto& [id, q] : m_script)
             if (!q.empty()) return false;
@@ -44,7 +48,7 @@ public:
         std::string strTitle, strInitialDir, strFileName;
     };
     std::vector<BrowseCall> m_browses;
-    std::map<int, std::string> m_lastLabel;  // the dialog's text control at its end, by template
+    std::map<int, std::string> m_lastLabel;           // the dialog's text control at its end, by template
     std::map<int, std::map<int, bool>> m_boxesShown;  // the boxes as OnInitDialog set them, by template
 
     std::map<int, std::deque<std::vector<UserAction>>> m_script;
@@ -71,14 +75,22 @@ public:
         queue.pop_front();
         for (const UserAction& a : actions) {
             switch (a.kind) {
-                case UserAction::Ok: dlg.OnOK(); break;
-                case UserAction::Cancel: dlg.OnCancel(); break;
+                case UserAction::Ok:
+                    dlg.OnOK();
+                    break;
+                case UserAction::Cancel:
+                    dlg.OnCancel();
+                    break;
                 case UserAction::Browse:
                     m_answer = a.answer;
                     dlg.OnCommand(a.nID);
                     break;
-                case UserAction::Check: m_checks[a.nID] = a.bChecked; break;
-                case UserAction::Result: EndDialog(a.nResult); break;
+                case UserAction::Check:
+                    m_checks[a.nID] = a.bChecked;
+                    break;
+                case UserAction::Result:
+                    EndDialog(a.nResult);
+                    break;
             }
             if (m_bEnded) break;
         }

@@ -8,11 +8,11 @@
 
 #include "fakes/FakeRegistry.h"
 #include "platform/FileOps.h"
+#include "setup/FakeSetup.h"
 #include "setup/FileSet.h"
 #include "setup/SetupApp.h"
 #include "setup/SetupKeys.h"
 #include "support/ChildProcess.h"
-#include "setup/FakeSetup.h"
 
 // A distribution folder, a home with its desktop folders and a private
 // temporary folder, all under one temporary folder; the fake user, system

@@ -3,8 +3,8 @@
 
 #include "platform/FileOps.h"
 #include "setup/SafeFolder.h"
-#include "setup/UninstallDlg.h"
 #include "setup/SetupFixture.h"
+#include "setup/UninstallDlg.h"
 
 namespace {
 

@@ -19,9 +19,9 @@ std::vector<std::string> InstalledNames(const std::string& strDir) {
     return names;
 }
 
-const std::vector<std::string> kAllButLessons = {"HovLex.exe",  "en.dic",      "ru.dic",    "gr.dic",
-                                                 "fr.dic",      "ReadMe.txt",  "ReadMeRu.txt", "license.txt",
-                                                 "Setup.exe",   "ding.wav",    "base.mem",  "symbols.txt"};
+const std::vector<std::string> kAllButLessons = {"HovLex.exe", "en.dic",     "ru.dic",       "gr.dic",
+                                                 "fr.dic",     "ReadMe.txt", "ReadMeRu.txt", "license.txt",
+                                                 "Setup.exe",  "ding.wav",   "base.mem",     "symbols.txt"};
 
 const char* const kShortcutFiles[] = {
     "/.local/share/applications/Hoverlex/Hoverlex.desktop",
@@ -86,7 +86,8 @@ TEST_F(SetupFixture, InstallWithoutBrowseUsesProgramFilesWhileLabelKeepsItsText)
     ASSERT_EQ(::stat((dir + "/HovLex.exe").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u) << "the program stays executable";
     EXPECT_EQ(Str(m_registry.QueryValue(HKEY_LOCAL_MACHINE, kSettingsKey, "InstallDir")), dir);
-    EXPECT_EQ(m_user.m_shown, (std::vector<int>{IDD_WELCOME, IDD_DESTINATION, IDD_SELECT_OPTIONS, IDD_SUCCESS}));
+    EXPECT_EQ(m_user.m_shown,
+              (std::vector<int>{IDD_WELCOME, IDD_DESTINATION, IDD_SELECT_OPTIONS, IDD_SUCCESS}));
     EXPECT_EQ(m_system.m_beeps, std::vector<unsigned>{MB_OK});
 }
 
@@ -102,10 +103,18 @@ TEST_F(SetupFixture, EveryValueIsWrittenInOrderWithItsType) {
     ScriptInstall();
     Run({});
     const std::string dir = InstallDir();
-    EXPECT_EQ(m_registry.m_writes,
-              (std::vector<std::string>{"DisplayName", "UninstallString", "InstallDir", "LanguageIn", "LanguageOut",
-                                        "NameMemFile", "Startup", "Start", "Sound", "X", "Y", "F0", "F1", "F2",
-                                        "F3", "F4", "S0", "S1", "S2", "S3", "S4", "", "Path"}));
+    EXPECT_EQ(m_registry.m_writes, (std::vector<std::string>{"DisplayName", "UninstallString",
+                                                             "InstallDir",  "LanguageIn",
+                                                             "LanguageOut", "NameMemFile",
+                                                             "Startup",     "Start",
+                                                             "Sound",       "X",
+                                                             "Y",           "F0",
+                                                             "F1",          "F2",
+                                                             "F3",          "F4",
+                                                             "S0",          "S1",
+                                                             "S2",          "S3",
+                                                             "S4",          "",
+                                                             "Path"}));
     struct Case {
         HKEY root;
         const char* key;
@@ -196,7 +205,8 @@ TEST_F(SetupFixture, CancelThenResumeShowsTheDialogAgainAndExitWritesNothing) {
     m_user.Expect(IDD_WELCOME, {UserAction::CancelIt()});
     m_user.Expect(IDD_NOT_COMPLETE, {UserAction::CancelIt()});  // Exit Setup
     Run({});
-    EXPECT_EQ(m_user.m_shown, (std::vector<int>{IDD_WELCOME, IDD_NOT_COMPLETE, IDD_WELCOME, IDD_NOT_COMPLETE}));
+    EXPECT_EQ(m_user.m_shown,
+              (std::vector<int>{IDD_WELCOME, IDD_NOT_COMPLETE, IDD_WELCOME, IDD_NOT_COMPLETE}));
     EXPECT_EQ(m_system.m_beeps, (std::vector<unsigned>{MB_ICONQUESTION, MB_ICONQUESTION}));
     EXPECT_TRUE(m_registry.m_writes.empty());
     EXPECT_FALSE(DirectoryExists(InstallDir()));

@@ -23,7 +23,8 @@ QString FromText(const char* psz) {
 
 QIcon SetupIcon(int nIcon) {
     QStyle* style = QApplication::style();
-    return style->standardIcon(nIcon == IDI_QUESTION ? QStyle::SP_MessageBoxQuestion : QStyle::SP_ComputerIcon);
+    return style->standardIcon(nIcon == IDI_QUESTION ? QStyle::SP_MessageBoxQuestion
+                                                     : QStyle::SP_ComputerIcon);
 }
 
 // Escape, the window's Close and button 2 all go to the controller's
@@ -57,7 +58,8 @@ int CSetupDialogView::DoModal(CSetupDialog& dlg) {
     m_nResult = -1;
 
     window.setWindowTitle(FromText(pTemplate->pszCaption));
-    window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
     QIcon icon;
     // Dialog units: a quarter of the average character width across, an
     // eighth of the font's height down.
@@ -105,7 +107,9 @@ int CSetupDialogView::DoModal(CSetupDialog& dlg) {
                 pWidget = pBox;
                 break;
             }
-            case DialogControl::CheckBox: pWidget = new QCheckBox(FromText(c.pszText)); break;
+            case DialogControl::CheckBox:
+                pWidget = new QCheckBox(FromText(c.pszText));
+                break;
             case DialogControl::Button:
             case DialogControl::DefaultButton: {
                 auto* pButton = new QPushButton(FromText(c.pszText));
@@ -158,11 +162,13 @@ void CSetupDialogView::EndDialog(int nResult) {
 }
 
 void CSetupDialogView::SetDlgItemText(int nID, const std::string& strText) {
-    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID))) pLabel->setText(QFile::decodeName(strText.c_str()));
+    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID)))
+        pLabel->setText(QFile::decodeName(strText.c_str()));
 }
 
 std::string CSetupDialogView::GetDlgItemText(int nID) const {
-    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID))) return QFile::encodeName(pLabel->text()).toStdString();
+    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID)))
+        return QFile::encodeName(pLabel->text()).toStdString();
     return {};
 }
 
