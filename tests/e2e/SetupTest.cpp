@@ -285,3 +285,35 @@ TEST_F(SetupEndToEnd, InstalledHovLexStartsTranslating) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a display: what needs no window must not need one.
+TEST(SetupCommandLineEndToEnd, UnknownSwitchesAndTheSecondStageNeedNoDisplay) {
+    CTempHome home;
+    const std::string setup = std::string(HOVERLEX_BINARY_DIR) + "/dist/Setup.exe";
+    ASSERT_TRUE(FileExists(setup));
+    ASSERT_TRUE(WriteFileBytes(home / "ReadMe.txt", "the user's"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case kCases[] = {
+        {"lower case", {"/uninstall"}},
+        {"lower case second stage", {"/uninstall2"}},
+        {"other", {"/S"}},
+        {"two arguments", {"/UNINSTALL", "/UNINSTALL2"}},
+        // Nothing installed: "InstallDir" is missing, and nothing is deleted.
+        {"second stage with nothing installed", {"/UNINSTALL2"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {setup};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunProgram(argv, {"DISPLAY", "QT_QPA_PLATFORM"}, nullptr, 30s), 0);
+        EXPECT_EQ(ReadFileBytes(home / "ReadMe.txt"), "the user's");
+        EXPECT_FALSE(FileExists(JoinPath(ProgramFilesDir(), "Hoverlex/Setup.exe")));
+    }
+}
+
+}  // namespace
