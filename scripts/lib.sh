@@ -9,10 +9,10 @@ BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
   dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus
   dictzip zlib1g-dev sox libsox-fmt-base"
 # To run on a machine with no display: a virtual X server, a tray host, a pointer driver.
-RUN_PACKAGES="xvfb xauth xdotool trayer x11-utils imagemagick"
+RUN_PACKAGES="xvfb xauth xdotool trayer x11-utils imagemagick xdg-utils"
 # To run the tests: the above, plus clang's fuzzing and sanitizer runtime and
 # the validator of desktop entries.
-TEST_PACKAGES="clang libclang-rt-14-dev desktop-file-utils libqt6test6"
+TEST_PACKAGES="clang libclang-rt-14-dev desktop-file-utils libglib2.0-bin libqt6test6"
 
 # ensure_packages PKG...: installs those that are not installed yet.
 ensure_packages() {

@@ -4,11 +4,10 @@
 
 #include "platform/Registry.h"
 
-// The main program's settings in the registry: the user key, its "\Dic" key
-// for the dictionary window, and the machine key that records where the
-// program was installed.
+// The main program's settings in the registry: the user key and the machine
+// key that records where the program was installed. (The dictionary window
+// keeps its own values in the user key's "\Dic" key.)
 inline constexpr const char* kUserKey = "Software\\Pelorin\\Hoverlex\\2.0";
-inline constexpr const char* kDictionaryKey = "Software\\Pelorin\\Hoverlex\\2.0\\Dic";
 inline constexpr const char* kMachineKey = "Software\\Pelorin\\Hoverlex\\2.0";
 
 // What the main window reads from the user key at start.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/Settings.h"
 #include "dictionary/DictionaryLoader.h"
 #include "dictionary/Languages.h"
 #include "platform/Cp1251.h"

@@ -14,6 +14,9 @@
 #include "platform/Types.h"
 
 // Template and controls of the dictionary window.
+// The window's own settings: the Sound box, its position and the histories.
+inline constexpr const char* kDictionaryKey = "Software\\Pelorin\\Hoverlex\\2.0\\Dic";
+
 inline constexpr int IDD_DICTIONARY = 139;
 inline constexpr int IDC_DIC_WORD_SECOND = 1000;     // combo box of the second-language word
 inline constexpr int IDC_DIC_LIST = 1009;            // the two-column list

@@ -22,6 +22,8 @@ char32_t ToCodePoint(unsigned char ch) {
     return kHighTable[ch - 0x80];
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -39,6 +41,15 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+std::string CodePointsToUtf8(std::u32string_view str) {
+    std::string out;
+    out.reserve(str.size());
+    for (char32_t cp : str) AppendUtf8(out, cp);
+    return out;
+}
+
+namespace {
 
 // The UTF-8 of every byte, built once.
 const std::array<std::string, 256>& Utf8Table() {

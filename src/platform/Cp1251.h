@@ -24,6 +24,10 @@ std::string Utf8ToCp1251(std::string_view strUtf8, char chReplacement = '?', boo
 // The code points of a UTF-8 string (malformed bytes become U+FFFD).
 std::u32string Utf8ToCodePoints(std::string_view strUtf8);
 
+// UTF-8 of code points.
+void AppendUtf8(std::string& out, char32_t cp);
+std::string CodePointsToUtf8(std::u32string_view str);
+
 // Single-byte case rules of the code page: Latin and Cyrillic letters, Ё and
 // ё included; bytes without case are returned as they are.
 unsigned char ToUpper1251(unsigned char ch);

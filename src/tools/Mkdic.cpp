@@ -42,31 +42,6 @@ constexpr size_t kMaxLineBytes = 98;
 
 // ---------------------------------------------------------------- text
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string ToUtf8(const std::u32string& str) {
-    std::string out;
-    out.reserve(str.size());
-    for (char32_t cp : str) AppendUtf8(out, cp);
-    return out;
-}
-
 char32_t LowerCodePoint(char32_t cp) {
     if (cp >= 'A' && cp <= 'Z') return cp + 32;
     if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
@@ -80,7 +55,7 @@ char32_t LowerCodePoint(char32_t cp) {
 std::string LowerKey(std::string_view strUtf8) {
     std::u32string cps = Utf8ToCodePoints(strUtf8);
     for (char32_t& cp : cps) cp = LowerCodePoint(cp);
-    return ToUtf8(cps);
+    return CodePointsToUtf8(cps);
 }
 
 bool IsCyrillic(char32_t cp) {
@@ -131,7 +106,7 @@ std::string CleanItem(std::string_view strUtf8) {
     while (!out.empty() && isEdge(out.back())) out.pop_back();
     size_t nStart = 0;
     while (nStart < out.size() && isEdge(out[nStart])) ++nStart;
-    return ToUtf8(out.substr(nStart));
+    return CodePointsToUtf8(out.substr(nStart));
 }
 
 enum class Script { Latin, English, Cyrillic };

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 
-#include "app/Settings.h"
 #include "dictionary/DictionaryDlg.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeUi.h"

@@ -17,7 +17,6 @@
 #include "app/AppFakes.h"
 #include "app/FakeOptionsView.h"
 #include "app/HovLexDlg.h"
-#include "app/Settings.h"
 #include "dictionary/DictionaryDlg.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeScreen.h"

@@ -16,6 +16,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/qt/AboutDialog.h"
 #include "platform/qt/CanberraSound.h"
+#include "platform/qt/DictionaryWindow.h"
 #include "platform/qt/HovLexWindow.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/NewSymbolDialog.h"
@@ -72,8 +73,11 @@ int main(int argc, char* argv[]) {
     COptionsDialog optionsView;
     CAboutDialog aboutView;
 
-    // The dictionary window comes with its own work; until then the
-    // Dictionary command and the left click have no window to act on.
+    // The dictionary window of the Dictionary command and the tray's left
+    // click; it saves its settings when it is destroyed, so it outlives the
+    // application object.
+    CDictionaryWindow dictionary(registry, sound, process);
+
     std::unique_ptr<QSocketNotifier> pSignals;
     if (pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         pSignals = std::make_unique<QSocketNotifier>(s_signalPipe[0], QSocketNotifier::Read);
@@ -91,7 +95,7 @@ int main(int argc, char* argv[]) {
     }
 
     CHovLexPlatform platform{window,  tipWindow, optionsView, aboutView, display, display,
-                             display, registry,  factory,     nullptr,   trace.IsOpen() ? &trace : nullptr};
+                             display, registry,  factory,     &dictionary, trace.IsOpen() ? &trace : nullptr};
     CHovLexApp theApp(platform);
     theApp.InitInstance();
     return 0;
