@@ -28,6 +28,7 @@ constexpr int kWordY = kSampleY + 35 - 6;
 
 // Menu items from the top, as the keyboard reaches them.
 constexpr int kMenuTraining = 3;
+constexpr int kMenuDictionary = 4;
 constexpr int kMenuStart = 5;
 constexpr int kMenuStop = 6;
 constexpr int kMenuExit = 7;
@@ -228,6 +229,21 @@ TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {
     if (HasFatalFailure()) return;
     MoveTo(kWordX, kWordY);
     EXPECT_TRUE(PollUntil([&] { return PopupShown(); }, 3s)) << "no popup after Start";
+
+    // Dictionary opens the window of the pair; chosen again, it closes it,
+    // and the window's settings are saved.
+    ChooseFromMenu(kMenuDictionary);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(PollUntil([&] { return m_pDisplay->IsWindowMapped("Dictionary - Hoverlex"); }, 10s))
+        << "no dictionary window";
+    ChooseFromMenu(kMenuDictionary);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(PollUntil([&] { return !m_pDisplay->IsWindowMapped("Dictionary - Hoverlex"); }, 10s))
+        << "the dictionary window stayed";
+    EXPECT_TRUE(PollUntil(
+        [&] { return ReadFileBytes(m_home / "config/hoverlex/user.reg").find("\\2.0\\Dic]") != std::string::npos; },
+        5s))
+        << "the dictionary window saved nothing";
 
     // Exit ends the program, which saves its state.
     ChooseFromMenu(kMenuExit);
