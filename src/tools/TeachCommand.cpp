@@ -306,7 +306,8 @@ private:
         auto whole = GlyphInkPoints(g, g.pixels.data(), m_nStripLeft, m_nStripTop);
         std::sort(piece.begin(), piece.end());
         std::sort(whole.begin(), whole.end());
-        std::string strComplete, strMajority;
+        // The texts are gathered as character indexes and joined afterwards.
+        std::vector<int> complete, majority;
         bool bPartial = false;
         for (int nChar : g.chars) {
             const RenderedChar& ch = m_pLine->Chars()[static_cast<size_t>(nChar)];
@@ -316,14 +317,20 @@ private:
                 ++nAll;
                 if (std::binary_search(piece.begin(), piece.end(), pt)) ++nIn;
             }
-            if (nIn > 0 && nIn == nAll) strComplete += ch.str1251;
+            if (nIn > 0 && nIn == nAll) complete.push_back(nChar);
             if (nIn > 0 && nIn < nAll) bPartial = true;
-            if (2 * nIn > nAll) strMajority += ch.str1251;
+            if (2 * nIn > nAll) majority.push_back(nChar);
         }
+        auto join = [&](const std::vector<int>& chars) {
+            std::string strText;
+            for (int n : chars) strText.append(m_pLine->Chars()[static_cast<size_t>(n)].str1251);
+            return strText;
+        };
+        const std::string strComplete = join(complete), strMajority = join(majority);
         if (!bPartial && !strComplete.empty())
             strSymbol = strComplete;
         else if (m_nQuestions == 0)
-            strSymbol = ".";
+            strSymbol.assign(1, '.');
         else
             strSymbol = strMajority;
         ++m_nQuestions;
