@@ -173,6 +173,7 @@ void CSymbolMemory::ReadSections(std::string_view strText) {
         }
         m_aTables[nTable][ParseKey(line.substr(0, nBar))] = std::string(line.substr(nBar + 1));
     }
+    m_bVoteIndex = false;
 }
 
 void CSymbolMemory::WriteSection(std::string& strOut, ETable table) const {
@@ -215,6 +216,29 @@ void CSymbolMemory::LearnSymbol(ETable table, std::int32_t nKey, const std::stri
     std::string strItem = strSymbol + '|';
     if (strList.find(strItem) != std::string::npos) return;
     strList += strItem;
+    if (m_bVoteIndex) IndexEntry(static_cast<int>(table), nKey, strList);
+}
+
+void CSymbolMemory::IndexEntry(int nTable, std::int32_t nKey, const std::string& strList) const {
+    std::vector<int>& numbers = m_aVoteLists[nTable][nKey];
+    numbers.clear();
+    std::string_view list = strList;
+    for (size_t nStart = 0, nBar; (nBar = list.find('|', nStart)) != std::string_view::npos; nStart = nBar + 1) {
+        std::string strCandidate(list.substr(nStart, nBar - nStart));
+        auto [it, bNew] = m_symbolNumbers.try_emplace(strCandidate, static_cast<int>(m_symbols.size()));
+        if (bNew) m_symbols.push_back(strCandidate);
+        numbers.push_back(it->second);
+    }
+}
+
+void CSymbolMemory::BuildVoteIndex() const {
+    m_symbols.clear();
+    m_symbolNumbers.clear();
+    for (int i = 0; i < kTableCount; ++i) {
+        m_aVoteLists[i].clear();
+        for (const auto& [nKey, strList] : m_aTables[i]) IndexEntry(i, nKey, strList);
+    }
+    m_bVoteIndex = true;
 }
 
 const std::string* CSymbolMemory::LookUp(ETable table, std::int32_t nKey) const {

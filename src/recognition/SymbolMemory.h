@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Types.h"
 #include "recognition/GlyphImage.h"
@@ -77,6 +79,9 @@ public:
     static void CountVotes(std::string_view strList, VoteMap& votes);
     // The votes that the current measures collect from the tables.
     VoteMap CollectVotes() const;
+    // The winner of the vote over the working image's keys, in strBest, and
+    // its count; 0 when no table lists anything under the keys.
+    int BestVote(std::string& strBest) const;
 
 protected:
     // Copies a glyph into the working image and analyses it: 1 measured, 0
@@ -100,9 +105,22 @@ private:
     // through such cells (eight neighbours) with clrNew, within the current
     // width and height.
     void EraseComponent(COLORREF* pGrid, int c, int r, COLORREF clrFrom, COLORREF clrNew) const;
+    // The candidate lists as symbol numbers, for counting votes without
+    // splitting and copying texts at every glyph.
+    void BuildVoteIndex() const;
+    void IndexEntry(int nTable, std::int32_t nKey, const std::string& strList) const;
 
     // The tables, P1 to P12.
     std::array<SymbolTable, kTableCount> m_aTables;
+    // The vote index over the tables: every candidate text once, by number,
+    // and each entry's list as numbers (a candidate listed twice counts
+    // twice). Made again at the first vote after a file was read; kept up to
+    // date by learning.
+    mutable bool m_bVoteIndex = false;
+    mutable std::vector<std::string> m_symbols;
+    mutable std::unordered_map<std::string, int> m_symbolNumbers;
+    mutable std::array<std::unordered_map<std::int32_t, std::vector<int>>, kTableCount> m_aVoteLists;
+    mutable std::vector<int> m_aVoteCounts;
     int m_nMode = 0;
     std::string m_strMemFile;
     ISymbolAsker* m_pAsker = nullptr;

@@ -297,18 +297,36 @@ CSymbolMemory::VoteMap CSymbolMemory::CollectVotes() const {
     return votes;
 }
 
-std::string CSymbolMemory::ClassifyGlyph() {
-    VoteMap votes = CollectVotes();
-    const std::string* pBest = nullptr;
+int CSymbolMemory::BestVote(std::string& strBest) const {
+    // The same count as CollectVotes, over the vote index: a taught memory
+    // lists hundreds of candidates under a key, and splitting and copying
+    // them at every glyph made a read many times slower.
+    if (!m_bVoteIndex) BuildVoteIndex();
+    m_aVoteCounts.assign(m_symbols.size(), 0);
+    std::array<std::int32_t, kTableCount> aKeys = GlyphKeys();
+    int nBestNumber = -1;
     int nBest = 0;
-    // Of equal counts the candidate last in byte order wins.
-    for (const auto& [strCandidate, nVotes] : votes) {
-        if (pBest == nullptr || nVotes >= nBest) {
-            pBest = &strCandidate;
-            nBest = nVotes;
+    for (int i = 0; i < kTableCount; ++i) {
+        auto it = m_aVoteLists[i].find(aKeys[i]);
+        if (it == m_aVoteLists[i].end()) continue;
+        for (int n : it->second) {
+            const int nVotes = ++m_aVoteCounts[n];
+            // Of equal counts the candidate last in byte order wins.
+            if (nVotes > nBest || (nVotes == nBest && m_symbols[n] > m_symbols[nBestNumber])) {
+                nBestNumber = n;
+                nBest = nVotes;
+            }
         }
     }
-    if (pBest != nullptr && (nBest >= kCertainVotes || m_nMode != 1)) return *pBest;
+    if (nBestNumber < 0) return 0;
+    strBest = m_symbols[nBestNumber];
+    return nBest;
+}
+
+std::string CSymbolMemory::ClassifyGlyph() {
+    std::string strBest;
+    const int nBest = BestVote(strBest);
+    if (nBest > 0 && (nBest >= kCertainVotes || m_nMode != 1)) return strBest;
     if (m_nMode != 1) return "?";
 
     // Training: ask about the working image as it stands (one piece alone for
