@@ -61,13 +61,14 @@ export HOME="$run/home" XDG_CONFIG_HOME="$run/home/config" XDG_DATA_HOME="$run/h
 export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb
 export HOVERLEX_TRACE="$run/trace.txt"
 
-# The sample: two-colour text in a common screen font.
+# The sample: two-colour text in a screen font that base.mem was taught
+# (DejaVu Sans Mono at 12 pixels).
 word=house
-convert -size 300x60 xc:white +antialias -font DejaVu-Sans -pointsize 20 -fill black \
+convert -size 300x60 xc:white +antialias -font DejaVu-Sans-Mono -pointsize 12 -fill black \
   -annotate +10+35 "$word" "$run/sample.png"
 display -title Sample -geometry +100+100 "$run/sample.png" >/dev/null 2>&1 &
 pids+=($!)
-wx=127 wy=129  # inside the "o" of the word
+wx=114 wy=131  # inside the "o" of the word
 
 poll() {  # seconds command...: true when the command succeeds in time
   local end=$((SECONDS + $1))

@@ -71,8 +71,10 @@ CRegFile ReadRegistry(const char* root, const std::string& file) {
 // Where a sample word stands on the screen, and a point inside it.
 constexpr int kSampleX = 100;
 constexpr int kSampleY = 100;
-constexpr int kWordX = kSampleX + 10 + 17;
-constexpr int kWordY = kSampleY + 35 - 6;
+// A point inside the "o" of "house" drawn in DejaVu Sans Mono at 12 pixels,
+// a font that the shipped base.mem was taught.
+constexpr int kWordX = kSampleX + 10 + 4;
+constexpr int kWordY = kSampleY + 35 - 4;
 
 class SetupEndToEnd : public ::testing::Test {
 protected:
@@ -248,8 +250,8 @@ TEST_F(SetupEndToEnd, InstalledHovLexStartsTranslating) {
     if (HasFatalFailure()) return;
     // A word on the screen, as in a document.
     const std::string png = m_home / "sample.png";
-    ASSERT_EQ(0, RunProgram({"convert", "-size", "300x60", "xc:white", "+antialias", "-font", "DejaVu-Sans",
-                             "-pointsize", "20", "-fill", "black", "-annotate", "+10+35", "house", png}));
+    ASSERT_EQ(0, RunProgram({"convert", "-size", "300x60", "xc:white", "+antialias", "-font", "DejaVu-Sans-Mono",
+                             "-pointsize", "12", "-fill", "black", "-annotate", "+10+35", "house", png}));
     CChildProcess sample;
     ASSERT_TRUE(sample.Start({"display", "-title", "Sample", "-geometry",
                               "+" + std::to_string(kSampleX) + "+" + std::to_string(kSampleY), png},
