@@ -13,27 +13,19 @@
 #include "fakes/FakeUi.h"
 #include "platform/Cp1251.h"
 
+#include "BenchData.h"
+
 namespace {
 
-const std::string kDataDir = HOVERLEX_BINARY_DIR "/data";
-
-bool HaveDictionaries(benchmark::State& state) {
-    if (std::filesystem::exists(kDataDir + "/en.dic") && std::filesystem::exists(kDataDir + "/ru.dic"))
-        return true;
-    state.SkipWithError(
-        "the built dictionaries (data/en.dic, data/ru.dic) are missing: install the dictionary "
-        "packages and build the 'dictionaries' target");
-    return false;
-}
 
 void BM_LoadEnglishRussian(benchmark::State& state) {
-    if (!HaveDictionaries(state)) return;
+    if (!HaveBuiltDictionaries(state)) return;
     CFakeMessageBox messageBox;
     CFakeProcessControl process;
     size_t nPairs = 0;
     for (auto _ : state) {
         WordMap map;
-        LoadDictionaries(map, "EN", "RU", LoadPolicy::WarnAndGoOn, messageBox, process, kDataDir);
+        LoadDictionaries(map, "EN", "RU", LoadPolicy::WarnAndGoOn, messageBox, process, kBenchDataDir);
         nPairs = map.size();
         benchmark::DoNotOptimize(map);
     }
@@ -44,10 +36,10 @@ BENCHMARK(BM_LoadEnglishRussian)->Unit(benchmark::kMillisecond);
 // Words as the reader gives them: found as read, found after capitalising,
 // found by a repair, hyphenated, and not found at all.
 void BM_Translate(benchmark::State& state) {
-    if (!HaveDictionaries(state)) return;
+    if (!HaveBuiltDictionaries(state)) return;
     CFakeMessageBox messageBox;
     CFakeProcessControl process;
-    CTranslator translator("EN", "RU", messageBox, process, kDataDir);
+    CTranslator translator("EN", "RU", messageBox, process, kBenchDataDir);
     const std::vector<std::string> words = {"House",  "water",      "houses", "Cars,", "(House).", "ltem",
                                             "people", "well-known", "lists",  "xyzzy", "The",      "running"};
     std::string strResult;

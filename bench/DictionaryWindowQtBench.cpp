@@ -19,18 +19,10 @@
 #include "platform/qt/DictionaryView.h"
 #include "platform/qt/DictionaryWindow.h"
 
+#include "BenchData.h"
+
 namespace {
 
-const std::string kDataDir = HOVERLEX_DATA_DIR;
-
-bool HaveDictionaries(benchmark::State& state) {
-    if (std::filesystem::exists(kDataDir + "/en.dic") && std::filesystem::exists(kDataDir + "/ru.dic"))
-        return true;
-    state.SkipWithError(
-        "the built dictionaries (data/en.dic, data/ru.dic) are missing: install the dictionary "
-        "packages and build the 'dictionaries' target");
-    return false;
-}
 
 // Notes the first paint of a widget.
 class CPaintWatch : public QObject {
@@ -54,10 +46,10 @@ struct CPlatform {
 // From the Dictionary command to the list on the screen: both loads, the
 // rows, the settings, showing the window and painting the visible rows.
 void BM_OpenDictionaryWindow(benchmark::State& state) {
-    if (!HaveDictionaries(state)) return;
+    if (!HaveBuiltDictionaries(state)) return;
     CPlatform platform;
     CDictionaryWindow window(platform.registry, platform.sound, platform.process, &platform.messageBox,
-                             kDataDir);
+                             kBenchDataDir);
     int nRows = 0;
     for (auto _ : state) {
         CPaintWatch watch;
@@ -91,10 +83,10 @@ BENCHMARK(BM_OpenDictionaryWindow)->UseManualTime()->Unit(benchmark::kMillisecon
 // One keystroke in either box over the full list: the search, the scroll
 // to the row and writing the other box (painting comes later, once).
 void BM_SearchKeystroke(benchmark::State& state) {
-    if (!HaveDictionaries(state)) return;
+    if (!HaveBuiltDictionaries(state)) return;
     CPlatform platform;
     CDictionaryWindow window(platform.registry, platform.sound, platform.process, &platform.messageBox,
-                             kDataDir);
+                             kBenchDataDir);
     window.Create("EN", "RU");
     if (!window.Exists()) {
         state.SkipWithError("the window did not open");
