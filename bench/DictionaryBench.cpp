@@ -17,7 +17,6 @@
 
 namespace {
 
-
 void BM_LoadEnglishRussian(benchmark::State& state) {
     if (!HaveBuiltDictionaries(state)) return;
     CFakeMessageBox messageBox;

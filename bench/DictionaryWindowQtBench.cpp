@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // Notes the first paint of a widget.
 class CPaintWatch : public QObject {
 public:
