@@ -23,6 +23,7 @@
 #include "dictionary/Transliteration.h"
 #include "platform/Cp1251.h"
 #include "reader/ScreenReader.h"
+#include "tools/ImageScreenDC.h"
 #include "tools/RenderText.h"
 #include "tools/TeachGlyphs.h"
 
@@ -251,7 +252,8 @@ int main(int argc, char** argv) {
                         std::fprintf(stderr, "ocr_accuracy: %s\n", strError.c_str());
                         return 2;
                     }
-                    CRenderScreenDC dc(line.Image());
+                    CImageScreenDC dc;
+                    dc.SetImage(line.Image());
                     for (int w = 0; w < line.WordCount(); ++w) {
                         int x = 0, y = 0;
                         if (!line.PointInWord(w, x, y)) continue;

@@ -91,11 +91,9 @@ int CScreenReader::CaptureStrobe(IScreenDC& dc, int nLeft, int nTop) {
         for (COLORREF& clr : m_strobe) clr = CLR_INVALID;
         return 1;
     }
-    // One request for the strip, then one pixel at a time from its copy.
+    // One request for the strip, then every pixel of it from its copy.
     dc.CaptureRect(nLeft, nTop, kStrobeColumns, kStrobeRows);
-    for (int r = 0; r < kStrobeRows; ++r) {
-        for (int c = 0; c < kStrobeColumns; ++c) m_strobe[c * kStrobeRows + r] = dc.GetPixel(nLeft + c, nTop + r);
-    }
+    dc.GetPixels(nLeft, nTop, kStrobeColumns, kStrobeRows, m_strobe, kStrobeRows);
     return 1;
 }
 
@@ -112,7 +110,8 @@ int CScreenReader::QuantizeStrobe() {
     for (COLORREF& clr : m_strobe) {
         const COLORREF v = clr;
         const unsigned nBright = ((v & 0xFF) >> 1) + ((v >> 7) & 0x1FE) + ((v >> 17) & 0x7F);
-        const unsigned nLevel = (nBright / 95) * 32;
+        // nBright is at most 764, where (n * 690) >> 16 is exactly n / 95.
+        const unsigned nLevel = ((nBright * 690) >> 16) * 32;
         const COLORREF grey = (v & 0xFF000000u) | nLevel | (nLevel << 8) | (nLevel << 16);
         clr = nBright < 760 ? grey : v;
     }

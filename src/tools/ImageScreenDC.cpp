@@ -11,9 +11,14 @@ bool CImageScreenDC::Load(const std::string& strPath, std::string& strError) {
         strError = reader.errorString().toStdString();
         return false;
     }
+    SetImage(image);
+    return true;
+}
+
+void CImageScreenDC::SetImage(const QImage& source) {
     // Transparent pixels take their colour values as they are: a screen has
     // no transparency, and a screenshot has none to speak of.
-    image = image.convertToFormat(QImage::Format_RGB32);
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
     m_nWidth = image.width();
     m_nHeight = image.height();
     m_pixels.resize(static_cast<size_t>(m_nWidth) * m_nHeight);
@@ -23,7 +28,6 @@ bool CImageScreenDC::Load(const std::string& strPath, std::string& strError) {
             m_pixels[static_cast<size_t>(y) * m_nWidth + x] = RGB(qRed(pLine[x]), qGreen(pLine[x]), qBlue(pLine[x]));
         }
     }
-    return true;
 }
 
 void CImageScreenDC::CaptureRect(int, int, int, int) {
@@ -33,4 +37,17 @@ void CImageScreenDC::CaptureRect(int, int, int, int) {
 COLORREF CImageScreenDC::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return CLR_INVALID;
     return m_pixels[static_cast<size_t>(y) * m_nWidth + x];
+}
+
+void CImageScreenDC::GetPixels(int x, int y, int cx, int cy, COLORREF* pOut, int nStride) const {
+    // Column by column, so that the copy is written in order.
+    for (int c = 0; c < cx; ++c) {
+        const int i = x + c;
+        const bool bColumnIn = i >= 0 && i < m_nWidth;
+        for (int r = 0; r < cy; ++r) {
+            const int j = y + r;
+            pOut[c * nStride + r] =
+                bColumnIn && j >= 0 && j < m_nHeight ? m_pixels[static_cast<size_t>(j) * m_nWidth + i] : CLR_INVALID;
+        }
+    }
 }

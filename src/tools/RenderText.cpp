@@ -144,19 +144,3 @@ bool CRenderedLine::PointInWord(int i, int& x, int& y) const {
     x = nBest >= 0 ? nBest : nMiddle;
     return true;
 }
-
-CRenderScreenDC::CRenderScreenDC(const QImage& image) : m_nWidth(image.width()), m_nHeight(image.height()) {
-    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    m_pixels.resize(static_cast<size_t>(m_nWidth) * m_nHeight);
-    for (int y = 0; y < m_nHeight; ++y) {
-        const QRgb* pLine = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < m_nWidth; ++x) {
-            m_pixels[static_cast<size_t>(y) * m_nWidth + x] = RGB(qRed(pLine[x]), qGreen(pLine[x]), qBlue(pLine[x]));
-        }
-    }
-}
-
-COLORREF CRenderScreenDC::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return CLR_INVALID;
-    return m_pixels[static_cast<size_t>(y) * m_nWidth + x];
-}

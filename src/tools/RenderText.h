@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Screen.h"
 
 // Screen text made here: a line drawn black on white in two colours, with no
 // anti-aliasing and full hinting, as a desktop draws small text when
@@ -54,18 +53,4 @@ private:
     std::vector<int> m_wordLeft, m_wordRight;
     int m_nBaseline = 0;
     int m_nXHeight = 0;
-};
-
-// The drawn line standing in for the screen: every point outside the image
-// is unreadable, as a point off the screen is.
-class CRenderScreenDC : public IScreenDC {
-public:
-    explicit CRenderScreenDC(const QImage& image);
-    void CaptureRect(int, int, int, int) override {}
-    COLORREF GetPixel(int x, int y) const override;
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    std::vector<COLORREF> m_pixels;  // row-major, 0x00BBGGRR
 };

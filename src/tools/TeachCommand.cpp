@@ -20,6 +20,7 @@
 #include "platform/Cp1251.h"
 #include "reader/ScreenReader.h"
 #include "tools/Command.h"
+#include "tools/ImageScreenDC.h"
 #include "tools/RenderText.h"
 #include "tools/TeachGlyphs.h"
 
@@ -195,7 +196,8 @@ public:
         int x = 0, y = 0;
         if (!line.PointInWord(nWord, x, y)) return;
         ++stats.nItems;
-        CRenderScreenDC dc(line.Image());
+        CImageScreenDC dc;
+        dc.SetImage(line.Image());
         m_nStripLeft = x - kStrobeCursorColumn;
         m_nStripTop = y - kStrobeCursorRow;
 

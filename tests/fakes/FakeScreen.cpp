@@ -29,6 +29,20 @@ COLORREF CFakeScreenDC::GetPixel(int x, int y) const {
     return m_pixels[static_cast<size_t>(y) * m_nWidth + x];
 }
 
+void CFakeScreenDC::GetPixels(int x, int y, int cx, int cy, COLORREF* pOut, int nStride) const {
+    m_nPixelReads += static_cast<long>(cx) * cy;
+    // Column by column, so that the copy is written in order.
+    for (int c = 0; c < cx; ++c) {
+        const int i = x + c;
+        for (int r = 0; r < cy; ++r) {
+            const int j = y + r;
+            pOut[c * nStride + r] = (i < 0 || j < 0 || i >= m_nWidth || j >= m_nHeight)
+                                        ? CLR_INVALID
+                                        : m_pixels[static_cast<size_t>(j) * m_nWidth + i];
+        }
+    }
+}
+
 namespace {
 
 // A context handed out by the fake screen: forwards to the shared screen.
@@ -37,6 +51,9 @@ public:
     explicit CSharedDC(std::shared_ptr<CFakeScreenDC> dc) : m_dc(std::move(dc)) {}
     void CaptureRect(int x, int y, int cx, int cy) override { m_dc->CaptureRect(x, y, cx, cy); }
     COLORREF GetPixel(int x, int y) const override { return m_dc->GetPixel(x, y); }
+    void GetPixels(int x, int y, int cx, int cy, COLORREF* pOut, int nStride) const override {
+        m_dc->GetPixels(x, y, cx, cy, pOut, nStride);
+    }
 
 private:
     std::shared_ptr<CFakeScreenDC> m_dc;

@@ -22,6 +22,7 @@ public:
 
     void CaptureRect(int x, int y, int cx, int cy) override;
     COLORREF GetPixel(int x, int y) const override;
+    void GetPixels(int x, int y, int cx, int cy, COLORREF* pOut, int nStride) const override;
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }

@@ -40,6 +40,18 @@ public:
         m_pixels = m_display.CaptureRect(x, y, cx, cy);
     }
 
+    void GetPixels(int x, int y, int cx, int cy, COLORREF* pOut, int nStride) const override {
+        if (x < m_rc.left || y < m_rc.top || x + cx > m_rc.right || y + cy > m_rc.bottom) {
+            IScreenDC::GetPixels(x, y, cx, cy, pOut, nStride);
+            return;
+        }
+        const int nWidth = m_rc.right - m_rc.left;
+        // Column by column, so that the copy is written in order.
+        const COLORREF* pFirst = &m_pixels[static_cast<size_t>(y - m_rc.top) * nWidth + (x - m_rc.left)];
+        for (int c = 0; c < cx; ++c)
+            for (int r = 0; r < cy; ++r) pOut[c * nStride + r] = pFirst[static_cast<size_t>(r) * nWidth + c];
+    }
+
     COLORREF GetPixel(int x, int y) const override {
         if (x >= m_rc.left && x < m_rc.right && y >= m_rc.top && y < m_rc.bottom)
             return m_pixels[static_cast<size_t>(y - m_rc.top) * (m_rc.right - m_rc.left) + (x - m_rc.left)];
