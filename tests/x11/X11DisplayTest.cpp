@@ -93,6 +93,15 @@ TEST(X11Display, CapturesExactPixelsAndNothingOffTheScreen) {
                                   << want;
             }
         EXPECT_EQ(nWrong, 0);
+        // The whole rectangle in one call, column by column, as the reader
+        // takes its strip.
+        std::vector<COLORREF> columns(static_cast<size_t>(c.cx) * c.cy);
+        dc->GetPixels(c.x, c.y, c.cx, c.cy, columns.data(), c.cy);
+        int nColumnWrong = 0;
+        for (int i = 0; i < c.cx; ++i)
+            for (int j = 0; j < c.cy; ++j)
+                if (columns[static_cast<size_t>(i) * c.cy + j] != dc->GetPixel(c.x + i, c.y + j)) ++nColumnWrong;
+        EXPECT_EQ(nColumnWrong, 0);
     }
     // Outside the captured strip a point is read on its own.
     std::unique_ptr<IScreenDC> dc = display.GetDC();
