@@ -16,19 +16,9 @@
 
 #include "platform/Cp1251.h"
 #include "support/ChildProcess.h"
+#include "support/GuiApplication.h"
 
 namespace {
-
-QGuiApplication* EnsureApplication() {
-    if (QGuiApplication::instance() == nullptr) {
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char arg0[] = "tools_tests";
-        static char* argv[] = {arg0, nullptr};
-        static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    return qobject_cast<QGuiApplication*>(QGuiApplication::instance());
-}
 
 // One line of text, two-coloured (no anti-aliasing), black on white.
 struct RenderedWord {
