@@ -3,6 +3,8 @@
 #include <climits>
 #include <utility>
 
+#include "recognition/ColourPair.h"
+
 namespace {
 
 // The start rectangle of the region search, around the cursor's pixel.
@@ -19,33 +21,6 @@ constexpr int kTallLine = 12;
 constexpr int kUnderlineRun = 8;
 // Columns copied into one symbol image at most (one more is background).
 constexpr int kMaxCopiedColumns = 19;
-
-// The distinct colours of a rectangle, collected as the rectangle grows one
-// column or row at a time, so that the two-colour test of every extension
-// step looks only at what was added; it gives what a count over the whole
-// rectangle gives. Unreadable points are left out.
-struct CColourPair {
-    COLORREF clrFirst = 0;
-    COLORREF clrSecond = 0;
-    int nColours = 0;
-    bool bThird = false;
-
-    void Add(COLORREF v) {
-        if (v == CLR_INVALID || bThird) return;
-        if (nColours == 0) {
-            clrFirst = v;
-            nColours = 1;
-        } else if (v != clrFirst) {
-            if (nColours == 1) {
-                clrSecond = v;
-                nColours = 2;
-            } else if (v != clrSecond) {
-                bThird = true;
-            }
-        }
-    }
-    bool IsTwoColour() const { return nColours == 2 && !bThird; }
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "recognition/ColourPair.h"
 #include "recognition/SymbolMemory.h"
 
 namespace {
@@ -58,30 +59,15 @@ int CSymbolMemory::AnalyseGlyph() {
 
     // Background is the first colour met in reading order, ink the second;
     // points the screen did not give belong to neither.
-    COLORREF clrFirst = 0, clrSecond = 0;
-    int nColours = 0;
-    for (int r = 0; r < m_nHeight; ++r) {
-        for (int c = 0; c < m_nWidth; ++c) {
-            COLORREF v = m_aImage[Cell(c, r)];
-            if (v == CLR_INVALID) continue;
-            if (nColours == 0) {
-                clrFirst = v;
-                nColours = 1;
-            } else if (v != clrFirst) {
-                if (nColours == 1) {
-                    clrSecond = v;
-                    nColours = 2;
-                } else if (v != clrSecond) {
-                    return -1;
-                }
-            }
-        }
-    }
+    CColourPair colours;
+    for (int r = 0; r < m_nHeight && !colours.bThird; ++r)
+        for (int c = 0; c < m_nWidth; ++c) colours.Add(m_aImage[Cell(c, r)]);
+    if (colours.bThird) return -1;
     // A glyph without ink, or with ink on its border (cut by the edge of the
     // strip or by the column limit), cannot be measured: it must not be
     // classified with the measures of an earlier glyph.
-    if (nColours < 2) return 0;
-    m_clrInk = clrSecond;
+    if (colours.nColours < 2) return 0;
+    m_clrInk = colours.clrSecond;
     for (int c = 0; c < m_nWidth; ++c) {
         for (int r = 0; r < m_nHeight; ++r) {
             m_aInkGrid[Cell(c, r)] = m_aImage[Cell(c, r)] == m_clrInk ? kInk : kNonInk;
