@@ -51,14 +51,7 @@ protected:
         env.push_back("HOME=" + m_home.Path());
         env.push_back("XDG_CONFIG_HOME=" + (m_home / "config"));
         env.push_back("XDG_DATA_HOME=" + (m_home / "data"));
-        // No session bus: the icon goes to the tray host of the display.
-        env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
         env.push_back("HOVERLEX_TRACE=" + TraceFile());
-        // Under the sanitizers: libxkbcommon-x11 hands strndup a reply that
-        // is not zero-terminated, which strict string checks take for an
-        // overflow although strndup reads no further than its bound.
-        if (const char* pszAsan = std::getenv("ASAN_OPTIONS"))
-            env.push_back(std::string("ASAN_OPTIONS=") + pszAsan + ":strict_string_checks=0");
         return env;
     }
     std::string TraceFile() const { return m_home / "trace.txt"; }

@@ -91,17 +91,6 @@ protected:
 
     static std::string Dist() { return std::string(HOVERLEX_BINARY_DIR) + "/dist"; }
 
-    std::vector<std::string> Environment() const {
-        std::vector<std::string> env = m_pDisplay->Environment();
-        env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
-        // Under AddressSanitizer, libxkbcommon-x11 (which Qt's X11 platform
-        // calls at start) hands strndup a buffer without a zero after its
-        // length, which strict string checks take for an overflow.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":strict_string_checks=0");
-        return env;
-    }
-
     // Waits for the dialog with this caption, presses the keys in it and
     // waits for it to go; a key press lost before the window took the focus
     // is pressed again.
@@ -137,7 +126,7 @@ protected:
 
     void Install() {
         CChildProcess setup;
-        ASSERT_TRUE(setup.Start({Dist() + "/Setup.exe"}, Environment(), Dist(), m_home / "setup-out.txt",
+        ASSERT_TRUE(setup.Start({Dist() + "/Setup.exe"}, m_pDisplay->Environment(), Dist(), m_home / "setup-out.txt",
                                 m_home / "setup-err.txt"));
         for (const char* caption : {"Setup Hoverlex: Welcome", "Setup Hoverlex: Choose Destination Location",
                                     "Setup Hoverlex: Select Options", "Setup Hoverlex: Success!"}) {
@@ -214,7 +203,7 @@ TEST_F(SetupEndToEnd, InstallsThenUninstallsInTwoStages) {
     // removes everything once the first has ended.
     ASSERT_TRUE(WriteFileBytes(m_strDir + "/mine.mem", "the user's own memory"));
     CChildProcess stage1;
-    ASSERT_TRUE(stage1.Start({m_strDir + "/Setup.exe", "/UNINSTALL"}, Environment(), m_home.Path(),
+    ASSERT_TRUE(stage1.Start({m_strDir + "/Setup.exe", "/UNINSTALL"}, m_pDisplay->Environment(), m_home.Path(),
                              m_home / "stage1-out.txt", m_home / "stage1-err.txt"));
     Answer("Hoverlex: Uninstall", {"Return"});
     if (HasFatalFailure()) return;
@@ -261,7 +250,7 @@ TEST_F(SetupEndToEnd, InstalledHovLexStartsTranslating) {
     // Started as its shortcut starts it: the installed program in the
     // installation folder, with the settings Setup wrote.
     const std::string trace = m_home / "trace.txt";
-    std::vector<std::string> env = Environment();
+    std::vector<std::string> env = m_pDisplay->Environment();
     env.push_back("HOVERLEX_TRACE=" + trace);
     CChildProcess hovlex;
     ASSERT_TRUE(hovlex.Start({m_strDir + "/HovLex.exe"}, env, m_strDir, m_home / "hovlex-out.txt",

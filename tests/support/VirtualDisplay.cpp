@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -101,7 +102,17 @@ void CVirtualDisplay::Start(const Options& options) {
 }
 
 std::vector<std::string> CVirtualDisplay::Environment() const {
-    return {"DISPLAY=" + m_strName, "QT_QPA_PLATFORM=xcb"};
+    std::vector<std::string> env = {"DISPLAY=" + m_strName, "QT_QPA_PLATFORM=xcb",
+                                    // No session bus: a tray icon goes to the
+                                    // tray host of this display.
+                                    "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+    // Under the sanitizers: libxkbcommon-x11, which Qt's X11 platform calls
+    // at start, hands strndup a reply that is not zero-terminated, which
+    // strict string checks take for an overflow although strndup reads no
+    // further than its bound.
+    if (const char* pszAsan = std::getenv("ASAN_OPTIONS"))
+        env.push_back(std::string("ASAN_OPTIONS=") + pszAsan + ":strict_string_checks=0");
+    return env;
 }
 
 int CVirtualDisplay::XDoTool(const std::vector<std::string>& args, std::string* pOut) const {

@@ -28,7 +28,8 @@ public:
 
     // ":N"
     const std::string& Name() const { return m_strName; }
-    // {"DISPLAY=:N", "QT_QPA_PLATFORM=xcb"} for the programs the test starts.
+    // DISPLAY, QT_QPA_PLATFORM=xcb and no session bus, for the programs the
+    // test starts on this display.
     std::vector<std::string> Environment() const;
 
     // Runs xdotool with the arguments on this display; its exit status.
