@@ -18,9 +18,9 @@
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeScreen.h"
 #include "fakes/FakeUi.h"
-#include "platform/qt/AboutDialog.h"
-#include "platform/qt/OptionsDialog.h"
-#include "platform/qt/TipWindow.h"
+#include "ui/AboutDialog.h"
+#include "ui/OptionsDialog.h"
+#include "ui/TipWindow.h"
 
 namespace {
 

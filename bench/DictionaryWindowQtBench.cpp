@@ -16,8 +16,8 @@
 #include "dictionary/DictionaryDlg.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeUi.h"
-#include "platform/qt/DictionaryView.h"
-#include "platform/qt/DictionaryWindow.h"
+#include "ui/DictionaryView.h"
+#include "ui/QtDictionaryWindow.h"
 
 #include "BenchData.h"
 
@@ -47,7 +47,7 @@ struct CPlatform {
 void BM_OpenDictionaryWindow(benchmark::State& state) {
     if (!HaveBuiltDictionaries(state)) return;
     CPlatform platform;
-    CDictionaryWindow window(platform.registry, platform.sound, platform.process, &platform.messageBox,
+    CQtDictionaryWindow window(platform.registry, platform.sound, platform.process, &platform.messageBox,
                              kBenchDataDir);
     int nRows = 0;
     for (auto _ : state) {
@@ -84,7 +84,7 @@ BENCHMARK(BM_OpenDictionaryWindow)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_SearchKeystroke(benchmark::State& state) {
     if (!HaveBuiltDictionaries(state)) return;
     CPlatform platform;
-    CDictionaryWindow window(platform.registry, platform.sound, platform.process, &platform.messageBox,
+    CQtDictionaryWindow window(platform.registry, platform.sound, platform.process, &platform.messageBox,
                              kBenchDataDir);
     window.Create("EN", "RU");
     if (!window.Exists()) {

@@ -22,8 +22,8 @@
 #include "fakes/FakeScreen.h"
 #include "fakes/FakeUi.h"
 #include "platform/Cp1251.h"
-#include "platform/qt/DictionaryView.h"
-#include "platform/qt/DictionaryWindow.h"
+#include "ui/DictionaryView.h"
+#include "ui/QtDictionaryWindow.h"
 #include "qt/QtApp.h"
 #include "support/ChildProcess.h"
 
@@ -83,7 +83,7 @@ protected:
     CFakeSound m_sound;
     CFakeMessageBox m_messageBox;
     CFakeProcessControl m_process;
-    CDictionaryWindow m_window{m_registry, m_sound, m_process, &m_messageBox, m_folder.Path()};
+    CQtDictionaryWindow m_window{m_registry, m_sound, m_process, &m_messageBox, m_folder.Path()};
 };
 
 TEST_F(DictionaryViewTest, OpensWithTheTemplatesCaptionsAndTheWholeList) {

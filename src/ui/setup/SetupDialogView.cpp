@@ -1,4 +1,4 @@
-#include "platform/qt/setup/SetupDialogView.h"
+#include "ui/setup/SetupDialogView.h"
 
 #include <QApplication>
 #include <QCheckBox>

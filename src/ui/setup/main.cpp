@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
-#include "platform/qt/setup/SetupDialogView.h"
-#include "platform/qt/setup/SetupSystem.h"
+#include "ui/setup/SetupDialogView.h"
+#include "ui/setup/QtSetupSystem.h"
 #include "setup/SetupApp.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         pApp = std::make_unique<QApplication>(nQtArgc, argv);
 
     CRegistryStore registry;
-    CSetupSystem system;
+    CQtSetupSystem system;
     CSetupViewFactory views;
     CSetupApp app(registry, system, views);
     app.InitInstance(args);

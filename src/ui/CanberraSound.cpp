@@ -1,4 +1,4 @@
-#include "platform/qt/CanberraSound.h"
+#include "ui/CanberraSound.h"
 
 #include <canberra.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 
 // The system as Setup sees it on Linux: the XDG folders, posix_spawn, and
 // the desktop's beep.
-class CSetupSystem : public ISetupSystem {
+class CQtSetupSystem : public ISetupSystem {
 public:
     std::string GetProgramFilesDir() override;
     std::string GetShellFolder(const std::string& strName) override;

@@ -1,13 +1,13 @@
-#include "platform/qt/QtResources.h"
+#include "ui/QtResources.h"
 
 // The pictures are XPM, which is C: compiled in, nothing to find at run time.
-#include "../../../res/bmp131.xpm"
-#include "../../../res/bmp149.xpm"
-#include "../../../res/bmp154.xpm"
-#include "../../../res/icon128_16.xpm"
-#include "../../../res/icon128_32.xpm"
-#include "../../../res/icon129_16.xpm"
-#include "../../../res/icon129_32.xpm"
+#include "../../res/bmp131.xpm"
+#include "../../res/bmp149.xpm"
+#include "../../res/bmp154.xpm"
+#include "../../res/icon128_16.xpm"
+#include "../../res/icon128_32.xpm"
+#include "../../res/icon129_16.xpm"
+#include "../../res/icon129_32.xpm"
 
 QIcon LoadIcon(int nResource) {
     QIcon icon;

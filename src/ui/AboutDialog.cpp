@@ -1,12 +1,12 @@
-#include "platform/qt/AboutDialog.h"
+#include "ui/AboutDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/qt/QtResources.h"
-#include "platform/qt/QtText.h"
+#include "ui/QtResources.h"
+#include "ui/QtText.h"
 
 CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
     setObjectName(QStringLiteral("HoverlexAbout"));

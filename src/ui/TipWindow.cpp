@@ -1,11 +1,11 @@
-#include "platform/qt/TipWindow.h"
+#include "ui/TipWindow.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 
 #include "platform/Cp1251.h"
-#include "platform/qt/QtText.h"
+#include "ui/QtText.h"
 
 namespace {
 // The frame on each side and the text's inset from it, in logical pixels.

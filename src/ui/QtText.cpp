@@ -1,4 +1,4 @@
-#include "platform/qt/QtText.h"
+#include "ui/QtText.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "platform/qt/DictionaryWindow.h"
+#include "ui/QtDictionaryWindow.h"
 
 #include "dictionary/DictionaryDlg.h"
-#include "platform/qt/DictionaryView.h"
+#include "ui/DictionaryView.h"
 
-CDictionaryWindow::CDictionaryWindow(IRegistry& registry, ISound& sound, IProcessControl& process,
+CQtDictionaryWindow::CQtDictionaryWindow(IRegistry& registry, ISound& sound, IProcessControl& process,
                                      IMessageBox* pMessageBox, std::string strFolder)
     : m_registry(registry),
       m_sound(sound),
@@ -11,15 +11,15 @@ CDictionaryWindow::CDictionaryWindow(IRegistry& registry, ISound& sound, IProces
       m_pMessageBox(pMessageBox),
       m_strFolder(std::move(strFolder)) {}
 
-CDictionaryWindow::~CDictionaryWindow() {
+CQtDictionaryWindow::~CQtDictionaryWindow() {
     Destroy();
 }
 
-bool CDictionaryWindow::Exists() const {
+bool CQtDictionaryWindow::Exists() const {
     return m_pDlg != nullptr;
 }
 
-void CDictionaryWindow::Create(const std::string& strLangFirst, const std::string& strLangSecond) {
+void CQtDictionaryWindow::Create(const std::string& strLangFirst, const std::string& strLangSecond) {
     if (Exists()) return;
     auto pView = std::make_unique<CDictionaryView>();
     IMessageBox& messageBox = m_pMessageBox ? *m_pMessageBox : static_cast<IMessageBox&>(*pView);
@@ -41,7 +41,7 @@ void CDictionaryWindow::Create(const std::string& strLangFirst, const std::strin
     m_pView->show();
 }
 
-void CDictionaryWindow::Destroy() {
+void CQtDictionaryWindow::Destroy() {
     if (!Exists()) return;
     // The controls still hold the histories and the window its place while
     // the settings are saved.
@@ -51,14 +51,14 @@ void CDictionaryWindow::Destroy() {
     m_pDlg.reset();
 }
 
-bool CDictionaryWindow::IsActive() const {
+bool CQtDictionaryWindow::IsActive() const {
     return m_pView && m_pView->isVisible() && m_pView->isActiveWindow();
 }
 
-void CDictionaryWindow::Minimise() {
+void CQtDictionaryWindow::Minimise() {
     if (m_pDlg) m_pDlg->WindowProc(WM_SYSCOMMAND, SC_MINIMIZE);
 }
 
-void CDictionaryWindow::BringForward() {
+void CQtDictionaryWindow::BringForward() {
     if (m_pView) m_pView->BringForward();
 }

@@ -1,12 +1,12 @@
-#include "platform/qt/OptionsDialog.h"
+#include "ui/OptionsDialog.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 
 #include "app/Dialog.h"
-#include "platform/qt/DialogUnits.h"
-#include "platform/qt/QtText.h"
+#include "ui/DialogUnits.h"
+#include "ui/QtText.h"
 
 COptionsDialog::COptionsDialog(QWidget* pParent) : QDialog(pParent) {
     setObjectName(QStringLiteral("HoverlexOptions"));

@@ -1,4 +1,4 @@
-#include "platform/qt/NewSymbolDialog.h"
+#include "ui/NewSymbolDialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Types.h"
-#include "platform/qt/QtText.h"
+#include "ui/QtText.h"
 #include "recognition/GlyphImage.h"
 
 // Paints the glyph's image, scaled by whole cells, on a neutral frame.

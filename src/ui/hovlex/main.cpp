@@ -14,14 +14,14 @@
 #include "app/ReadTrace.h"
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
-#include "platform/qt/AboutDialog.h"
-#include "platform/qt/CanberraSound.h"
-#include "platform/qt/DictionaryWindow.h"
-#include "platform/qt/HovLexWindow.h"
-#include "platform/qt/MessageBox.h"
-#include "platform/qt/NewSymbolDialog.h"
-#include "platform/qt/OptionsDialog.h"
-#include "platform/qt/TipWindow.h"
+#include "ui/AboutDialog.h"
+#include "ui/CanberraSound.h"
+#include "ui/QtDictionaryWindow.h"
+#include "ui/HovLexWindow.h"
+#include "ui/QtMessageBox.h"
+#include "ui/NewSymbolDialog.h"
+#include "ui/OptionsDialog.h"
+#include "ui/TipWindow.h"
 #include "platform/x11/X11Display.h"
 #include <memory>
 #include "recognition/NewSymbolDlg.h"
@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     // The dictionary window of the Dictionary command and the tray's left
     // click; it saves its settings when it is destroyed, so it outlives the
     // application object.
-    CDictionaryWindow dictionary(registry, sound, process);
+    CQtDictionaryWindow dictionary(registry, sound, process);
 
     std::unique_ptr<QSocketNotifier> pSignals;
     if (pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {

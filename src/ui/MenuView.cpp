@@ -1,10 +1,10 @@
-#include "platform/qt/MenuView.h"
+#include "ui/MenuView.h"
 
 #include <QAction>
 #include <QActionGroup>
 
-#include "platform/qt/QtResources.h"
-#include "platform/qt/QtText.h"
+#include "ui/QtResources.h"
+#include "ui/QtText.h"
 
 std::unique_ptr<QMenu> BuildMenu(const CTrayMenu& menu) {
     auto pMenu = std::make_unique<QMenu>();

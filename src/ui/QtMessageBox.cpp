@@ -1,8 +1,8 @@
-#include "platform/qt/MessageBox.h"
+#include "ui/QtMessageBox.h"
 
 #include <QMessageBox>
 
-#include "platform/qt/QtText.h"
+#include "ui/QtText.h"
 
 void CQtMessageBox::MessageBox(const std::string& strText, const std::string& strCaption) {
     QMessageBox box(QMessageBox::Warning, ToQString(strCaption), ToQString(strText), QMessageBox::Ok);

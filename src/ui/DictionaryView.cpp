@@ -1,4 +1,4 @@
-#include "platform/qt/DictionaryView.h"
+#include "ui/DictionaryView.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -19,8 +19,8 @@
 #include <cmath>
 
 #include "dictionary/DictionaryLoader.h"
-#include "platform/qt/DialogUnits.h"
-#include "platform/qt/QtText.h"
+#include "ui/DialogUnits.h"
+#include "ui/QtText.h"
 
 // The list's rows as a table model: the rows stay in code page 1251 and
 // only those that the view asks for (the ones on the screen) become

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/HovLexView.h"
-#include "platform/qt/TrayIcon.h"
+#include "ui/TrayIcon.h"
 
 class CHovLexDlg;
 

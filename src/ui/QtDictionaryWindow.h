@@ -15,20 +15,20 @@ class CDictionaryView;
 // The dictionary window as the main window drives it: the controller and
 // its Qt view, made by Create and thrown away by Destroy, so that every
 // opening loads the pair that is current then.
-class CDictionaryWindow : public IDictionaryWindow {
+class CQtDictionaryWindow : public IDictionaryWindow {
 public:
     // The settings store, the sounds and the way to end the process are the
     // program's. pMessageBox reports a dictionary that cannot be loaded;
     // nullptr gives the window's own box (owned by it, with the error icon).
     // The dictionaries and "ding.wav" are looked for in strFolder (empty:
     // the current directory).
-    CDictionaryWindow(IRegistry& registry, ISound& sound, IProcessControl& process,
+    CQtDictionaryWindow(IRegistry& registry, ISound& sound, IProcessControl& process,
                       IMessageBox* pMessageBox = nullptr, std::string strFolder = std::string());
     // A window that still exists at the end is destroyed, and so saves its
     // settings.
-    ~CDictionaryWindow() override;
-    CDictionaryWindow(const CDictionaryWindow&) = delete;
-    CDictionaryWindow& operator=(const CDictionaryWindow&) = delete;
+    ~CQtDictionaryWindow() override;
+    CQtDictionaryWindow(const CQtDictionaryWindow&) = delete;
+    CQtDictionaryWindow& operator=(const CQtDictionaryWindow&) = delete;
 
     bool Exists() const override;
     void Create(const std::string& strLangFirst, const std::string& strLangSecond) override;

@@ -1,4 +1,4 @@
-#include "platform/qt/HovLexWindow.h"
+#include "ui/HovLexWindow.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -8,9 +8,9 @@
 #include <QScreen>
 
 #include "app/HovLexDlg.h"
-#include "platform/qt/MenuView.h"
-#include "platform/qt/QtResources.h"
-#include "platform/qt/QtText.h"
+#include "ui/MenuView.h"
+#include "ui/QtResources.h"
+#include "ui/QtText.h"
 
 namespace {
 // The splash window: 168 x 60 dialog units of an 8-point dialog font.

@@ -1,4 +1,4 @@
-#include "platform/qt/setup/SetupSystem.h"
+#include "ui/setup/QtSetupSystem.h"
 
 #include <unistd.h>
 
@@ -10,44 +10,44 @@
 #include "platform/Spawn.h"
 #include "platform/XdgPaths.h"
 
-std::string CSetupSystem::GetProgramFilesDir() {
+std::string CQtSetupSystem::GetProgramFilesDir() {
     return ProgramFilesDir();
 }
 
-std::string CSetupSystem::GetShellFolder(const std::string& strName) {
+std::string CQtSetupSystem::GetShellFolder(const std::string& strName) {
     return ShellFolder(strName);
 }
 
-std::string CSetupSystem::GetHomeFolder() {
+std::string CQtSetupSystem::GetHomeFolder() {
     return HomeFolder();
 }
 
-std::string CSetupSystem::GetTempPath() {
+std::string CQtSetupSystem::GetTempPath() {
     return PrivateTempFolder();
 }
 
-void CSetupSystem::MessageBeep(unsigned /*nType*/) {
+void CQtSetupSystem::MessageBeep(unsigned /*nType*/) {
     // The desktop has one beep for every kind.
     if (qApp) QApplication::beep();
 }
 
-void CSetupSystem::Sleep(int nMilliseconds) {
+void CQtSetupSystem::Sleep(int nMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(nMilliseconds));
 }
 
-int CSetupSystem::GetCurrentProcessId() {
+int CQtSetupSystem::GetCurrentProcessId() {
     return static_cast<int>(::getpid());
 }
 
-std::string CSetupSystem::GetEnvironmentVariable(const std::string& strName) {
+std::string CQtSetupSystem::GetEnvironmentVariable(const std::string& strName) {
     const char* v = std::getenv(strName.c_str());
     return v ? v : "";
 }
 
-int CSetupSystem::CreateProcess(const SpawnRequest& request) {
+int CQtSetupSystem::CreateProcess(const SpawnRequest& request) {
     return static_cast<int>(SpawnProcess(request));
 }
 
-bool CSetupSystem::WaitForProcessEnd(int nPid, int nTimeoutMs) {
+bool CQtSetupSystem::WaitForProcessEnd(int nPid, int nTimeoutMs) {
     return ::WaitForProcessEnd(static_cast<pid_t>(nPid), nTimeoutMs);
 }

@@ -1,4 +1,4 @@
-#include "platform/qt/TrayIcon.h"
+#include "ui/TrayIcon.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
