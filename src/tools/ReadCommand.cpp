@@ -4,7 +4,8 @@
 // region found and, for each symbol image, its picture, its twelve keys and
 // its best votes. With --learn it reads in training mode and answers the
 // questions from TEXT, then writes the memory: a way to teach a memory from
-// screenshots.
+// screenshots. With --batch FILE it reads many points with one reader, for
+// measurements: each image is loaded once, and each read is timed alone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +36,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "read [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y";
+constexpr const char* kUsage =
+    "read [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y | read [--mem FILE] [--lang XX] --batch FILE";
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
@@ -47,8 +54,17 @@ void PrintUsage(FILE* out) {
                  "             n-th image as the n-th character), then the memory is written;\n"
                  "             the memory file is created when missing. Suits symbols of one\n"
                  "             piece (a glyph such as i asks about its dot first)\n"
-                 "exit status: 0 a word was read, 1 nothing could be read (\"?\" or no symbol), 2 bad\n"
-                 "arguments or an unreadable image or memory file\n",
+                 "  --batch FILE  read the points listed in FILE (- for the standard input), one\n"
+                 "             a line: IMAGE<TAB>X<TAB>Y[<TAB>LANG]; prints a line per line read,\n"
+                 "             WORD<TAB>STATUS<TAB>MICROSECONDS: the exit status a single read\n"
+                 "             would give and the time of the read alone. Images are loaded\n"
+                 "             once; one reader reads them all, as HovLex does\n"
+                 "A point outside the image is read as HovLex reads at the screen's edge: the\n"
+                 "strip's pixels off the image are unreadable.\n"
+                 "exit status: 0 a word was read, 1 nothing could be read (\"?\", no symbol, or\n"
+                 "none recognised), 2 bad arguments or an unreadable image or memory file; with\n"
+                 "--batch 0 once every line was answered, 2 when the list or the memory cannot\n"
+                 "be read\n",
                  kUsage);
 }
 
@@ -92,7 +108,7 @@ std::string Quoted(const std::string& str1251) {
 // The reader of the tool: tells the explanation about each symbol image.
 class CExplainingReader : public CScreenReader, private CScreenReader::IGlyphObserver, private ISymbolAsker {
 public:
-    explicit CExplainingReader(std::string strMemFile, int nImageLeft, int nImageTop)
+    explicit CExplainingReader(std::string strMemFile, long long nImageLeft = 0, long long nImageTop = 0)
         : CScreenReader(std::move(strMemFile)), m_nImageLeft(nImageLeft), m_nImageTop(nImageTop) {
         SetGlyphObserver(this);
     }
@@ -108,7 +124,7 @@ public:
 
     void PrintRegion() {
         m_bRegionShown = true;
-        std::printf("region: strip columns %d-%d, rows %d-%d (image x %d-%d, y %d-%d), word gap %d\n",
+        std::printf("region: strip columns %d-%d, rows %d-%d (image x %lld-%lld, y %lld-%lld), word gap %d\n",
                     GetWordLeft(), GetWordLeft() + GetWordWidth() - 1, GetLineTop(),
                     GetLineTop() + GetLineHeight() - 1, m_nImageLeft + GetWordLeft(),
                     m_nImageLeft + GetWordLeft() + GetWordWidth() - 1, m_nImageTop + GetLineTop(),
@@ -167,8 +183,8 @@ private:
         std::printf("%s\n", strVotes.c_str());
     }
 
-    int m_nImageLeft;
-    int m_nImageTop;
+    long long m_nImageLeft;
+    long long m_nImageTop;
     int m_nGlyph = 0;
     bool m_bExplain = false;
     std::string m_strAnswers;
@@ -177,12 +193,117 @@ public:
     bool m_bRegionShown = false;
 };
 
+// The exit status of a read that gave strWord: nothing could be read when no
+// region was found ("?"), the region held no symbol, or no symbol of it was
+// recognised (every one "?").
+int ReadStatus(const std::string& strWord) {
+    return strWord.find_first_not_of('?') == std::string::npos ? 1 : 0;
+}
+
+// One read of the point as HovLex reads it: the word, in code page 1251,
+// taken in the script of strLang when one is given.
+std::string ReadPoint(CExplainingReader& reader, IScreenDC& dc, int x, int y, const std::string& strLang,
+                      bool* pFound = nullptr) {
+    const int nFound = reader.ScanAt(dc, x, y);
+    if (pFound) *pFound = nFound == 1;
+    std::string strWord = nFound == 1 ? reader.GetResult() : std::string("?");
+    if (!strLang.empty()) strWord = ResolveLookAlikes(strWord, strLang);
+    return strWord;
+}
+
+// Splits a line of the batch list at its tabs.
+std::vector<std::string> SplitTabs(const std::string& strLine) {
+    std::vector<std::string> fields;
+    size_t nStart = 0;
+    for (;;) {
+        const size_t nTab = strLine.find('\t', nStart);
+        fields.push_back(strLine.substr(nStart, nTab == std::string::npos ? std::string::npos : nTab - nStart));
+        if (nTab == std::string::npos) return fields;
+        nStart = nTab + 1;
+    }
+}
+
+// "--batch": every line of the list read with one reader. A line that cannot
+// be read (bad fields, an unreadable image) is answered with status 2 and an
+// empty word, and said on the error stream with its line number; the others
+// go on.
+int RunBatch(const std::string& strList, const std::string& strMem, const std::string& strDefaultLang) {
+    std::ifstream file;
+    if (strList != "-") {
+        file.open(strList, std::ios::binary);
+        if (!file) return Fail("cannot read the list '" + strList + "': " + std::strerror(errno));
+    }
+    std::istream& in = strList == "-" ? std::cin : file;
+    std::string strError;
+    if (!CanReadMemory(strMem, strError)) return Fail("cannot read the memory file '" + strMem + "': " + strError);
+
+    CExplainingReader reader(strMem);
+    // Each image once, also one that could not be loaded (with its error).
+    struct LoadedImage {
+        CImageScreenDC dc;
+        std::string strError;
+    };
+    std::map<std::string, std::unique_ptr<LoadedImage>> images;
+    std::string strLine;
+    for (long nLine = 1; std::getline(in, strLine); ++nLine) {
+        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        const std::vector<std::string> fields = SplitTabs(strLine);
+        auto answerBad = [&](const std::string& strWhy) {
+            std::fprintf(stderr, "hoverlex read: %s line %ld: %s\n", strList.c_str(), nLine, strWhy.c_str());
+            std::printf("\t2\t0\n");
+            std::fflush(stdout);
+        };
+        int x = 0, y = 0;
+        if (fields.size() < 3 || fields.size() > 4 || fields[0].empty()) {
+            answerBad("expected IMAGE<TAB>X<TAB>Y[<TAB>LANG]");
+            continue;
+        }
+        if (!ParseInt(fields[1], x) || !ParseInt(fields[2], y)) {
+            answerBad("X and Y must be whole numbers, not '" + fields[1] + "' '" + fields[2] + "'");
+            continue;
+        }
+        std::string strLang = strDefaultLang;
+        if (fields.size() == 4 && !fields[3].empty()) {
+            strLang = fields[3];
+            if (!FindLanguage(strLang)) {
+                answerBad("unknown language code '" + strLang + "' (EN, RU, GR or FR)");
+                continue;
+            }
+        }
+        std::unique_ptr<LoadedImage>& pImage = images[fields[0]];
+        if (!pImage) {
+            pImage = std::make_unique<LoadedImage>();
+            if (!pImage->dc.Load(fields[0], pImage->strError) && pImage->strError.empty())
+                pImage->strError = "not an image";
+        }
+        if (!pImage->strError.empty()) {
+            answerBad("cannot read the image '" + fields[0] + "': " + pImage->strError);
+            continue;
+        }
+        const auto tStart = std::chrono::steady_clock::now();
+        std::string strWord = ReadPoint(reader, pImage->dc, x, y, strLang);
+        const auto tEnd = std::chrono::steady_clock::now();
+        const int nStatus = ReadStatus(strWord);
+        // A taught symbol could be any text: the answer stays one line of
+        // three fields.
+        for (char& c : strWord)
+            if (c == '\t' || c == '\n' || c == '\r') c = '?';
+        std::printf("%s\t%d\t%.1f\n", Cp1251ToUtf8(strWord).c_str(), nStatus,
+                    std::chrono::duration<double, std::micro>(tEnd - tStart).count());
+        std::fflush(stdout);
+    }
+    if (in.bad()) return Fail("cannot read the list '" + strList + "'");
+    return 0;
+}
+
 int RunRead(const std::vector<std::string>& args) {
     std::string strMem = "base.mem";
     bool bExplain = false;
     bool bLearn = false;
+    bool bBatch = false;
     std::string strLearn;
     std::string strLang;
+    std::string strBatch;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -204,6 +325,10 @@ int RunRead(const std::vector<std::string>& args) {
             strLearn = args[++i];
         } else if (a == "--explain") {
             bExplain = true;
+        } else if (a == "--batch") {
+            if (i + 1 >= args.size()) return Fail("--batch needs a file");
+            bBatch = true;
+            strBatch = args[++i];
         } else if (a == "--") {
             positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -214,6 +339,15 @@ int RunRead(const std::vector<std::string>& args) {
             positional.push_back(a);
         }
     }
+    if (strMem.empty()) return Fail("the memory file name is empty");
+    if (bBatch) {
+        if (bLearn || bExplain) return Fail("--batch only reads: it takes neither --learn nor --explain");
+        if (!positional.empty()) {
+            PrintUsage(stderr);
+            return Fail("--batch takes its points from the list, not from IMAGE X Y");
+        }
+        return RunBatch(strBatch, strMem, strLang);
+    }
     if (positional.size() != 3) {
         PrintUsage(stderr);
         return 2;
@@ -222,16 +356,11 @@ int RunRead(const std::vector<std::string>& args) {
     if (!ParseInt(positional[1], x) || !ParseInt(positional[2], y)) {
         return Fail("X and Y must be whole numbers, not '" + positional[1] + "' '" + positional[2] + "'");
     }
-    if (strMem.empty()) return Fail("the memory file name is empty");
 
     CImageScreenDC dc;
     std::string strError;
     if (!dc.Load(positional[0], strError)) {
         return Fail("cannot read the image '" + positional[0] + "': " + strError);
-    }
-    if (x < 0 || y < 0 || x >= dc.Width() || y >= dc.Height()) {
-        return Fail("the point (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the " +
-                    std::to_string(dc.Width()) + " x " + std::to_string(dc.Height()) + " image");
     }
     bool bOk = true;
     const std::string strLearn1251 = Utf8ToCp1251(strLearn, '?', &bOk);
@@ -242,14 +371,14 @@ int RunRead(const std::vector<std::string>& args) {
         return Fail("cannot read the memory file '" + strMem + "': " + strError);
     }
 
-    CExplainingReader reader(strMem, x - kStrobeCursorColumn, y - kStrobeCursorRow);
+    CExplainingReader reader(strMem, static_cast<long long>(x) - kStrobeCursorColumn,
+                             static_cast<long long>(y) - kStrobeCursorRow);
     if (bExplain) reader.Explain();
     if (bLearn) reader.Learn(strLearn1251);
-    const int nFound = reader.ScanAt(dc, x, y);
-    std::string strWord = nFound == 1 ? reader.GetResult() : std::string("?");
-    if (!strLang.empty()) strWord = ResolveLookAlikes(strWord, strLang);
+    bool bFound = false;
+    const std::string strWord = ReadPoint(reader, dc, x, y, strLang, &bFound);
     if (bExplain) {
-        if (nFound != 1)
+        if (!bFound)
             std::printf("region: none found\n");
         else if (!reader.m_bRegionShown)
             reader.PrintRegion();
@@ -262,7 +391,7 @@ int RunRead(const std::vector<std::string>& args) {
         reader.SetMode(0);
         if (nSaved != 1) return Fail("cannot write the memory file '" + strMem + "'");
     }
-    return strWord.empty() || strWord == "?" ? 1 : 0;
+    return ReadStatus(strWord);
 }
 
 const CommandRegistrar s_read({"read", kUsage,

@@ -76,6 +76,33 @@ protected:
         return image;
     }
 
+    // Renders the words into shot.png and shot.ppm and teaches strMem from
+    // them: the tool reads each word in training mode and learns the n-th
+    // symbol image as the n-th letter; the explanation shows one image per
+    // letter. No letter of one word may look like a letter of another: the
+    // Latin e and the Cyrillic one, say, share every key, and whichever was
+    // taught first would be read for both.
+    void RenderAndTeach(std::vector<RenderedWord>& words, const std::string& strMem) {
+        QImage image = Render(words);
+        const std::string strPng = m_dir / "shot.png";
+        ASSERT_TRUE(image.save(QString::fromStdString(strPng), "PNG"));
+        ASSERT_TRUE(image.save(QString::fromStdString(m_dir / "shot.ppm"), "PPM"));
+        for (const RenderedWord& w : words) {
+            SCOPED_TRACE(w.strUtf8);
+            std::string strOut;
+            EXPECT_EQ(Read({"--mem", strMem, "--learn", w.strUtf8, "--explain", strPng, std::to_string(w.x),
+                            std::to_string(w.y)},
+                           &strOut),
+                      0);
+            EXPECT_EQ(strOut.substr(strOut.rfind('\n', strOut.size() - 2) + 1), w.strUtf8 + "\n") << strOut;
+            const size_t nLetters = Utf8ToCodePoints(w.strUtf8).size();
+            EXPECT_NE(strOut.find("glyph " + std::to_string(nLetters) + ": "), std::string::npos) << strOut;
+            EXPECT_EQ(strOut.find("glyph " + std::to_string(nLetters + 1) + ": "), std::string::npos) << strOut;
+        }
+        // Every letter is known at all twelve keys now.
+        ASSERT_FALSE(ReadFileBytes(strMem).empty());
+    }
+
     int Read(const std::vector<std::string>& args, std::string* pOut) {
         std::vector<std::string> argv = {HOVERLEX_TOOL, "read"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -84,34 +111,11 @@ protected:
 };
 
 TEST_F(ReadToolTest, ReadsBackTheWordsAMemoryWasTaughtWith) {
-    // No letter of one word looks like a letter of another: the Latin e and
-    // the Cyrillic one, say, share every key, and whichever was taught first
-    // would be read for both.
     std::vector<RenderedWord> words = {{"Hoverlex"}, {"Жизнь"}, {"Mustard"}};
-    QImage image = Render(words);
+    const std::string strMem = m_dir / "taught.mem";
+    ASSERT_NO_FATAL_FAILURE(RenderAndTeach(words, strMem));
     const std::string strPng = m_dir / "shot.png";
     const std::string strPpm = m_dir / "shot.ppm";
-    ASSERT_TRUE(image.save(QString::fromStdString(strPng), "PNG"));
-    ASSERT_TRUE(image.save(QString::fromStdString(strPpm), "PPM"));
-
-    // Teaching: the tool reads each word in training mode and learns the
-    // n-th symbol image as the n-th letter; the explanation shows one image
-    // per letter.
-    const std::string strMem = m_dir / "taught.mem";
-    for (const RenderedWord& w : words) {
-        SCOPED_TRACE(w.strUtf8);
-        std::string strOut;
-        EXPECT_EQ(Read({"--mem", strMem, "--learn", w.strUtf8, "--explain", strPng, std::to_string(w.x),
-                        std::to_string(w.y)},
-                       &strOut),
-                  0);
-        EXPECT_EQ(strOut.substr(strOut.rfind('\n', strOut.size() - 2) + 1), w.strUtf8 + "\n") << strOut;
-        const size_t nLetters = Utf8ToCodePoints(w.strUtf8).size();
-        EXPECT_NE(strOut.find("glyph " + std::to_string(nLetters) + ": "), std::string::npos) << strOut;
-        EXPECT_EQ(strOut.find("glyph " + std::to_string(nLetters + 1) + ": "), std::string::npos) << strOut;
-    }
-    // Every letter is known at all twelve keys now.
-    ASSERT_FALSE(ReadFileBytes(strMem).empty());
 
     for (const RenderedWord& w : words) {
         SCOPED_TRACE(w.strUtf8);
@@ -156,6 +160,92 @@ TEST_F(ReadToolTest, ReadsBackTheWordsAMemoryWasTaughtWith) {
     EXPECT_EQ(ReadFileBytes(m_dir / "out.txt"), words[1].strUtf8 + "\n");
 }
 
+TEST_F(ReadToolTest, BatchAnswersEveryLineAsASingleReadWould) {
+    std::vector<RenderedWord> words = {{"Hoverlex"}, {"Жизнь"}};
+    const std::string strMem = m_dir / "taught.mem";
+    ASSERT_NO_FATAL_FAILURE(RenderAndTeach(words, strMem));
+    const std::string strPng = m_dir / "shot.png";
+    const std::string strPpm = m_dir / "shot.ppm";
+    const std::string strText = m_dir / "text.png";
+    ASSERT_TRUE(WriteFileBytes(strText, "not an image"));
+    auto at = [](const RenderedWord& w) { return std::to_string(w.x) + "\t" + std::to_string(w.y); };
+
+    struct Line {
+        std::string strIn;
+        std::string strWord;
+        int nStatus;
+    };
+    const std::vector<Line> kLines = {
+        {strPng + "\t" + at(words[0]), "Hoverlex", 0},
+        {strPpm + "\t" + at(words[1]), "Жизнь", 0},
+        {strPng + "\t" + at(words[0]), "Hoverlex", 0},  // the same image and reader again
+        {strPng + "\t" + at(words[0]) + "\tRU", "\u041D\u043Ev\u0435rl\u0435\u0445", 0},
+        {strPng + "\t" + at(words[0]) + "\r", "Hoverlex", 0},
+        {strPng + "\t5\t5", "", 1},               // blank: a region without symbols
+        {strPng + "\t-3\t5", "?", 1},  // off the image, as off the screen's edge
+        {strPng + "\t2147483647\t-2147483648", "?", 1},
+        {strPng + "\tx\t5", "", 2},
+        {strPng + "\t1\t2\ten", "", 2},
+        {strPng + "\t1", "", 2},
+        {"", "", 2},
+        {m_dir / "none.png" + "\t1\t2", "", 2},
+        {strText + "\t1\t2", "", 2},
+        {strText + "\t1\t2", "", 2},  // a failed image is not tried again, and said again
+        {strPpm + "\t" + at(words[1]), "Жизнь", 0},
+    };
+    std::string strList;
+    for (const Line& l : kLines) strList += l.strIn + "\n";
+    const std::string strListFile = m_dir / "list.txt";
+    ASSERT_TRUE(WriteFileBytes(strListFile, strList));
+
+    std::string strOut;
+    ASSERT_EQ(Read({"--mem", strMem, "--batch", strListFile}, &strOut), 0);
+    std::vector<std::string> out;
+    for (size_t nStart = 0; nStart < strOut.size();) {
+        size_t nEnd = strOut.find('\n', nStart);
+        ASSERT_NE(nEnd, std::string::npos) << "every answer ends its line";
+        out.push_back(strOut.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    ASSERT_EQ(out.size(), kLines.size()) << strOut;
+    for (size_t i = 0; i < kLines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + kLines[i].strIn);
+        const size_t nTab1 = out[i].find('\t'), nTab2 = out[i].find('\t', nTab1 + 1);
+        ASSERT_NE(nTab2, std::string::npos) << out[i];
+        // Nothing read off the image may be "?" (no region) or the empty
+        // word (a region of no symbol).
+        if (kLines[i].strWord == "?")
+            EXPECT_TRUE(nTab1 == 0 || out[i].substr(0, nTab1) == "?") << out[i];
+        else
+            EXPECT_EQ(out[i].substr(0, nTab1), kLines[i].strWord);
+        EXPECT_EQ(out[i].substr(nTab1 + 1, nTab2 - nTab1 - 1), std::to_string(kLines[i].nStatus));
+        const std::string strTime = out[i].substr(nTab2 + 1);
+        char* pEnd = nullptr;
+        const double dMicros = std::strtod(strTime.c_str(), &pEnd);
+        EXPECT_TRUE(!strTime.empty() && *pEnd == '\0' && dMicros >= 0) << strTime;
+        if (kLines[i].nStatus == 0) EXPECT_GT(dMicros, 0) << "a read takes time";
+    }
+
+    // The list from the standard input, and the language for every line.
+    ASSERT_TRUE(WriteFileBytes(m_dir / "one.txt", strPng + "\t" + at(words[0]) + "\n"));
+    EXPECT_EQ(RunProgram({"/bin/sh", "-c", "exec \"$0\" read --mem \"$1\" --lang RU --batch - < \"$2\"",
+                          HOVERLEX_TOOL, strMem, m_dir / "one.txt"},
+                         {}, &strOut),
+              0);
+    EXPECT_EQ(strOut.rfind("\u041D\u043Ev\u0435rl\u0435\u0445\t0\t", 0), 0u) << strOut;
+
+    // What stops the whole batch.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--mem", strMem, "--batch", m_dir / "no-list.txt"},
+             {"--mem", m_dir / "no.mem", "--batch", strListFile},
+             {"--mem", strMem, "--learn", "a", "--batch", strListFile},
+             {"--mem", strMem, "--batch", strListFile, strPng, "1", "2"},
+             {"--batch"}}) {
+        EXPECT_EQ(Read(args, &strOut), 2) << args.back();
+        EXPECT_EQ(strOut, "");
+    }
+}
+
 TEST_F(ReadToolTest, NothingReadableExitsWithOne) {
     QImage image(420, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -174,6 +264,21 @@ TEST_F(ReadToolTest, NothingReadableExitsWithOne) {
     // A blank area is a region without symbols: the empty word.
     EXPECT_EQ(Read({"--mem", strMem, strPng, "60", "20"}, &strOut), 1);
     EXPECT_EQ(strOut, "\n");
+    // A point off the image reads as a point at the screen's edge: the
+    // strip's pixels beyond it are unreadable, and the point itself is.
+    for (const auto& [x, y] : std::vector<std::pair<std::string, std::string>>{
+             {"-1", "20"}, {"420", "20"}, {"60", "40"}, {"2147483647", "-2147483648"}}) {
+        EXPECT_EQ(Read({"--mem", strMem, strPng, x, y}, &strOut), 1) << x << " " << y;
+        EXPECT_TRUE(strOut == "?\n" || strOut == "\n") << x << " " << y << ": " << strOut;
+    }
+    // A word no symbol of which the memory knows: nothing was read.
+    std::vector<RenderedWord> words = {{"house"}};
+    const QImage word = Render(words);
+    ASSERT_TRUE(word.save(QString::fromStdString(m_dir / "word.png"), "PNG"));
+    EXPECT_EQ(Read({"--mem", strMem, m_dir / "word.png", std::to_string(words[0].x), std::to_string(words[0].y)},
+                   &strOut),
+              1);
+    EXPECT_EQ(strOut.find_first_not_of('?'), strOut.size() - 1) << strOut;
     // Reading never writes the memory.
     EXPECT_EQ(ReadFileBytes(strMem), "");
 }
@@ -203,8 +308,6 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
         {"unknown language", {"--mem", strMem, "--lang", "en", strPng, "1", "2"}, "unknown language code 'en'"},
         {"missing image", {"--mem", strMem, m_dir / "none.png", "1", "2"}, "cannot read the image"},
         {"not an image", {"--mem", strMem, strText, "1", "2"}, "cannot read the image"},
-        {"point outside the image", {"--mem", strMem, strPng, "50", "2"}, "outside the 50 x 40 image"},
-        {"negative point", {"--mem", strMem, strPng, "-1", "2"}, "outside"},
         {"missing memory", {"--mem", strMissingMem, strPng, "1", "2"}, "cannot read the memory file"},
         {"memory is a folder", {"--mem", m_dir.Path(), strPng, "1", "2"}, "cannot read the memory file"},
         {"learning into a missing folder", {"--mem", m_dir / "no/such.mem", "--learn", "a", strPng, "1", "2"},
