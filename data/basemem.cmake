@@ -21,8 +21,8 @@ set(hoverlex_basemem_fonts
   /usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf)
 set(hoverlex_basemem_outputs ${HOVERLEX_DATA_DIR}/base.mem ${HOVERLEX_DATA_DIR}/symbols.txt)
 
-# The rules are made once every data part is known, since the word lists
-# come from the dictionaries built by another part.
+# Included after the dictionaries' part, whose dictionaries give the word
+# lists.
 function(hoverlex_basemem_rules)
   set(missing)
   foreach(f ${hoverlex_basemem_fonts})
@@ -74,4 +74,4 @@ function(hoverlex_basemem_rules)
     VERBATIM)
   add_custom_target(basemem ALL DEPENDS ${hoverlex_basemem_outputs})
 endfunction()
-cmake_language(DEFER CALL hoverlex_basemem_rules)
+hoverlex_basemem_rules()

@@ -35,46 +35,24 @@ endif()
 
 set(HOVERLEX_DIST_DIR ${PROJECT_BINARY_DIR}/dist CACHE INTERNAL "")
 
-# Which parts exist is known only when every data rule and every program
-# has been defined: at the end of this folder.
-function(hoverlex_distribution)
-  set(manifest "")
-  if(TARGET HovLex)
-    string(APPEND manifest "$<TARGET_FILE:HovLex>\tHovLex.ex_\n")
-  endif()
-  foreach(lang En Ru Gr Fr)
-    string(TOLOWER ${lang} lower)
-    string(APPEND manifest "${HOVERLEX_DATA_DIR}/${lower}.dic\t${lang}.di_\n")
-  endforeach()
-  foreach(text ReadMe.txt ReadMeRu.txt license.txt)
-    string(APPEND manifest "${PROJECT_SOURCE_DIR}/res/dist/${text}\t${text}\n")
-  endforeach()
-  if(TARGET Setup)
-    string(APPEND manifest "$<TARGET_FILE:Setup>\tSetup.exe\n")
-  endif()
-  foreach(data ding.wav base.mem symbols.txt)
-    string(APPEND manifest "${HOVERLEX_DATA_DIR}/${data}\t${data}\n")
-  endforeach()
-  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/dist-manifest.txt CONTENT "${manifest}")
+# Included after every other data part; the programs are defined in src/.
+set(hoverlex_dist_manifest "$<TARGET_FILE:HovLex>\tHovLex.ex_\n")
+foreach(lang En Ru Gr Fr)
+  string(TOLOWER ${lang} lower)
+  string(APPEND hoverlex_dist_manifest "${HOVERLEX_DATA_DIR}/${lower}.dic\t${lang}.di_\n")
+endforeach()
+foreach(text ReadMe.txt ReadMeRu.txt license.txt)
+  string(APPEND hoverlex_dist_manifest "${PROJECT_SOURCE_DIR}/res/dist/${text}\t${text}\n")
+endforeach()
+string(APPEND hoverlex_dist_manifest "$<TARGET_FILE:Setup>\tSetup.exe\n")
+foreach(data ding.wav base.mem symbols.txt)
+  string(APPEND hoverlex_dist_manifest "${HOVERLEX_DATA_DIR}/${data}\t${data}\n")
+endforeach()
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/dist-manifest.txt CONTENT "${hoverlex_dist_manifest}")
 
-  add_custom_target(dist ALL
-    COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${HOVERLEX_DIST_DIR} -DDIST_MANIFEST=${PROJECT_BINARY_DIR}/dist-manifest.txt
-      -P ${PROJECT_SOURCE_DIR}/data/distribution.cmake
-    COMMENT "Laying out the distribution folder"
-    VERBATIM)
-  foreach(part HovLex Setup dictionaries basemem ding)
-    if(TARGET ${part})
-      add_dependencies(dist ${part})
-    endif()
-  endforeach()
-endfunction()
-cmake_language(DEFER CALL hoverlex_distribution)
-
-# The end-to-end tests install from the folder, so it is laid out before
-# they are built; they are defined after this folder, at the top level.
-function(hoverlex_distribution_for_tests)
-  if(TARGET e2e_tests AND TARGET dist)
-    add_dependencies(e2e_tests dist)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL hoverlex_distribution_for_tests)
+add_custom_target(dist ALL
+  COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${HOVERLEX_DIST_DIR} -DDIST_MANIFEST=${PROJECT_BINARY_DIR}/dist-manifest.txt
+    -P ${PROJECT_SOURCE_DIR}/data/distribution.cmake
+  COMMENT "Laying out the distribution folder"
+  VERBATIM)
+add_dependencies(dist HovLex Setup dictionaries basemem ding)
