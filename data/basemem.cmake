@@ -33,6 +33,10 @@ function(hoverlex_basemem_rules)
   if(missing)
     list(JOIN missing "\n    " missing_text)
     list(JOIN hoverlex_basemem_packages " " packages_text)
+    if(HOVERLEX_REQUIRE_DATA)
+      message(FATAL_ERROR "base.mem cannot be built: its fonts are missing:\n    ${missing_text}\n"
+        "Install them with: apt-get install ${packages_text}")
+    endif()
     message(WARNING "base.mem will not be built: its fonts are missing:\n    ${missing_text}\n"
       "Install them with: apt-get install ${packages_text}")
     add_custom_target(basemem ALL

@@ -23,6 +23,19 @@ foreach(f ${hoverlex_dict_inputs})
     list(APPEND hoverlex_dict_missing ${f})
   endif()
 endforeach()
+# The packages of the missing files, by Debian's names for them.
+set(hoverlex_dict_missing_packages)
+foreach(f ${hoverlex_dict_missing})
+  get_filename_component(name ${f} NAME)
+  if(f STREQUAL HOVERLEX_DICT_TRANS_FILE)
+    list(APPEND hoverlex_dict_missing_packages trans-de-en)
+  elseif(name MATCHES "^mueller7\\.")
+    list(APPEND hoverlex_dict_missing_packages mueller7-dict)
+  elseif(name MATCHES "^(freedict-[a-z]+-[a-z]+)\\.")
+    list(APPEND hoverlex_dict_missing_packages dict-${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES hoverlex_dict_missing_packages)
 
 # Installing the packages later adds files to these folders, which makes
 # CMake look again at its next build.
@@ -39,6 +52,12 @@ set(hoverlex_dict_outputs ${HOVERLEX_DATA_DIR}/en.dic ${HOVERLEX_DATA_DIR}/ru.di
 if(hoverlex_dict_missing)
   list(JOIN hoverlex_dict_missing "\n    " missing_text)
   list(JOIN hoverlex_dict_packages " " packages_text)
+  if(HOVERLEX_REQUIRE_DATA)
+    list(JOIN hoverlex_dict_missing_packages " " missing_packages_text)
+    message(FATAL_ERROR "The dictionaries cannot be built: Debian package(s) missing: ${missing_packages_text}\n"
+      "    ${missing_text}\n"
+      "Install them with: apt-get install ${missing_packages_text}")
+  endif()
   message(WARNING "The dictionaries en.dic, ru.dic, gr.dic and fr.dic will not be built: their sources are missing:\n"
     "    ${missing_text}\n"
     "Install them with: apt-get install ${packages_text}")

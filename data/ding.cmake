@@ -9,6 +9,8 @@ if(HOVERLEX_SOX)
     COMMENT "Making ding.wav with sox"
     VERBATIM)
   add_custom_target(ding ALL DEPENDS ${HOVERLEX_DATA_DIR}/ding.wav)
+elseif(HOVERLEX_REQUIRE_DATA)
+  message(FATAL_ERROR "ding.wav cannot be made: sox is missing (apt-get install sox libsox-fmt-base)")
 else()
   message(WARNING "sox is missing: ding.wav will not be made (apt-get install sox)")
   add_custom_target(ding ALL

@@ -14,7 +14,9 @@ RUN_PACKAGES="xvfb xauth xdotool trayer x11-utils imagemagick xdg-utils"
 # the validator of desktop entries.
 TEST_PACKAGES="clang libclang-rt-14-dev desktop-file-utils libglib2.0-bin libqt6test6"
 
-# ensure_packages PKG...: installs those that are not installed yet.
+# ensure_packages PKG...: installs those that are not installed yet. With
+# HOVERLEX_NO_INSTALL=1 (no root or no network) it only names them, and the
+# build says what it cannot make without them.
 ensure_packages() {
   local missing=()
   local p
@@ -24,6 +26,10 @@ ensure_packages() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "${HOVERLEX_NO_INSTALL:-0}" = 1 ]; then
+    echo "Not installed (HOVERLEX_NO_INSTALL=1): ${missing[*]}" >&2
+    return 0
+  fi
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -12,7 +12,9 @@ source scripts/lib.sh
 ensure_packages $BUILD_PACKAGES $RUN_PACKAGES
 # HOVERLEX_BUILD_DIR picks another build folder (default: build).
 build="${HOVERLEX_BUILD_DIR:-build}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The program runs without some of its data (it says so when it needs it), so
+# a missing data package is a warning here, not an error as for the tests.
+cmake -S . -B "$build" -DHOVERLEX_REQUIRE_DATA=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(jobs_count)"
 
 data="$(cd "$build" && pwd)/data"

@@ -14,14 +14,17 @@ jobs=$(jobs_count)
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=offscreen
 
+# The tests check the shipped data: a Debian package it is built from that is
+# missing fails the build, named, rather than leaving a part out.
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DHOVERLEX_REQUIRE_DATA=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 echo "== build with sanitizers"
-cmake -S . -B build-asan -DHOVERLEX_SANITIZE=ON -DHOVERLEX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-asan -DHOVERLEX_SANITIZE=ON -DHOVERLEX_BENCH=OFF -DHOVERLEX_REQUIRE_DATA=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-asan -j"$jobs"
 echo "== tests with sanitizers"
 # strict_string_checks stays off: it reports the system's own libxkbcommon at

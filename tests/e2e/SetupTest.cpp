@@ -22,26 +22,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Setup's file set. The build lays out every file of it but the lessons,
+// which the distribution does not ship; a missing one means its Debian
+// packages were missing when the build ran.
 struct ShippedFile {
     const char* shipped;
     const char* installed;
+    bool bBuilt;
 };
 const ShippedFile kFileSet[] = {
-    {"HovLex.ex_", "HovLex.exe"},
-    {"En.di_", "en.dic"},
-    {"Ru.di_", "ru.dic"},
-    {"Gr.di_", "gr.dic"},
-    {"Fr.di_", "fr.dic"},
-    {"ReadMe.txt", "ReadMe.txt"},
-    {"ReadMeRu.txt", "ReadMeRu.txt"},
-    {"license.txt", "license.txt"},
-    {"Setup.exe", "Setup.exe"},
-    {"Lesson1.avi", "Lesson1.avi"},
-    {"Lesson2.avi", "Lesson2.avi"},
-    {"Lesson3.avi", "Lesson3.avi"},
-    {"ding.wav", "ding.wav"},
-    {"base.mem", "base.mem"},
-    {"symbols.txt", "symbols.txt"},
+    {"HovLex.ex_", "HovLex.exe", true},
+    {"En.di_", "en.dic", true},
+    {"Ru.di_", "ru.dic", true},
+    {"Gr.di_", "gr.dic", true},
+    {"Fr.di_", "fr.dic", true},
+    {"ReadMe.txt", "ReadMe.txt", true},
+    {"ReadMeRu.txt", "ReadMeRu.txt", true},
+    {"license.txt", "license.txt", true},
+    {"Setup.exe", "Setup.exe", true},
+    {"Lesson1.avi", "Lesson1.avi", false},
+    {"Lesson2.avi", "Lesson2.avi", false},
+    {"Lesson3.avi", "Lesson3.avi", false},
+    {"ding.wav", "ding.wav", true},
+    {"base.mem", "base.mem", true},
+    {"symbols.txt", "symbols.txt", true},
 };
 
 // The shortcut files, under the home folder's desktop folders.
@@ -149,18 +153,14 @@ TEST_F(SetupEndToEnd, InstallsThenUninstallsInTwoStages) {
     if (HasFatalFailure()) return;
 
     // The files: every one the distribution holds, under its installed name.
-    int nInstalled = 0;
     for (const ShippedFile& f : kFileSet) {
         SCOPED_TRACE(f.shipped);
         const std::string from = Dist() + "/" + f.shipped;
         const std::string to = m_strDir + "/" + f.installed;
+        EXPECT_EQ(FileExists(from), f.bBuilt) << "the build did not lay it out (are its Debian packages installed?)";
         EXPECT_EQ(FileExists(to), FileExists(from));
-        if (FileExists(from)) {
-            ++nInstalled;
-            EXPECT_TRUE(ReadFileBytes(to) == ReadFileBytes(from)) << "the copy differs";
-        }
+        if (FileExists(from)) EXPECT_TRUE(ReadFileBytes(to) == ReadFileBytes(from)) << "the copy differs";
     }
-    EXPECT_GE(nInstalled, 5) << "Setup, the read-me files and the licence at least";
     EXPECT_EQ(::access((m_strDir + "/Setup.exe").c_str(), X_OK), 0);
 
     // The shortcuts, as the desktop's validator sees them.
@@ -231,10 +231,8 @@ TEST_F(SetupEndToEnd, InstallsThenUninstallsInTwoStages) {
 }
 
 TEST_F(SetupEndToEnd, InstalledHovLexStartsTranslating) {
-#ifndef HOVERLEX_PROGRAM_HovLex
-    GTEST_SKIP() << "the HovLex target is not built in this tree";
-#else
-    if (!FileExists(Dist() + "/HovLex.ex_")) GTEST_SKIP() << "the distribution folder holds no HovLex.ex_";
+    ASSERT_TRUE(FileExists(Dist() + "/HovLex.ex_"));
+    ASSERT_TRUE(FileExists(Dist() + "/base.mem")) << "base.mem is built from the fonts' Debian packages";
     Install();
     if (HasFatalFailure()) return;
     // A word on the screen, as in a document.
@@ -259,20 +257,14 @@ TEST_F(SetupEndToEnd, InstalledHovLexStartsTranslating) {
     // "Start" = 1: it reads without being told to start.
     EXPECT_TRUE(PollUntil([&] { return ReadFileBytes(trace).find("read at=") != std::string::npos; }, 30s))
         << "no read in the started state; " << ReadFileBytes(m_home / "hovlex-err.txt");
-    if (FileExists(Dist() + "/base.mem")) {
-        // English to Russian with the installed memory and dictionaries.
-        EXPECT_TRUE(PollUntil(
-            [&] {
-                return ReadFileBytes(trace).find("translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\"") !=
-                       std::string::npos;
-            },
-            20s))
-            << ReadFileBytes(trace);
-    } else {
-        std::cout << "[ NOTE     ] the distribution holds no base.mem yet: only the start was checked\n";
-    }
+    // English to Russian with the installed memory and dictionaries.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            return ReadFileBytes(trace).find("translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\"") != std::string::npos;
+        },
+        20s))
+        << ReadFileBytes(trace);
     EXPECT_TRUE(hovlex.IsRunning()) << ReadFileBytes(m_home / "hovlex-err.txt");
-#endif
 }
 
 }  // namespace

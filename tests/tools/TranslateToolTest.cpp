@@ -89,9 +89,8 @@ TEST(TranslateTool, RejectsBadArgumentsAndMissingDictionaries) {
 TEST(TranslateTool, BuiltDictionariesGiveTheFirstSense) {
     const std::string strData = HOVERLEX_BINARY_DIR "/data";
     for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"}) {
-        if (!std::filesystem::exists(strData + "/" + name))
-            GTEST_SKIP() << "the dictionaries were not built (" << name
-                         << " is missing): the dictionary packages are not installed";
+        ASSERT_TRUE(std::filesystem::exists(strData + "/" + name))
+            << name << " was not built: the build makes it from Debian's dictionary packages";
     }
     struct Case {
         std::vector<std::string> args;
