@@ -6,6 +6,7 @@
 #include "dictionary/DictionaryLoader.h"
 #include "dictionary/Languages.h"
 #include "platform/Cp1251.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ size_t CommonPrefix(const std::string& a, const std::string& b) {
     size_t i = 0;
     while (i < n && a[i] == b[i]) ++i;
     return i;
-}
-
-std::string JoinPath(const std::string& strFolder, const char* pszName) {
-    if (strFolder.empty()) return pszName;
-    return strFolder.back() == '/' ? strFolder + pszName : strFolder + "/" + pszName;
 }
 
 std::string HistoryName(char chPrefix, int nIndex) {

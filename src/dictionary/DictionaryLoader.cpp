@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dictionary/Languages.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ FilePtr OpenRegularFile(const std::string& strPath) {
     std::error_code ec;
     if (std::filesystem::is_directory(strPath, ec)) return nullptr;
     return FilePtr{std::fopen(strPath.c_str(), "rb")};
-}
-
-std::string JoinPath(const std::string& strFolder, const std::string& strName) {
-    if (strFolder.empty()) return strName;
-    if (strFolder.back() == '/') return strFolder + strName;
-    return strFolder + "/" + strName;
 }
 
 }  // namespace

@@ -1,25 +1,34 @@
 #include "platform/FileOps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <random>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
 // Closes a descriptor when it goes out of scope.
 class CFd {
 public:
-    explicit CFd(int fd) : m_fd(fd) {}
+    explicit CFd(int fd = -1) : m_fd(fd) {}
     ~CFd() {
         if (m_fd >= 0) ::close(m_fd);
     }
     CFd(const CFd&) = delete;
     CFd& operator=(const CFd&) = delete;
     int Get() const { return m_fd; }
+    void Reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
     bool Close() {
         int fd = m_fd;
         m_fd = -1;
@@ -30,11 +39,165 @@ private:
     int m_fd;
 };
 
-bool WriteAll(int fd, const char* p, size_t n) {
+std::string ErrnoText(int nErrno) {
+    return std::strerror(nErrno);
+}
+
+// Splits a path into its folder and its last name ("a/b" -> "a", "b";
+// "b" -> ".", "b"; "/b" -> "/", "b").
+void SplitPath(const std::string& strPath, std::string& strFolder, std::string& strName) {
+    size_t slash = strPath.rfind('/');
+    if (slash == std::string::npos) {
+        strFolder = ".";
+        strName = strPath;
+        return;
+    }
+    strName = strPath.substr(slash + 1);
+    size_t end = slash;
+    while (end > 0 && strPath[end - 1] == '/') --end;
+    strFolder = end == 0 ? "/" : strPath.substr(0, end);
+}
+
+constexpr const char* kTempInfix = ".tmp-";
+
+// Whether the name is "<strTarget>.tmp-<pid>-<n>"; the pid when it is.
+bool ParseTemporaryName(const std::string& strEntry, const std::string& strTarget, long& nPid) {
+    const std::string prefix = strTarget + kTempInfix;
+    if (strEntry.size() <= prefix.size() || strEntry.compare(0, prefix.size(), prefix) != 0) return false;
+    const char* p = strEntry.c_str() + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    nPid = std::strtol(p, &end, 10);
+    if (errno != 0 || end == p || *end != '-' || nPid <= 0) return false;
+    const char* n = end + 1;
+    if (*n == '\0') return false;
+    for (; *n; ++n)
+        if (*n < '0' || *n > '9') return false;
+    return true;
+}
+
+// Removes temporary files of the target that a process which has ended left
+// behind (a save that was killed): only regular files of our own, of our
+// own naming, and never one of a process that still runs.
+void RemoveStaleTemporaries(int dirFd, const std::string& strTarget) {
+    int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        long nPid = 0;
+        std::string strEntry = e->d_name;
+        if (!ParseTemporaryName(strEntry, strTarget, nPid)) continue;
+        if (nPid == ::getpid()) continue;  // perhaps a save of another thread of ours
+        if (::kill(static_cast<pid_t>(nPid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, strEntry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        stale.push_back(strEntry);
+    }
+    ::closedir(dir);
+    for (const std::string& strEntry : stale) ::unlinkat(dirFd, strEntry.c_str(), 0);
+}
+
+// Creates a new file in the folder under a temporary name of the target's
+// that nobody else uses, never through a link.
+int CreateTemporary(int dirFd, const std::string& strTarget, unsigned nMode, std::string& strTemp) {
+    static std::atomic<unsigned> s_nCounter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        strTemp = strTarget + kTempInfix + std::to_string(::getpid()) + "-" + std::to_string(s_nCounter++);
+        int fd = ::openat(dirFd, strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The one way a file is replaced: a temporary file in the same folder gets
+// the bytes the writer gives it, the mode, a flush to the disk, and then
+// the target's name. With bNoReplace the target must not exist (link()
+// refuses an existing name where rename() would replace it). On any
+// failure the temporary file goes and the target is untouched.
+bool ReplaceInFolder(int dirFd, const std::string& strName, const std::string& strShown, unsigned nCreateMode,
+                     const struct stat* pKeep, unsigned nMode, bool bNoReplace,
+                     const std::function<bool(int fd)>& writer, std::string& strError) {
+    RemoveStaleTemporaries(dirFd, strName);
+    std::string strTemp;
+    CFd out(CreateTemporary(dirFd, strName, nCreateMode, strTemp));
+    if (out.Get() < 0) {
+        strError = "cannot create a temporary file beside " + strShown + ": " + ErrnoText(errno);
+        return false;
+    }
+    auto fail = [&](const std::string& strWhat) {
+        int nErrno = errno;
+        out.Close();
+        ::unlinkat(dirFd, strTemp.c_str(), 0);
+        strError = strWhat + strShown + ": " + ErrnoText(nErrno);
+        errno = nErrno;
+        return false;
+    };
+    if (!writer(out.Get())) return fail("cannot write ");
+    if (pKeep) {
+        // Root replacing somebody's file keeps it theirs.
+        if ((pKeep->st_uid != ::geteuid() || pKeep->st_gid != ::getegid()) &&
+            ::fchown(out.Get(), pKeep->st_uid, pKeep->st_gid) != 0 && ::geteuid() == 0)
+            return fail("cannot keep the owner of ");
+        nMode = pKeep->st_mode & 0777;
+    }
+    if (nMode != ~0u && ::fchmod(out.Get(), nMode) != 0) return fail("cannot set the permissions of ");
+    if (::fsync(out.Get()) != 0) return fail("cannot write ");
+    if (!out.Close()) return fail("cannot write ");
+    if (bNoReplace) {
+        bool bOk = ::linkat(dirFd, strTemp.c_str(), dirFd, strName.c_str(), 0) == 0;
+        int nErrno = errno;
+        ::unlinkat(dirFd, strTemp.c_str(), 0);
+        if (!bOk) {
+            strError = "cannot create " + strShown + ": " + ErrnoText(nErrno);
+            errno = nErrno;
+            return false;
+        }
+    } else if (::renameat(dirFd, strTemp.c_str(), dirFd, strName.c_str()) != 0) {
+        return fail("cannot replace ");
+    }
+    // The new name must reach the disk too, or a crash could bring back
+    // the old file (or none).
+    ::fsync(dirFd);
+    return true;
+}
+
+// Whether we may write a file with these attributes: the permissions say
+// so (root too respects a file nobody may write).
+bool MayWrite(int dirFd, const std::string& strName, const struct stat& st) {
+    if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
+    return ::faccessat(dirFd, strName.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& strA, const std::string& strB) {
+    if (strA.empty()) return strB;
+    if (strB.empty()) return strA;
+    bool bSlashA = strA.back() == '/';
+    bool bSlashB = strB.front() == '/';
+    if (bSlashA && bSlashB) return strA + strB.substr(1);
+    if (bSlashA || bSlashB) return strA + strB;
+    return strA + "/" + strB;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = EIO;
             return false;
         }
         p += w;
@@ -43,57 +206,211 @@ bool WriteAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-// Opens a new file beside strTo under a name nobody else uses.
-int OpenTemporaryBeside(const std::string& strTo, std::string& strTemp) {
-    static thread_local std::mt19937 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".~%08x", static_cast<unsigned>(rng()));
-        strTemp = strTo + suffix;
-        int fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
+bool ReadWholeFile(const std::string& strPath, std::string& strData, std::string& strError) {
+    strData.clear();
+    if (strPath.empty()) {
+        strError = "no file name given";
+        errno = ENOENT;
+        return false;
     }
-    return -1;
+    CFd fd(::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        int nErrno = errno;
+        strError = "cannot open " + strPath + ": " + ErrnoText(nErrno);
+        errno = nErrno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        int nErrno = errno;
+        strError = "cannot read " + strPath + ": " + ErrnoText(nErrno);
+        errno = nErrno;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        strError = strPath + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (st.st_size > 0) strData.reserve(static_cast<size_t>(st.st_size));
+    char buffer[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int nErrno = errno;
+            strError = "cannot read " + strPath + ": " + ErrnoText(nErrno);
+            strData.clear();
+            errno = nErrno;
+            return false;
+        }
+        if (n == 0) break;
+        strData.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool ReplaceFileContents(const std::string& strPath, std::string_view bytes, std::string& strError,
+                         unsigned nNewFileMode) {
+    strError.clear();
+    std::string strFolder, strName;
+    SplitPath(strPath, strFolder, strName);
+    if (strName.empty() || strName == "." || strName == "..") {
+        strError = "cannot write " + strPath + ": not a file name";
+        return false;
+    }
+    CFd dir(::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) {
+        strError = "cannot write " + strPath + ": the folder " + strFolder + ": " + ErrnoText(errno);
+        return false;
+    }
+    // A link at the target is written through, to the file it names: the
+    // folder of that file is opened once and everything after works in it.
+    std::string strShown = strPath;
+    struct stat st {};
+    bool bExists = false;
+    for (int nHops = 0;; ++nHops) {
+        if (::fstatat(dir.Get(), strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                strError = "cannot write " + strShown + ": " + ErrnoText(errno);
+                return false;
+            }
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            bExists = true;
+            break;
+        }
+        if (nHops >= 40) {
+            strError = "cannot write " + strPath + ": " + ErrnoText(ELOOP);
+            return false;
+        }
+        // Only a link of our own (or root's) decides where we write: one of
+        // another user's would let them choose which of our files is
+        // replaced.
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            strError = "cannot write " + strShown + ": it is a link owned by another user";
+            return false;
+        }
+        std::string strLink(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+        ssize_t n = ::readlinkat(dir.Get(), strName.c_str(), strLink.data(), strLink.size());
+        if (n < 0 || static_cast<size_t>(n) >= strLink.size()) {
+            strError = "cannot read the link " + strShown + ": " + ErrnoText(n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        strLink.resize(static_cast<size_t>(n));
+        std::string strLinkFolder;
+        SplitPath(strLink, strLinkFolder, strName);
+        if (strName.empty() || strName == "." || strName == "..") {
+            strError = "cannot write " + strShown + ": the link names a folder";
+            return false;
+        }
+        int next = strLink.find('/') == std::string::npos
+                       ? ::dup(dir.Get())
+                       : ::openat(dir.Get(), strLinkFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) {
+            strError = "cannot write " + strShown + " (a link to " + strLink + "): " + ErrnoText(errno);
+            return false;
+        }
+        dir.Reset(next);
+        strShown = strPath + " (a link to " + strLink + ")";
+    }
+    if (bExists) {
+        if (S_ISDIR(st.st_mode)) {
+            strError = "cannot write " + strShown + ": it is a folder";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            strError = "cannot write " + strShown + ": it is not a regular file";
+            return false;
+        }
+        if (!MayWrite(dir.Get(), strName, st)) {
+            strError = "cannot write " + strShown + ": the file is read-only";
+            return false;
+        }
+    }
+    return ReplaceInFolder(
+        dir.Get(), strName, strShown, bExists ? 0600 : nNewFileMode, bExists ? &st : nullptr, ~0u, false,
+        [&](int fd) { return WriteAll(fd, bytes); }, strError);
+}
+
+namespace {
+
+// Opens the folder of an installer's target and checks what is there now:
+// nothing, a file or a link may be replaced, a folder may not.
+bool OpenInstallTarget(const std::string& strTo, bool bFailIfExists, CFd& dir, std::string& strName,
+                       std::string& strError) {
+    std::string strFolder;
+    SplitPath(strTo, strFolder, strName);
+    if (strName.empty() || strName == "." || strName == "..") {
+        strError = "cannot write " + strTo + ": not a file name";
+        return false;
+    }
+    dir.Reset(::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) {
+        int nErrno = errno;
+        strError = "cannot write " + strTo + ": the folder " + strFolder + ": " + ErrnoText(nErrno);
+        errno = nErrno;
+        return false;
+    }
+    struct stat target {};
+    if (::fstatat(dir.Get(), strName.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(target.st_mode)) {
+            strError = "cannot write " + strTo + ": it is a folder";
+            errno = EISDIR;
+            return false;
+        }
+        if (bFailIfExists) {
+            strError = "cannot create " + strTo + ": " + ErrnoText(EEXIST);
+            errno = EEXIST;
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
+bool CreateNewFile(const std::string& strPath, std::string_view bytes, unsigned nMode, std::string& strError) {
+    CFd dir;
+    std::string strName;
+    if (!OpenInstallTarget(strPath, true, dir, strName, strError)) return false;
+    return ReplaceInFolder(
+        dir.Get(), strName, strPath, 0600, nullptr, nMode & 0777, true,
+        [&](int fd) { return WriteAll(fd, bytes); }, strError);
+}
+
+bool InstallFileContents(const std::string& strPath, std::string_view bytes, unsigned nMode,
+                         std::string& strError) {
+    CFd dir;
+    std::string strName;
+    if (!OpenInstallTarget(strPath, false, dir, strName, strError)) return false;
+    return ReplaceInFolder(
+        dir.Get(), strName, strPath, 0600, nullptr, nMode & 0777, false,
+        [&](int fd) { return WriteAll(fd, bytes); }, strError);
+}
+
 bool CopyFile(const std::string& strFrom, const std::string& strTo, bool bFailIfExists) {
     if (strFrom.empty() || strTo.empty()) return false;
-    CFd in(::open(strFrom.c_str(), O_RDONLY | O_CLOEXEC));
+    CFd in(::open(strFrom.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.Get() < 0) return false;
     struct stat st {};
     if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    struct stat target {};
-    if (::lstat(strTo.c_str(), &target) == 0) {
-        if (bFailIfExists || S_ISDIR(target.st_mode)) return false;
-    }
-
-    std::string strTemp;
-    CFd out(OpenTemporaryBeside(strTo, strTemp));
-    if (out.Get() < 0) return false;
-    bool bOk = true;
-    char buffer[64 * 1024];
-    while (bOk) {
-        ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            bOk = n == 0;
-            break;
-        }
-        bOk = WriteAll(out.Get(), buffer, static_cast<size_t>(n));
-    }
-    bOk = bOk && ::fchmod(out.Get(), st.st_mode & 0777) == 0;
-    bOk = out.Close() && bOk;
-    if (bOk && bFailIfExists) {
-        // link() fails when the target exists, unlike rename().
-        bOk = ::link(strTemp.c_str(), strTo.c_str()) == 0;
-        ::unlink(strTemp.c_str());
-        return bOk;
-    }
-    if (bOk) bOk = ::rename(strTemp.c_str(), strTo.c_str()) == 0;
-    if (!bOk) ::unlink(strTemp.c_str());
-    return bOk;
+    CFd dir;
+    std::string strName, strError;
+    if (!OpenInstallTarget(strTo, bFailIfExists, dir, strName, strError)) return false;
+    return ReplaceInFolder(
+        dir.Get(), strName, strTo, 0600, nullptr, st.st_mode & 0777, bFailIfExists,
+        [&](int fd) {
+            char buffer[64 * 1024];
+            while (true) {
+                ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return n == 0;
+                if (!WriteAll(fd, std::string_view(buffer, static_cast<size_t>(n)))) return false;
+            }
+        },
+        strError);
 }
 
 bool DeleteFile(const std::string& strPath) {

@@ -1,6 +1,54 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+// Joins two path pieces with one "/" between them.
+std::string JoinPath(const std::string& strA, const std::string& strB);
+
+// Writes every byte to the descriptor, going on after short writes and
+// interruptions. On failure errno says why.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Reads a whole regular file. It is opened without blocking, so a FIFO or a
+// device named by mistake is refused at once instead of hanging. On failure
+// strError says what failed and why ("cannot open /x/y.mem: Permission
+// denied", "/x/y.mem is a folder") and errno holds the cause (ENOENT for a
+// missing file, EISDIR for a folder, EINVAL for anything else that is not a
+// regular file).
+bool ReadWholeFile(const std::string& strPath, std::string& strData, std::string& strError);
+
+// Replaces a file's contents so that a reader sees the old file or the new
+// one and a crash at any moment loses neither: the bytes go to a new file
+// beside the target (created exclusively, never through a link, under the
+// name "<name>.tmp-<pid>-<n>"), are flushed to the disk, get the old file's
+// permission bits and take its place by rename; the folder is flushed too.
+// All of it works inside the one folder opened at the start, so a folder
+// swapped for a link half-way is never followed.
+//  - A target that is a symbolic link (of ours or root's) is written through:
+//    the file it names is the one replaced and the link stays.
+//  - A folder, a target that is not a regular file, a read-only file and a
+//    link owned by another user are refused; the old file stays as it was
+//    on every failure, and the temporary file is removed.
+//  - Temporary files of the same target left by a process that has ended
+//    (killed during a save) and owned by us are removed first.
+// A new file gets nNewFileMode (less the umask). On failure strError says
+// what failed and why, with the system's text for the error.
+bool ReplaceFileContents(const std::string& strPath, std::string_view bytes, std::string& strError,
+                         unsigned nNewFileMode = 0666);
+
+// Creates a file that must be new, with the bytes whole (written under a
+// temporary name and linked in place): an existing file or link at the name
+// is never opened, followed or replaced. Fails with EEXIST (and says so in
+// strError) when the name is taken.
+bool CreateNewFile(const std::string& strPath, std::string_view bytes, unsigned nMode, std::string& strError);
+
+// The installer's way to write a file: whatever is at the target (a file, or
+// a link, which is replaced and not written through) gives way to a new
+// regular file with exactly these permission bits, by the same temporary
+// file and rename as above. A folder at the target is refused.
+bool InstallFileContents(const std::string& strPath, std::string_view bytes, unsigned nMode,
+                         std::string& strError);
 
 // The file operations of the installer: copying with or without overwriting,
 // deleting one file, removing an empty folder and making folders. Paths are

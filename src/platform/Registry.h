@@ -59,6 +59,10 @@ public:
     virtual bool DeleteKey(HKEY hRoot, const std::string& strKey) = 0;
     // The names of the key's direct subkeys.
     virtual std::vector<std::string> EnumSubKeys(HKEY hRoot, const std::string& strKey) const = 0;
+    // What the last write that failed said about why ("cannot write
+    // /x/user.reg: the file is read-only"); empty when none failed or the
+    // store cannot tell.
+    virtual std::string LastError() const { return {}; }
 };
 
 // An open key, as the system's code holds one between opening and closing it.

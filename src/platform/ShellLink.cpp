@@ -1,12 +1,8 @@
 #include "platform/ShellLink.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <random>
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -142,28 +138,6 @@ std::string CShellLink::FormatDesktopEntry() const {
 bool CShellLink::Save(const std::string& strLinkFile) const {
     std::string text = FormatDesktopEntry();
     if (text.empty() || strLinkFile.empty()) return false;
-    std::string strFile = DesktopFileName(strLinkFile);
-    static thread_local std::mt19937 rng{std::random_device{}()};
-    std::string strTemp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".~%08x", static_cast<unsigned>(rng()));
-        strTemp = strFile + suffix;
-        fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool bOk = ::fchmod(fd, 0644) == 0;
-    size_t done = 0;
-    while (bOk && done < text.size()) {
-        ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        bOk = w > 0;
-        if (bOk) done += static_cast<size_t>(w);
-    }
-    bOk = ::close(fd) == 0 && bOk;
-    if (bOk) bOk = ::rename(strTemp.c_str(), strFile.c_str()) == 0;
-    if (!bOk) ::unlink(strTemp.c_str());
-    return bOk;
+    std::string strError;
+    return InstallFileContents(DesktopFileName(strLinkFile), text, 0644, strError);
 }

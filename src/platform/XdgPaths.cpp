@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/FileOps.h"
+
 namespace {
 
 std::string Env(const char* name) {
@@ -37,16 +39,6 @@ bool MakeFolders(const std::string& strDir, mode_t mode) {
 }
 
 }  // namespace
-
-std::string JoinPath(const std::string& strA, const std::string& strB) {
-    if (strA.empty()) return strB;
-    if (strB.empty()) return strA;
-    bool bSlashA = strA.back() == '/';
-    bool bSlashB = strB.front() == '/';
-    if (bSlashA && bSlashB) return strA + strB.substr(1);
-    if (bSlashA || bSlashB) return strA + strB;
-    return strA + "/" + strB;
-}
 
 std::string HomeFolder() {
     std::string home = Env("HOME");

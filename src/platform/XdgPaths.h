@@ -38,6 +38,3 @@ std::string ShellFolder(const std::string& strName);
 // missing ($XDG_RUNTIME_DIR/hoverlex when that exists, else
 // ~/.cache/hoverlex/tmp); empty when it cannot be made private.
 std::string PrivateTempFolder();
-
-// Joins two path pieces with one "/".
-std::string JoinPath(const std::string& strA, const std::string& strB);

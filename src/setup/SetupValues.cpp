@@ -1,5 +1,6 @@
 #include "setup/SetupValues.h"
 
+#include "platform/FileOps.h"
 #include "platform/XdgPaths.h"
 #include "setup/SetupKeys.h"
 

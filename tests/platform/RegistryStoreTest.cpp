@@ -9,7 +9,9 @@
 
 #include <random>
 
+#include "platform/FileOps.h"
 #include "platform/XdgPaths.h"
+#include "support/OtherUser.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -54,29 +56,51 @@ TEST(RegistryStore, ValuesPersistInTheUsersFileThroughCRegKey) {
     EXPECT_FALSE(CRegKey(store).Open(HKEY_CURRENT_USER, "Software\\Nothing"));
 }
 
-TEST(RegistryStore, MachineKeyIsReadFromTheUsersFileBeforeTheSystems) {
+// A user reads their own machine file before the system's and writes their
+// own; root reads and writes only the system's, whatever HOME says (a user's
+// file must not choose, say, which folder root's uninstall empties).
+TEST(RegistryStore, RootUsesOnlyTheSystemsMachineFileAUserTheirOwnFirst) {
     CTempHome home;
     CRegFile system("HKEY_LOCAL_MACHINE");
     system.SetValue(kKey, "InstallDir", RegValue::String("/opt/Hoverlex"));
     system.SetValue(kKey, "Other", RegValue::String("system"));
     ::mkdir((home / "etc-hoverlex").c_str(), 0755);
     ASSERT_TRUE(WriteFileBytes(SystemMachineRegistryFile(), system.Format()));
+    ::chmod(SystemMachineRegistryFile().c_str(), 0644);
     CRegFile user("HKEY_LOCAL_MACHINE");
     user.SetValue(kKey, "InstallDir", RegValue::String("/home/u/Hoverlex"));
-    ::mkdir((home / ".local").c_str(), 0755);
-    ::mkdir((home / ".local/share").c_str(), 0755);
-    ::mkdir((home / ".local/share/hoverlex").c_str(), 0755);
+    ASSERT_TRUE(CreateDirectories(home / ".local/share/hoverlex"));
     ASSERT_TRUE(WriteFileBytes(UserMachineRegistryFile(), user.Format()));
 
+    auto asUser = [&] {
+        CRegistryStore store;
+        auto dir = store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "InstallDir");
+        auto other = store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "Other");
+        if (!dir || dir->data != "/home/u/Hoverlex" || !other || other->data != "system") return 1;
+        if (!store.SetValue(HKEY_LOCAL_MACHINE, kKey, "New", RegValue::String("v"))) return 2;
+        CRegFile written("HKEY_LOCAL_MACHINE");
+        if (!ParsesWhole(UserMachineRegistryFile(), "HKEY_LOCAL_MACHINE", written)) return 3;
+        return written.FindValue(kKey, "New") ? 0 : 4;
+    };
+    if (!CanSwitchUser()) {
+        EXPECT_EQ(asUser(), 0);
+        GTEST_SKIP() << "root's side: " << kNeedRoot;
+    }
+    ::chmod(home.Path().c_str(), 0755);
+    for (const char* p : {".local", ".local/share", ".local/share/hoverlex", ".local/share/hoverlex/machine.reg"})
+        ASSERT_EQ(::chown((home / p).c_str(), kOtherUid, kOtherGid), 0);
+    EXPECT_EQ(RunAsOtherUser(asUser), 0);
+
+    const std::string userText = ReadFileBytes(UserMachineRegistryFile());
     CRegistryStore store;
-    EXPECT_EQ(store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "InstallDir")->data, "/home/u/Hoverlex");
-    EXPECT_EQ(store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "Other")->data, "system");
-    // A write goes to the system's file for root and to the user's for others.
-    ASSERT_TRUE(store.SetValue(HKEY_LOCAL_MACHINE, kKey, "New", RegValue::String("v")));
+    EXPECT_EQ(store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "InstallDir")->data, "/opt/Hoverlex");
+    EXPECT_FALSE(store.QueryValue(HKEY_LOCAL_MACHINE, kKey, "New")) << "the user's value is not root's";
+    EXPECT_TRUE(store.KeyExists(HKEY_LOCAL_MACHINE, kKey));
+    ASSERT_TRUE(store.SetValue(HKEY_LOCAL_MACHINE, kKey, "Root", RegValue::String("r")));
     CRegFile written("HKEY_LOCAL_MACHINE");
-    ParsesWhole(WritesSystemMachineKey() ? SystemMachineRegistryFile() : UserMachineRegistryFile(),
-                "HKEY_LOCAL_MACHINE", written);
-    ASSERT_NE(written.FindValue(kKey, "New"), nullptr);
+    ASSERT_TRUE(ParsesWhole(SystemMachineRegistryFile(), "HKEY_LOCAL_MACHINE", written));
+    EXPECT_NE(written.FindValue(kKey, "Root"), nullptr);
+    EXPECT_EQ(ReadFileBytes(UserMachineRegistryFile()), userText);
 }
 
 TEST(RegistryStore, DeletesKeysOnlyWithoutSubkeysAndValuesOneByOne) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FileOps.h"
 #include "support/TempHome.h"
 
 TEST(XdgPaths, FoldersFollowHomeAndTheXdgVariables) {
