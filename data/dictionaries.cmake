@@ -3,10 +3,6 @@
 # builds, so that their licences travel with the packages and not with our
 # sources. They are rebuilt only when the tool or one of its inputs changes.
 
-# Imported as a global target: the tool that links it is defined in src/tools.
-find_package(ZLIB REQUIRED GLOBAL)
-target_link_libraries(hoverlex PRIVATE ZLIB::ZLIB)
-
 set(HOVERLEX_DICT_DICTD_DIR /usr/share/dictd CACHE PATH "Folder of the dictd databases that mkdic reads")
 set(HOVERLEX_DICT_TRANS_FILE /usr/share/trans/de-en CACHE FILEPATH "The German-English word list that mkdic reads")
 set(hoverlex_dict_packages mueller7-dict trans-de-en dict-freedict-eng-fra dict-freedict-fra-eng

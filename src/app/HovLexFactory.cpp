@@ -19,19 +19,6 @@ private:
     CScreenReader m_reader;
 };
 
-class CTranslatorAdapter : public IWordTranslator {
-public:
-    CTranslatorAdapter(const std::string& strLangIn, const std::string& strLangOut, IMessageBox& messageBox,
-                       IProcessControl& process)
-        : m_translator(strLangIn, strLangOut, messageBox, process) {}
-    bool Translate(const std::string& strWord, std::string& strTranslation) override {
-        return m_translator.Translate(strWord, strTranslation);
-    }
-
-private:
-    CTranslator m_translator;
-};
-
 }  // namespace
 
 std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& strMemFile) {
@@ -40,5 +27,5 @@ std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& str
 
 std::unique_ptr<IWordTranslator> CHovLexFactory::CreateTranslator(const std::string& strLangIn,
                                                                   const std::string& strLangOut) {
-    return std::make_unique<CTranslatorAdapter>(strLangIn, strLangOut, m_messageBox, m_process);
+    return std::make_unique<CTranslator>(strLangIn, strLangOut, m_messageBox, m_process, std::string(), m_pStems);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "dictionary/WordTranslator.h"
 #include "platform/Screen.h"
 
 // The reader as the main window uses it: the word under a point, and its
@@ -17,13 +18,6 @@ public:
     // Leaving training mode (1) writes the memory file.
     virtual int SetMode(int nMode) = 0;
     virtual int ChangeMemoryFile(const std::string& strPath) = 0;
-};
-
-// The translator of one language pair.
-class IWordTranslator {
-public:
-    virtual ~IWordTranslator() = default;
-    virtual bool Translate(const std::string& strWord, std::string& strTranslation) = 0;
 };
 
 // Makes the reader and the translators of the main window.

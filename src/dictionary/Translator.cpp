@@ -9,20 +9,28 @@
 #include "platform/Cp1251.h"
 
 CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, IMessageBox& messageBox,
-                         IProcessControl& process, const std::string& strFolder)
-    : m_strFrom(strFrom) {
+                         IProcessControl& process, const std::string& strFolder, IWordStemsProvider* pStems)
+    : m_strFrom(strFrom), m_pStemsProvider(pStems) {
     LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder);
     MeasureKeys();
 }
 
-CTranslator::CTranslator(WordMap mapWords, const std::string& strFrom)
-    : m_mapWords(std::move(mapWords)), m_strFrom(strFrom) {
+CTranslator::CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems)
+    : m_mapWords(std::move(mapWords)), m_strFrom(strFrom), m_pStemsProvider(pStems) {
     MeasureKeys();
 }
 
+CTranslator::~CTranslator() = default;
+
 void CTranslator::MeasureKeys() {
     m_nLongestKey = 0;
-    for (const auto& entry : m_mapWords) m_nLongestKey = std::max(m_nLongestKey, entry.first.size());
+    m_yoKeys.clear();
+    for (const auto& entry : m_mapWords) {
+        m_nLongestKey = std::max(m_nLongestKey, entry.first.size());
+        // Russian text mostly writes ё as е: a key with ё is found either way.
+        if (entry.first.find_first_of("\xA8\xB8") != std::string::npos)
+            m_yoKeys.emplace(FoldYo(entry.first), entry.first);
+    }
 }
 
 std::string CTranslator::Lookup(const std::string& strKey) const {
@@ -33,7 +41,15 @@ std::string CTranslator::Lookup(const std::string& strKey) const {
 bool CTranslator::Translate(const std::string& strWord, std::string& strTranslation) {
     // The letters the recogniser may have taken from the other script are
     // settled first, so that every lookup below sees one script.
-    strTranslation = TranslateResolved(ResolveLookAlikes(strWord, m_strFrom));
+    const std::string strResolved = ResolveLookAlikes(strWord, m_strFrom);
+    strTranslation = TranslateResolved(strResolved);
+    // What the lookups and repairs above found stands as it is; the further
+    // lookups answer only where they found nothing ("" or hyphens, which the
+    // watch loop does not show).
+    if (strTranslation.find_first_not_of('-') == std::string::npos) {
+        std::string strFurther = TranslateFurther(strResolved);
+        if (!strFurther.empty()) strTranslation = std::move(strFurther);
+    }
     return true;
 }
 
@@ -51,6 +67,60 @@ std::string_view Strip(std::string_view word) {
 // Words read off the screen are far shorter; a longer one is looked up
 // whole only when some key is that long.
 constexpr size_t kShortWord = 64;
+
+// Code page 1251's typographic quotes and apostrophes, the ellipsis.
+constexpr char kLeftSingleQuote = '\x91';
+constexpr char kRightSingleQuote = '\x92';
+constexpr std::string_view kOpening = "([{<\"'\xAB\x84\x93\x91";
+constexpr std::string_view kClosing = ")]}>\"'\xBB\x93\x94\x92.,:;!?\x85";
+
+// Quotes, brackets and punctuation around a word of running text, as many
+// as there are.
+std::string_view StripAround(std::string_view word) {
+    while (!word.empty() && kOpening.find(word.front()) != std::string_view::npos) word.remove_prefix(1);
+    while (!word.empty() && kClosing.find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+    return word;
+}
+
+bool HasLowerCase(std::string_view word) {
+    return std::any_of(word.begin(), word.end(), [](char c) { return IsLower1251(static_cast<unsigned char>(c)); });
+}
+
+bool HasUpperCase(std::string_view word) {
+    return std::any_of(word.begin(), word.end(), [](char c) { return IsUpper1251(static_cast<unsigned char>(c)); });
+}
+
+std::string Capitalised(std::string str) {
+    if (!str.empty()) str[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(str[0])));
+    return str;
+}
+
+// The parts of an elided or contracted word, and the word that the part
+// before or after the apostrophe stands for.
+struct Elision {
+    const char* pszPart;
+    const char* pszWord;
+};
+constexpr Elision kFrenchElisions[] = {
+    {"l", "le"}, {"d", "de"}, {"n", "ne"}, {"s", "se"}, {"j", "je"}, {"c", "ce"}, {"m", "me"}, {"t", "te"},
+    {"qu", "que"}, {"jusqu", "jusque"}, {"lorsqu", "lorsque"}, {"puisqu", "puisque"}, {"quoiqu", "quoique"},
+};
+constexpr Elision kEnglishContractions[] = {
+    {"s", "is"}, {"re", "are"}, {"ve", "have"}, {"ll", "will"}, {"d", "would"}, {"m", "am"},
+};
+constexpr Elision kEnglishNegations[] = {
+    {"ca", "can"}, {"wo", "will"}, {"sha", "shall"},
+};
+
+const char* FindElision(std::string_view part, const Elision* pBegin, const Elision* pEnd) {
+    for (const Elision* p = pBegin; p != pEnd; ++p)
+        if (part == p->pszPart) return p->pszWord;
+    return nullptr;
+}
+
+// Hyphenated parts that the further lookups try one by one; a word of more
+// parts is no word of running text.
+constexpr size_t kMostParts = 8;
 
 }  // namespace
 
@@ -139,4 +209,138 @@ std::string CTranslator::TranslateResolved(std::string_view read) const {
     }
     strResult += strTail;
     return strResult;
+}
+
+// ---------------------------------------------------------------- further lookups
+
+const CMorphology& CTranslator::Morphology() const {
+    if (!m_pMorphology) m_pMorphology = std::make_unique<CMorphology>(m_strFrom, m_pStemsProvider);
+    return *m_pMorphology;
+}
+
+bool CTranslator::FindPlain(std::string_view word, Found& found) const {
+    if (word.empty() || word.size() > kShortWord) return false;
+    // A word in capitals is also looked up in lower case and capitalised;
+    // one of mixed case only as it is and capitalised: "MaшинA" is no
+    // spelling of Машина.
+    const std::string strLower = HasLowerCase(word) ? std::string() : ToLower1251(word);
+    const std::string candidates[] = {std::string(word), Capitalised(std::string(word)), strLower,
+                                      Capitalised(strLower)};
+    for (const std::string& strKey : candidates) {
+        if (strKey.empty()) continue;
+        auto it = m_mapWords.find(strKey);
+        if (it != m_mapWords.end()) {
+            found = {it->first, it->second, false};
+            return true;
+        }
+    }
+    if (!m_yoKeys.empty()) {
+        auto itYo = m_yoKeys.find(FoldYo(word));
+        if (itYo != m_yoKeys.end()) {
+            auto it = m_mapWords.find(itYo->second);
+            if (it != m_mapWords.end()) {
+                found = {it->first, it->second, false};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CTranslator::FindElided(std::string_view word, Found& found, int nDepth) const {
+    size_t nApostrophe = word.find('\'');
+    std::string_view head = word.substr(0, nApostrophe);
+    std::string_view tail = word.substr(nApostrophe + 1);
+    const std::string strHead = ToLower1251(head), strTail = ToLower1251(tail);
+    auto tryWord = [&](std::string_view part) {
+        return !part.empty() && FindWord(part, found, nDepth + 1);
+    };
+    // The word first, then the part that was shortened.
+    if (strTail == "t" && strHead.size() >= 2 && strHead.back() == 'n') {  // don't, isn't, can't
+        std::string strBase = strHead.substr(0, strHead.size() - 1);
+        if (const char* pszWord = FindElision(strBase, std::begin(kEnglishNegations), std::end(kEnglishNegations)))
+            strBase = pszWord;
+        return tryWord(strBase) || tryWord("not");
+    }
+    if (const char* pszWord =
+            FindElision(strTail, std::begin(kEnglishContractions), std::end(kEnglishContractions));
+        pszWord && !strHead.empty()) {
+        return tryWord(head) || tryWord(pszWord);
+    }
+    if (const char* pszWord = FindElision(strHead, std::begin(kFrenchElisions), std::end(kFrenchElisions)))
+        return tryWord(tail) || tryWord(pszWord);
+    return tryWord(tail) || tryWord(head);
+}
+
+bool CTranslator::FindWord(std::string_view word, Found& found, int nDepth) const {
+    if (word.empty() || word.size() > kShortWord || nDepth > 2) return false;
+    if (FindPlain(word, found)) return true;
+    if (word.find('\'') != std::string_view::npos) return FindElided(word, found, nDepth);
+
+    const CMorphology& morphology = Morphology();
+    for (const std::string& strLemma : morphology.Lemmas(word)) {
+        if (FindPlain(strLemma, found)) {
+            found.bThroughLemma = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CTranslator::TranslateFurther(std::string_view read) const {
+    std::string strWord(read);
+    for (char& c : strWord)
+        if (c == kLeftSingleQuote || c == kRightSingleQuote) c = '\'';
+    std::string_view word = StripAround(strWord);
+    if (word.empty() || word.size() > kShortWord) return std::string();
+
+    // A word in lower case, or in capitals, is answered in lower case; one
+    // with a capital keeps the dictionary's spelling.
+    const bool bLower = !HasUpperCase(word) || !HasLowerCase(word);
+    auto format = [&](const Found& found) {
+        std::string strText = found.bThroughLemma ? found.strKey + ": " + found.strValue : found.strValue;
+        return bLower ? ToLower1251(strText) : strText;
+    };
+    Found found;
+    if (FindWord(word, found, 0)) return format(found);
+
+    // A hyphenated word: each part found by itself.
+    if (word.find('-') == std::string_view::npos) return std::string();
+    std::string strResult;
+    bool bAny = false;
+    size_t nParts = 0;
+    for (size_t nStart = 0; nStart <= word.size(); ++nParts) {
+        if (nParts == kMostParts) return std::string();
+        size_t nEnd = word.find('-', nStart);
+        if (nEnd == std::string_view::npos) nEnd = word.size();
+        std::string_view part = StripAround(word.substr(nStart, nEnd - nStart));
+        if (nStart > 0) strResult += '-';
+        Found foundPart;
+        if (FindWord(part, foundPart, 0)) {
+            strResult += format(foundPart);
+            bAny = true;
+        }
+        nStart = nEnd + 1;
+    }
+    return bAny ? strResult : std::string();
+}
+
+bool CTranslator::Knows(const std::string& strWord) const {
+    std::string strResolved = ResolveLookAlikes(strWord, m_strFrom);
+    for (char& c : strResolved)
+        if (c == kLeftSingleQuote || c == kRightSingleQuote) c = '\'';
+    std::string_view word = StripAround(strResolved);
+    if (word.empty() || word.size() > kShortWord) return false;
+    Found found;
+    if (FindPlain(word, found)) return true;
+    // A contracted or elided word is a word when its longer part is.
+    size_t nApostrophe = word.find('\'');
+    if (nApostrophe != std::string_view::npos) {
+        auto knowsPart = [&](std::string_view part) {
+            return part.size() >= 2 && part.find('\'') == std::string_view::npos &&
+                   (FindPlain(part, found) || Morphology().Knows(part));
+        };
+        return knowsPart(word.substr(nApostrophe + 1)) || knowsPart(word.substr(0, nApostrophe));
+    }
+    return Morphology().Knows(word);
 }

@@ -1,28 +1,41 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "dictionary/DictionaryLoader.h"
+#include "dictionary/Morphology.h"
 #include "dictionary/WordMap.h"
+#include "dictionary/WordTranslator.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/WordStems.h"
 
 // The dictionary of one language pair and the translation of single words
 // as the screen reader gives them: with a bracket or a punctuation mark at
 // either end, capitalised, in the plural, with l read for i or L for I, or
-// hyphenated.
-class CTranslator {
+// hyphenated. Where those lookups find nothing, the word is tried further:
+// in lower case when it is written in capitals, split at an apostrophe
+// (l'entree, don't), and through the morphology of the source language
+// (went, Haeuser, окон), whose answer names the entry that gave it
+// ("go: идти").
+class CTranslator : public IWordTranslator {
 public:
     // Loads the pair from strFrom to strTo (the settings "LanguageIn" and
     // "LanguageOut") with the warn-and-go-on policy: an unknown code ends the
     // process, a missing file leaves the dictionary empty. The files are
-    // looked for in strFolder, the current directory when it is empty.
+    // looked for in strFolder, the current directory when it is empty. The
+    // morphology of the source language comes from pStems (may be null: then
+    // only our own tables and suffixes serve), loaded at the first word that
+    // needs it.
     CTranslator(const std::string& strFrom, const std::string& strTo, IMessageBox& messageBox,
-                IProcessControl& process, const std::string& strFolder = std::string());
+                IProcessControl& process, const std::string& strFolder = std::string(),
+                IWordStemsProvider* pStems = nullptr);
     // A translator over a dictionary that is already built (tools, tests).
-    CTranslator(WordMap mapWords, const std::string& strFrom);
-    virtual ~CTranslator() = default;
+    CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems = nullptr);
+    ~CTranslator() override;
 
     CTranslator(const CTranslator&) = delete;
     CTranslator& operator=(const CTranslator&) = delete;
@@ -30,13 +43,17 @@ public:
     // Puts the translation of the word (code page 1251) into strTranslation:
     // empty when nothing was found, "-" for a hyphenated word none of whose
     // parts was found. Always returns true.
-    bool Translate(const std::string& strWord, std::string& strTranslation);
+    bool Translate(const std::string& strWord, std::string& strTranslation) override;
+
+    // Whether the word (code page 1251, as read) is a word of the source
+    // language: an entry of the dictionary in any of the forms Translate
+    // tries, or a word the morphology knows, inflected forms included,
+    // whether or not the dictionary has it. Meant for judging readings: a
+    // few map lookups and at most a few calls of the spelling dictionary,
+    // no allocation of a translation.
+    bool Knows(const std::string& strWord) const;
 
     const WordMap& GetWordMap() const { return m_mapWords; }
-
-protected:
-    // The value stored under exactly this key, or empty.
-    virtual std::string Lookup(const std::string& strKey) const;
 
 private:
     // The lookups of one word without splitting it at a hyphen: bFinal when
@@ -45,11 +62,27 @@ private:
         std::string strResult;
         bool bFinal = false;
     };
+    // An entry found by the further lookups: its key and its value.
+    struct Found {
+        std::string strKey;
+        std::string strValue;
+        bool bThroughLemma = false;
+    };
+    std::string Lookup(const std::string& strKey) const;
     WholeWord TranslateWhole(std::string_view word) const;
     std::string TranslateResolved(std::string_view word) const;
+    std::string TranslateFurther(std::string_view word) const;
+    bool FindPlain(std::string_view word, Found& found) const;
+    bool FindWord(std::string_view word, Found& found, int nDepth) const;
+    bool FindElided(std::string_view word, Found& found, int nDepth) const;
+    const CMorphology& Morphology() const;
     void MeasureKeys();
 
     WordMap m_mapWords;
     std::string m_strFrom;
     size_t m_nLongestKey = 0;
+    IWordStemsProvider* m_pStemsProvider = nullptr;
+    mutable std::unique_ptr<CMorphology> m_pMorphology;
+    // Russian keys written with ё, by their spelling with е.
+    std::unordered_map<std::string, std::string> m_yoKeys;
 };

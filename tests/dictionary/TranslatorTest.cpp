@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dictionary/LookAlikes.h"
 #include "dictionary/Translator.h"
 #include "fakes/FakeUi.h"
+#include "fakes/FakeWordStems.h"
+#include "support/ChildProcess.h"
 #include "platform/Cp1251.h"
 
 namespace {
@@ -14,19 +18,6 @@ std::string W(const std::string& strUtf8) {
     return Utf8ToCp1251(strUtf8);
 }
 
-// A translator that records every key it looks up, in order.
-class CRecordingTranslator : public CTranslator {
-public:
-    using CTranslator::CTranslator;
-    mutable std::vector<std::string> m_keys;
-
-protected:
-    std::string Lookup(const std::string& strKey) const override {
-        m_keys.push_back(strKey);
-        return CTranslator::Lookup(strKey);
-    }
-};
-
 WordMap SampleDictionary() {
     return {
         {"House", W("Дом")},   {"Car", W("Машина")},   {"Item", W("Пункт")},
@@ -34,56 +25,190 @@ WordMap SampleDictionary() {
     };
 }
 
+// A pair of line-aligned dictionary files of the test's own, and the
+// translator that loads them.
+class CDictionaryFolder {
+public:
+    explicit CDictionaryFolder(const std::vector<std::pair<std::string, std::string>>& pairs) {
+        std::string strSource, strTarget;
+        for (const auto& [strKey, strValue] : pairs) {
+            strSource += W(strKey) + "\n";
+            strTarget += W(strValue) + "\n";
+        }
+        WriteFileBytes(m_folder / "en.dic", strSource);
+        WriteFileBytes(m_folder / "ru.dic", strTarget);
+    }
+    std::unique_ptr<CTranslator> Translator(IWordStemsProvider* pStems = nullptr) {
+        return std::make_unique<CTranslator>("EN", "RU", m_messageBox, m_process, m_folder.Path(), pStems);
+    }
+    std::string Translate(CTranslator& translator, const std::string& strWordUtf8) {
+        std::string strResult = "stale";
+        EXPECT_TRUE(translator.Translate(W(strWordUtf8), strResult));
+        return Cp1251ToUtf8(strResult);
+    }
+
+private:
+    CTempFolder m_folder;
+    CFakeMessageBox m_messageBox;
+    CFakeProcessControl m_process;
+};
+
 }  // namespace
 
-TEST(Translator, LooksUpTheVariantsInOrder) {
+TEST(Translator, TriesTheVariantsInOrder) {
+    // Each key that a variant may look up has a translation of its own, so
+    // the answer tells which variant was tried first.
+    CDictionaryFolder folder({{"House", "Дом"},
+                              {"Car", "Машина"},
+                              {"Item", "Пункт"},
+                              {"List", "Список"},
+                              {"Well", "Колодец"},
+                              {"Known", "Известный"},
+                              {"house", "домик"},
+                              {"Houses", "Дома"},
+                              {"Iists", "Ошибка"},
+                              {"Ab-cd", "Найдено"}});
+    std::unique_ptr<CTranslator> pTranslator = folder.Translator();
     struct Case {
         const char* word;
-        std::vector<std::string> keys;
-        const char* translation;  // UTF-8
+        const char* translation;
     };
     const Case kCases[] = {
-        {"House", {"House"}, "Дом"},
-        {"house", {"house", "House"}, "дом"},
-        {"HOUSE", {"HOUSE"}, ""},
-        {"(House).", {"House"}, "Дом"},
-        {"houses", {"houses", "Houses", "House"}, "Дом"},
-        {"Cars,", {"Cars", "Car"}, "Машина"},
-        {"ltem", {"ltem", "Ltem", "Item"}, "Пункт"},
-        {"ltems", {"ltems", "Ltems", "Ltem", "Item"}, "Пункт"},
-        // The lookup of "Iist" finds nothing and keeps what "List" found.
-        {"lists", {"lists", "Lists", "List", "Iist"}, "Список"},
-        {"well-known", {"well-known", "Well-known", "well", "Well", "known", "Known"}, "колодец-известный"},
-        {"foo-bar", {"foo-bar", "Foo-bar", "foo", "Foo", "bar", "Bar"}, "-"},
-        {"x-", {"x-", "X-", "x", "X", ""}, "-"},
-        {"", {""}, ""},
-        {"(", {""}, ""},
-        {"(Car)", {"Car"}, "Машина"},
-        {"Car).", {"Car"}, "Машина"},  // the full stop goes, then the bracket
-        {"Car.)", {"Car."}, ""},       // the bracket goes; the full stop is no longer last
-        {"Ltems", {"Ltems", "Ltem", "Item"}, "Пункт"},
+        {"House", "Дом"},
+        {"house", "домик"},  // as read before capitalised
+        {"houses", "дома"},  // capitalised before the plural repair, given in lower case
+        {"(House).", "Дом"},
+        {"Cars,", "Машина"},  // a repair keeps the dictionary's spelling
+        {"ltem", "Пункт"},
+        {"ltems", "Пункт"},
+        {"lists", "Список"},  // List; the lookup of "Iist" finds nothing and keeps it
+        {"well-known", "колодец-известный"},
+        {"foo-bar", "-"},
+        {"x-", "-"},
+        {"", ""},
+        {"(", ""},
+        {"(Car)", "Машина"},
+        {"Car).", "Машина"},  // the full stop goes, then the bracket
+        {"Ltems", "Пункт"},
+        // "Ab-cds" is found as Ab-cd by the plural repair; its split into
+        // "Ab" and "cds", which finds neither part, must not turn it into "-".
+        {"Ab-cds", "Найдено"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
-        CRecordingTranslator translator(SampleDictionary(), "EN");
-        std::string strResult = "stale";
-        EXPECT_TRUE(translator.Translate(c.word, strResult));
-        EXPECT_EQ(translator.m_keys, c.keys);
+        EXPECT_EQ(folder.Translate(*pTranslator, c.word), c.translation);
+    }
+}
+
+TEST(Translator, FurtherLookupsAnswerOnlyWhereTheDesignedOnesFindNothing) {
+    CDictionaryFolder folder({{"House", "Дом"},
+                              {"Go", "Идти"},
+                              {"Study", "Изучать"},
+                              {"The", "Этот"},
+                              {"Do", "Делать"},
+                              {"Not", "Не"},
+                              {"It", "Это"},
+                              {"Entree", "Вход"},
+                              {"POSIX", "Стандарт"},
+                              {"Mouse", "Мышь"}});
+    CFakeWordStemsProvider provider;
+    provider.m_pStems->m_stems = {{"studies", {"study"}}, {"houses", {"house"}}, {"Studies", {"study"}}};
+    provider.m_irregular["EN"] = "went go\nmice mouse\n";
+    std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+    struct Case {
+        const char* name;
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"found by a repair: the repair's answer stands", "houses", "Дом"},
+        {"a word in capitals, in lower case", "THE", "этот"},
+        {"capitals found as they are", "POSIX", "Стандарт"},
+        {"an irregular form names its entry", "went", "go: идти"},
+        {"a capitalised form keeps the spelling", "Went", "Go: Идти"},
+        {"a form in capitals", "MICE", "mouse: мышь"},
+        {"a stem of the spelling dictionary", "studies", "study: изучать"},
+        {"the stem of a capitalised form", "Studies", "Study: Изучать"},
+        {"an English negation: the word first", "don't", "делать"},
+        {"a contraction with a typographic apostrophe", "it\u2019s", "это"},
+        {"a French elision: the word after it", "l'entree", "вход"},
+        {"quotes around the word", "\u00ABhouse\u00BB", "дом"},
+        {"the parts of a hyphenated word through the morphology", "went-studies",
+         "go: идти-study: изучать"},
+        {"nothing anywhere", "zebra", ""},
+        {"apostrophes only", "'''", ""},
+        {"an elided letter and nothing after it", "l'", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(folder.Translate(*pTranslator, c.word), c.translation);
+    }
+}
+
+TEST(Translator, RussianYoAndYeCountAlike) {
+    CTranslator translator(WordMap{{W("Ёлка"), "Fir"}, {W("Идти"), "Go"}}, "RU");
+    struct Case {
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {{"ёлка", "fir"}, {"елка", "fir"}, {"ЕЛКА", "fir"}, {"шёл", "идти: go"}, {"шел", "идти: go"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        std::string strResult;
+        translator.Translate(W(c.word), strResult);
         EXPECT_EQ(Cp1251ToUtf8(strResult), c.translation);
     }
 }
 
-TEST(Translator, AResultFoundByARepairSurvivesAnEmptySplit) {
-    // "Ab-cds" is found as Ab-cd by the plural repair; its split into "Ab"
-    // and "cds" finds neither part, and that must not turn the found
-    // translation into "-".
-    WordMap map = SampleDictionary();
-    map.emplace("Ab-cd", W("Найдено"));
-    CRecordingTranslator translator(map, "EN");
-    std::string strResult;
-    translator.Translate("Ab-cds", strResult);
-    EXPECT_EQ(Cp1251ToUtf8(strResult), "Найдено");
-    EXPECT_EQ(translator.m_keys, (std::vector<std::string>{"Ab-cds", "Ab-cd", "Ab", "cds", "Cds", "Cd"}));
+TEST(Translator, LoadsTheMorphologyAtTheFirstWordThatNeedsIt) {
+    CDictionaryFolder folder({{"House", "Дом"}, {"Go", "Идти"}});
+    CFakeWordStemsProvider provider;
+    provider.m_irregular["EN"] = "went go\n";
+    std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+    EXPECT_EQ(folder.Translate(*pTranslator, "house"), "дом");
+    EXPECT_EQ(provider.m_nOpened, 0);
+    EXPECT_EQ(folder.Translate(*pTranslator, "went"), "go: идти");
+    EXPECT_EQ(folder.Translate(*pTranslator, "gone"), "");
+    EXPECT_EQ(provider.m_nOpened, 1);
+}
+
+TEST(Translator, KnowsTheWordsOfItsSourceLanguage) {
+    CDictionaryFolder folder({{"House", "Дом"}, {"Go", "Идти"}, {"Entree", "Вход"}});
+    CFakeWordStemsProvider provider;
+    provider.m_pStems->m_spelled = {"zebra", "houses"};
+    provider.m_irregular["EN"] = "went go\n";
+    std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+    struct Case {
+        const char* word;
+        bool bKnown;
+    };
+    const Case kCases[] = {
+        {"House", true},   {"house", true},    {"HOUSE", true},   {"(house),", true}, {"went", true},
+        {"houses", true},  {"zebra", true},    {"l'entree", true}, {"Hovse", false},  {"ltem", false},
+        {"", false},       {"'''", false},     {"h", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(pTranslator->Knows(W(c.word)), c.bKnown);
+    }
+}
+
+TEST(Translator, BadInputGivesAnAnswerOrNothing) {
+    CDictionaryFolder folder({{"House", "Дом"}, {"A", "Б"}});
+    CFakeWordStemsProvider provider;
+    std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+    std::string strBinary;
+    for (int i = 0; i < 256; ++i) strBinary += static_cast<char>(i);
+    const std::string kInputs[] = {std::string(5000, 'a'),  strBinary, std::string(300, '-'),
+                                   std::string(300, '\''),  "'-'-'-'", std::string(1000, 'a') + "'s",
+                                   std::string(2, '\0'),    std::string(300, '-') + "house"};
+    for (const std::string& strInput : kInputs) {
+        SCOPED_TRACE(strInput.size());
+        std::string strResult = "stale";
+        EXPECT_TRUE(pTranslator->Translate(strInput, strResult));
+        EXPECT_LE(strResult.size(), 2 * strInput.size() + 16);
+        pTranslator->Knows(strInput);
+    }
 }
 
 TEST(Translator, ReadsLookAlikeLettersInTheSourceScript) {

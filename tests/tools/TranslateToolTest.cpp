@@ -70,7 +70,7 @@ TEST(TranslateTool, RejectsBadArgumentsAndMissingDictionaries) {
         {"unknown target",
          {"translate", "--dir", kTestDic, "EN", "DE", "house"},
          "unknown language code 'DE'"},
-        {"no word", {"translate", "EN", "RU"}, "usage"},
+        {"no target language", {"translate", "EN"}, "usage"},
         {"missing file",
          {"translate", "--dir", kTestDic + "/cased", "EN", "FR", "house"},
          "Read error of the file: the file fr.dic is absent"},

@@ -14,6 +14,7 @@
 #include "app/ReadTrace.h"
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
+#include "platform/hunspell/HunspellStems.h"
 #include "ui/AboutDialog.h"
 #include "ui/CanberraSound.h"
 #include "ui/QtDictionaryWindow.h"
@@ -66,7 +67,8 @@ int main(int argc, char* argv[]) {
     CCanberraSound sound;
     CNewSymbolDialog newSymbolView;
     CNewSymbolDlg newSymbol(newSymbolView, sound);
-    CHovLexFactory factory(newSymbol, messageBox, process);
+    CHunspellStemsProvider stems;
+    CHovLexFactory factory(newSymbol, messageBox, process, &stems);
 
     CHovLexWindow window;
     CTipWindow tipWindow;

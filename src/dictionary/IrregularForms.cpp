@@ -1,0 +1,660 @@
+#include "dictionary/IrregularForms.h"
+
+#include <initializer_list>
+
+namespace {
+
+void AddLine(std::string& strOut, std::string_view form, std::string_view lemma) {
+    strOut += form;
+    strOut += ' ';
+    strOut += lemma;
+    strOut += '\n';
+}
+
+void AddWithEndings(std::string& strOut, std::string_view form, std::string_view lemma,
+                    std::initializer_list<const char*> endings) {
+    for (const char* pszEnding : endings) AddLine(strOut, std::string(form) + pszEnding, lemma);
+}
+
+// ------------------------------------------------------------------ English
+
+// Forms of the commonest verbs and pronouns that WordNet's lists leave out
+// (they list neither "is" nor "'s" of be, nor the object pronouns).
+constexpr const char* kEnglish = R"(is be
+isn be
+aren be
+wasn be
+weren be
+being be
+does do
+doesn do
+didn do
+having have
+hasn have
+haven have
+hadn have
+cannot can
+couldn could
+won will
+wouldn would
+shouldn should
+mustn must
+me I
+my I
+mine I
+him he
+his he
+her she
+hers she
+us we
+our we
+ours we
+them they
+their they
+theirs they
+its it
+an a
+these this
+those that
+)";
+
+// ------------------------------------------------------------------ German
+
+// A strong or mixed verb: its infinitive, the third person of its present
+// where the stem changes (or empty), its past and its past participle.
+struct GermanVerb {
+    const char* pszInfinitive;
+    const char* pszPresent;
+    const char* pszPast;
+    const char* pszParticiple;
+};
+
+constexpr GermanVerb kGermanVerbs[] = {
+    {"sein", "ist", "war", "gewesen"},          {"haben", "hat", "hatte", "gehabt"},
+    {"werden", "wird", "wurde", "geworden"},    {"gehen", "", "ging", "gegangen"},
+    {"kommen", "", "kam", "gekommen"},          {"sehen", "sieht", "sah", "gesehen"},
+    {"geben", "gibt", "gab", "gegeben"},        {"nehmen", "nimmt", "nahm", "genommen"},
+    {"finden", "", "fand", "gefunden"},         {"stehen", "", "stand", "gestanden"},
+    {"verstehen", "", "verstand", "verstanden"}, {"liegen", "", "lag", "gelegen"},
+    {"sitzen", "", "saß", "gesessen"},          {"lassen", "lässt", "ließ", "gelassen"},
+    {"halten", "hält", "hielt", "gehalten"},    {"enthalten", "enthält", "enthielt", "enthalten"},
+    {"fallen", "fällt", "fiel", "gefallen"},    {"tragen", "trägt", "trug", "getragen"},
+    {"schlafen", "schläft", "schlief", "geschlafen"}, {"laufen", "läuft", "lief", "gelaufen"},
+    {"rufen", "", "rief", "gerufen"},           {"aufrufen", "", "aufrief", "aufgerufen"},
+    {"heißen", "", "hieß", "geheißen"},         {"schreiben", "", "schrieb", "geschrieben"},
+    {"bleiben", "", "blieb", "geblieben"},      {"treiben", "", "trieb", "getrieben"},
+    {"scheinen", "", "schien", "geschienen"},   {"steigen", "", "stieg", "gestiegen"},
+    {"greifen", "", "griff", "gegriffen"},      {"zugreifen", "", "zugriff", "zugegriffen"},
+    {"schneiden", "", "schnitt", "geschnitten"}, {"leiden", "", "litt", "gelitten"},
+    {"fliegen", "", "flog", "geflogen"},        {"ziehen", "", "zog", "gezogen"},
+    {"bieten", "", "bot", "geboten"},           {"verlieren", "", "verlor", "verloren"},
+    {"schließen", "", "schloss", "geschlossen"}, {"fließen", "", "floss", "geflossen"},
+    {"schießen", "", "schoss", "geschossen"},   {"singen", "", "sang", "gesungen"},
+    {"trinken", "", "trank", "getrunken"},      {"binden", "", "band", "gebunden"},
+    {"springen", "", "sprang", "gesprungen"},   {"beginnen", "", "begann", "begonnen"},
+    {"gewinnen", "", "gewann", "gewonnen"},     {"schwimmen", "", "schwamm", "geschwommen"},
+    {"sprechen", "spricht", "sprach", "gesprochen"}, {"brechen", "bricht", "brach", "gebrochen"},
+    {"helfen", "hilft", "half", "geholfen"},    {"werfen", "wirft", "warf", "geworfen"},
+    {"sterben", "stirbt", "starb", "gestorben"}, {"treffen", "trifft", "traf", "getroffen"},
+    {"essen", "isst", "aß", "gegessen"},        {"vergessen", "vergisst", "vergaß", "vergessen"},
+    {"lesen", "liest", "las", "gelesen"},       {"messen", "misst", "maß", "gemessen"},
+    {"bitten", "", "bat", "gebeten"},           {"fahren", "fährt", "fuhr", "gefahren"},
+    {"schlagen", "schlägt", "schlug", "geschlagen"}, {"wachsen", "wächst", "wuchs", "gewachsen"},
+    {"waschen", "wäscht", "wusch", "gewaschen"}, {"tun", "tut", "tat", "getan"},
+    {"wissen", "weiß", "wusste", "gewusst"},    {"kennen", "", "kannte", "gekannt"},
+    {"nennen", "", "nannte", "genannt"},        {"brennen", "", "brannte", "gebrannt"},
+    {"rennen", "", "rannte", "gerannt"},        {"denken", "", "dachte", "gedacht"},
+    {"bringen", "", "brachte", "gebracht"},     {"senden", "", "sandte", "gesandt"},
+    {"wenden", "", "wandte", "gewandt"},        {"können", "kann", "konnte", "gekonnt"},
+    {"müssen", "muss", "musste", "gemusst"},    {"dürfen", "darf", "durfte", "gedurft"},
+    {"sollen", "soll", "sollte", "gesollt"},    {"wollen", "will", "wollte", "gewollt"},
+    {"mögen", "mag", "mochte", "gemocht"},      {"empfehlen", "empfiehlt", "empfahl", "empfohlen"},
+    {"befehlen", "befiehlt", "befahl", "befohlen"}, {"stehlen", "stiehlt", "stahl", "gestohlen"},
+    {"gelten", "gilt", "galt", "gegolten"},     {"schieben", "", "schob", "geschoben"},
+    {"heben", "", "hob", "gehoben"},            {"frieren", "", "fror", "gefroren"},
+    {"wiegen", "", "wog", "gewogen"},           {"lügen", "", "log", "gelogen"},
+    {"riechen", "", "roch", "gerochen"},        {"leihen", "", "lieh", "geliehen"},
+    {"meiden", "", "mied", "gemieden"},         {"weisen", "", "wies", "gewiesen"},
+    {"beweisen", "", "bewies", "bewiesen"},     {"entscheiden", "", "entschied", "entschieden"},
+    {"unterscheiden", "", "unterschied", "unterschieden"}, {"schweigen", "", "schwieg", "geschwiegen"},
+    {"gleichen", "", "glich", "geglichen"},     {"vergleichen", "", "verglich", "verglichen"},
+    {"streichen", "", "strich", "gestrichen"},  {"beschreiben", "", "beschrieb", "beschrieben"},
+    {"erscheinen", "", "erschien", "erschienen"}, {"bekommen", "", "bekam", "bekommen"},
+    {"beginnen", "", "begann", "begonnen"},     {"gefallen", "gefällt", "gefiel", "gefallen"},
+    {"erhalten", "erhält", "erhielt", "erhalten"}, {"verlassen", "verlässt", "verließ", "verlassen"},
+    {"anfangen", "fängt", "fing", "angefangen"}, {"fangen", "fängt", "fing", "gefangen"},
+    {"hängen", "", "hing", "gehangen"},         {"schaffen", "", "schuf", "geschaffen"},
+    {"raten", "rät", "riet", "geraten"},        {"braten", "brät", "briet", "gebraten"},
+    {"stoßen", "stößt", "stieß", "gestoßen"},   {"saufen", "säuft", "soff", "gesoffen"},
+    {"erfahren", "erfährt", "erfuhr", "erfahren"}, {"geschehen", "geschieht", "geschah", "geschehen"},
+};
+
+// Nouns whose plural changes the vowel: singular and plural.
+constexpr const char* kGermanUmlautPlurals[][2] = {
+    {"Buch", "Bücher"},     {"Apfel", "Äpfel"},     {"Haus", "Häuser"},     {"Mann", "Männer"},
+    {"Vater", "Väter"},     {"Mutter", "Mütter"},   {"Bruder", "Brüder"},   {"Tochter", "Töchter"},
+    {"Land", "Länder"},     {"Stadt", "Städte"},    {"Wort", "Wörter"},     {"Baum", "Bäume"},
+    {"Zug", "Züge"},        {"Stuhl", "Stühle"},    {"Hand", "Hände"},      {"Nacht", "Nächte"},
+    {"Gast", "Gäste"},      {"Fluss", "Flüsse"},    {"Fuß", "Füße"},        {"Kopf", "Köpfe"},
+    {"Sohn", "Söhne"},      {"Bank", "Bänke"},      {"Wand", "Wände"},      {"Dorf", "Dörfer"},
+    {"Glas", "Gläser"},     {"Blatt", "Blätter"},   {"Rad", "Räder"},       {"Dach", "Dächer"},
+    {"Loch", "Löcher"},     {"Schloss", "Schlösser"}, {"Gott", "Götter"},   {"Wald", "Wälder"},
+    {"Hof", "Höfe"},        {"Ton", "Töne"},        {"Plan", "Pläne"},      {"Platz", "Plätze"},
+    {"Satz", "Sätze"},      {"Raum", "Räume"},      {"Traum", "Träume"},    {"Stock", "Stöcke"},
+    {"Koch", "Köche"},      {"Gang", "Gänge"},      {"Klang", "Klänge"},    {"Markt", "Märkte"},
+    {"Kraft", "Kräfte"},    {"Maus", "Mäuse"},      {"Gans", "Gänse"},      {"Kuh", "Kühe"},
+    {"Sturm", "Stürme"},    {"Turm", "Türme"},      {"Wunsch", "Wünsche"},  {"Fall", "Fälle"},
+    {"Ausfall", "Ausfälle"}, {"Anschluss", "Anschlüsse"}, {"Schluss", "Schlüsse"},
+    {"Schlüssel", "Schlüssel"}, {"Vorgang", "Vorgänge"}, {"Zugang", "Zugänge"},
+    {"Übergang", "Übergänge"}, {"Ausdruck", "Ausdrücke"}, {"Eindruck", "Eindrücke"},
+    {"Vertrag", "Verträge"}, {"Antrag", "Anträge"}, {"Beitrag", "Beiträge"}, {"Auftrag", "Aufträge"},
+    {"Eintrag", "Einträge"}, {"Vortrag", "Vorträge"}, {"Grund", "Gründe"}, {"Hund", "Hunde"},
+    {"Bach", "Bäche"},      {"Zahn", "Zähne"},      {"Hut", "Hüte"},        {"Frucht", "Früchte"},
+    {"Luft", "Lüfte"},      {"Gebrauch", "Gebräuche"}, {"Bauch", "Bäuche"},  {"Schrank", "Schränke"},
+    {"Strauch", "Sträucher"}, {"Volk", "Völker"},   {"Amt", "Ämter"},       {"Band", "Bände"},
+    {"Abschnitt", "Abschnitte"}, {"Zustand", "Zustände"}, {"Gegenstand", "Gegenstände"},
+    {"Umstand", "Umstände"}, {"Abstand", "Abstände"}, {"Verband", "Verbände"},
+};
+
+// Adjectives whose comparison is irregular or changes the vowel: the
+// positive, the comparative and the stem of the superlative.
+constexpr const char* kGermanComparisons[][3] = {
+    {"groß", "größer", "größt"}, {"gut", "besser", "best"},   {"viel", "mehr", "meist"},
+    {"hoch", "höher", "höchst"}, {"nah", "näher", "nächst"},  {"alt", "älter", "ältest"},
+    {"jung", "jünger", "jüngst"}, {"lang", "länger", "längst"}, {"kurz", "kürzer", "kürzest"},
+    {"warm", "wärmer", "wärmst"}, {"kalt", "kälter", "kältest"}, {"stark", "stärker", "stärkst"},
+    {"schwach", "schwächer", "schwächst"}, {"arm", "ärmer", "ärmst"}, {"hart", "härter", "härtest"},
+    {"scharf", "schärfer", "schärfst"}, {"klug", "klüger", "klügst"}, {"dumm", "dümmer", "dümmst"},
+    {"gern", "lieber", "liebst"}, {"oft", "öfter", "öftest"}, {"wenig", "weniger", "wenigst"},
+    {"dunkel", "dunkler", "dunkelst"}, {"teuer", "teurer", "teuerst"}, {"nass", "nässer", "nässest"},
+    {"grob", "gröber", "gröbst"}, {"rot", "röter", "rötest"}, {"krank", "kränker", "kränkst"},
+};
+
+// Forms of the articles, pronouns and the subjunctive that no rule above
+// gives.
+constexpr const char* kGerman = R"(wäre sein
+wären sein
+wärst sein
+bin sein
+bist sein
+sind sein
+seid sein
+hätte haben
+hätten haben
+hättest haben
+habe haben
+hast haben
+würde werden
+würden werden
+würdest werden
+wirst werden
+könnte können
+könnten können
+kannst können
+müsste müssen
+müssten müssen
+musst müssen
+dürfte dürfen
+dürften dürfen
+darfst dürfen
+möchte mögen
+möchten mögen
+magst mögen
+willst wollen
+sollst sollen
+weißt wissen
+den der
+dem der
+des der
+die der
+das der
+einen ein
+einem ein
+einer ein
+eines ein
+eine ein
+mich ich
+mir ich
+dich du
+dir du
+ihn er
+ihm er
+uns wir
+euch ihr
+diese dieser
+diesen dieser
+diesem dieser
+dieses dieser
+jede jeder
+jeden jeder
+jedem jeder
+jedes jeder
+alle all
+allen all
+aller all
+alles all
+keine kein
+keinen kein
+keinem kein
+keiner kein
+keines kein
+meine mein
+meinen mein
+meinem mein
+meiner mein
+seine sein
+seinen sein
+seinem seiner
+ihre ihr
+ihren ihr
+ihrem ihr
+unsere unser
+welche welcher
+welchen welcher
+welchem welcher
+welches welcher
+)";
+
+void AddGerman(std::string& strOut) {
+    strOut += kGerman;
+    for (const GermanVerb& v : kGermanVerbs) {
+        std::string_view present = v.pszPresent;
+        if (!present.empty()) {
+            AddLine(strOut, present, v.pszInfinitive);
+            // The second person: sieht -> siehst, nimmt -> nimmst.
+            if (present.size() > 2 && present.back() == 't' && !present.ends_with("st"))
+                AddLine(strOut, std::string(present.substr(0, present.size() - 1)) + "st", v.pszInfinitive);
+        }
+        std::string_view past = v.pszPast;
+        // The past with its person endings: ging, gingst, gingen, gingt; the
+        // subjunctive takes them after an e (ginge, gingen).
+        if (past.ends_with('e'))
+            AddWithEndings(strOut, past.substr(0, past.size() - 1), v.pszInfinitive,
+                           {"e", "est", "en", "et"});
+        else
+            AddWithEndings(strOut, past, v.pszInfinitive, {"", "st", "est", "en", "t", "et", "e"});
+        // The participle, also as an adjective: gegangen, gegangene, gegangenen.
+        AddWithEndings(strOut, v.pszParticiple, v.pszInfinitive, {"", "e", "en", "er", "es", "em"});
+    }
+    for (const auto& noun : kGermanUmlautPlurals) {
+        AddLine(strOut, noun[1], noun[0]);
+        std::string_view plural = noun[1];
+        // The dative plural adds an n: den Büchern.
+        if (!plural.ends_with('n') && !plural.ends_with('s')) AddLine(strOut, std::string(plural) + "n", noun[0]);
+    }
+    for (const auto& adjective : kGermanComparisons) {
+        AddWithEndings(strOut, adjective[1], adjective[0], {"", "e", "en", "er", "es", "em"});
+        AddWithEndings(strOut, adjective[2], adjective[0], {"e", "en", "er", "es", "em"});
+        // "am besten"
+        AddLine(strOut, std::string(adjective[2]) + "en", adjective[0]);
+    }
+}
+
+// ------------------------------------------------------------------ Russian
+
+// Suppletive and irregular forms, fleeting vowels, the nouns in -мя and the
+// forms of the pronouns.
+constexpr const char* kRussian = R"(люди человек
+людей человек
+людям человек
+людьми человек
+людях человек
+дети ребёнок
+детей ребёнок
+детям ребёнок
+детьми ребёнок
+детях ребёнок
+ребёнка ребёнок
+ребёнку ребёнок
+ребёнком ребёнок
+шёл идти
+шла идти
+шло идти
+шли идти
+иду идти
+идёшь идти
+идёт идти
+идём идти
+идёте идти
+идут идти
+пошёл пойти
+пошла пойти
+пошли пойти
+пойду пойти
+пойдёт пойти
+пришёл прийти
+пришла прийти
+пришли прийти
+придёт прийти
+ушёл уйти
+ушла уйти
+ушли уйти
+вошёл войти
+вышел выйти
+нашёл найти
+нашла найти
+нашли найти
+найдёт найти
+найду найти
+хочу хотеть
+хочешь хотеть
+хочет хотеть
+хотим хотеть
+хотите хотеть
+хотят хотеть
+лучше хороший
+лучший хороший
+хуже плохой
+худший плохой
+больше большой
+больший большой
+меньше маленький
+меньший маленький
+был быть
+была быть
+было быть
+были быть
+буду быть
+будешь быть
+будет быть
+будем быть
+будете быть
+будут быть
+есть быть
+ел есть
+ела есть
+ели есть
+ем есть
+ешь есть
+ест есть
+едим есть
+едят есть
+дам дать
+дашь дать
+даст дать
+дадим дать
+дадут дать
+дал дать
+дала дать
+дали дать
+мог мочь
+могла мочь
+могло мочь
+могли мочь
+могу мочь
+можешь мочь
+может мочь
+можем мочь
+можете мочь
+могут мочь
+лёг лечь
+легла лечь
+ляг лечь
+сел сесть
+села сесть
+сяду сесть
+времени время
+временем время
+времена время
+времён время
+временам время
+имени имя
+именем имя
+имена имя
+имён имя
+знамени знамя
+пламени пламя
+племени племя
+семени семя
+окон окно
+окна окно
+писем письмо
+сестёр сестра
+денег деньги
+девушек девушка
+ошибок ошибка
+кошек кошка
+ложек ложка
+дня день
+дню день
+днём день
+дни день
+дней день
+дням день
+сна сон
+сну сон
+сном сон
+рта рот
+отца отец
+отцу отец
+отцом отец
+отцы отец
+конца конец
+концу конец
+концом конец
+концы конец
+ветра ветер
+угла угол
+пальца палец
+лба лоб
+льда лёд
+церкви церковь
+любви любовь
+матери мать
+матерью мать
+дочери дочь
+дочерью дочь
+меня я
+мне я
+мной я
+тебя ты
+тебе ты
+тобой ты
+его он
+ему он
+нём он
+него он
+нему он
+ним он
+её она
+ей она
+ею она
+неё она
+ней она
+нас мы
+нам мы
+нами мы
+вас вы
+вам вы
+вами вы
+их они
+им они
+ими они
+них они
+ними они
+этого этот
+этому этот
+этим этот
+этом этот
+эта этот
+эту этот
+этой этот
+это этот
+эти этот
+этих этот
+этими этот
+того тот
+тому тот
+той тот
+ту тот
+те тот
+тех тот
+тем тот
+теми тот
+всего весь
+всему весь
+всем весь
+всех весь
+все весь
+вся весь
+всю весь
+всей весь
+всё весь
+кого кто
+кому кто
+кем кто
+ком кто
+чего что
+чему что
+чем что
+чём что
+моего мой
+моему мой
+моя мой
+мою мой
+моей мой
+мои мой
+моих мой
+твоего твой
+твоя твой
+твою твой
+своего свой
+своя свой
+свою свой
+своей свой
+свои свой
+своих свой
+себе себя
+собой себя
+)";
+
+// ------------------------------------------------------------------ French
+
+// Irregular plurals and the commonest irregular verb forms that the spelling
+// dictionary does not lead back to their infinitive, without accents where
+// the dictionaries drop them.
+constexpr const char* kFrench = R"(yeux œil
+messieurs monsieur
+mesdames madame
+mesdemoiselles mademoiselle
+cieux ciel
+aïeux aïeul
+travaux travail
+suis être
+es être
+est être
+sommes être
+êtes être
+sont être
+étais être
+était être
+étions être
+étiez être
+étaient être
+été être
+serai être
+sera être
+serons être
+seront être
+serait être
+seraient être
+sois être
+soit être
+soient être
+fut être
+furent être
+ai avoir
+as avoir
+a avoir
+avons avoir
+avez avoir
+ont avoir
+avais avoir
+avait avoir
+avions avoir
+aviez avoir
+avaient avoir
+eu avoir
+aura avoir
+auront avoir
+aurait avoir
+auraient avoir
+ait avoir
+vais aller
+vas aller
+va aller
+vont aller
+ira aller
+iront aller
+irait aller
+fais faire
+fait faire
+faisons faire
+faites faire
+font faire
+fera faire
+feront faire
+ferait faire
+fasse faire
+peux pouvoir
+peut pouvoir
+peuvent pouvoir
+pourra pouvoir
+pourrait pouvoir
+pu pouvoir
+puisse pouvoir
+veux vouloir
+veut vouloir
+veulent vouloir
+voudra vouloir
+voudrait vouloir
+sais savoir
+sait savoir
+savent savoir
+saura savoir
+sache savoir
+dois devoir
+doit devoir
+doivent devoir
+devra devoir
+devrait devoir
+dû devoir
+viens venir
+vient venir
+viennent venir
+viendra venir
+vois voir
+voit voir
+voient voir
+verra voir
+vu voir
+prends prendre
+prend prendre
+prennent prendre
+pris prendre
+prise prendre
+mis mettre
+mise mettre
+dit dire
+dites dire
+au à le
+aux à les
+du de le
+des de un
+)";
+
+}  // namespace
+
+std::string OwnIrregularForms(std::string_view strLanguage) {
+    std::string strOut;
+    if (strLanguage == "EN") {
+        strOut = kEnglish;
+    } else if (strLanguage == "GR") {
+        AddGerman(strOut);
+    } else if (strLanguage == "RU") {
+        strOut = kRussian;
+    } else if (strLanguage == "FR") {
+        strOut = kFrench;
+    }
+    return strOut;
+}

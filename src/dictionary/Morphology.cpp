@@ -1,0 +1,374 @@
+#include "dictionary/Morphology.h"
+
+#include <algorithm>
+
+#include "dictionary/IrregularForms.h"
+#include "dictionary/Transliteration.h"
+#include "platform/Cp1251.h"
+
+namespace {
+
+constexpr unsigned char kSmallYo = 0xB8;  // ё
+constexpr unsigned char kCapitalYo = 0xA8;  // Ё
+constexpr unsigned char kSmallYe = 0xE5;  // е
+
+// Words longer than this are no word of any of the languages: they are
+// neither stemmed nor looked up in the tables.
+constexpr size_t kLongestWord = 40;
+// The spellings of one word that are given to the spelling dictionary, and
+// the dictionary forms kept.
+constexpr size_t kMostSpellings = 8;
+constexpr size_t kMostLemmas = 8;
+
+void AddUnique(std::vector<std::string>& list, std::string str) {
+    if (str.empty()) return;
+    if (std::find(list.begin(), list.end(), str) == list.end()) list.push_back(std::move(str));
+}
+
+std::string Capitalised(std::string str) {
+    if (!str.empty()) str[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(str[0])));
+    return str;
+}
+
+bool IsAscii(std::string_view str) {
+    return std::all_of(str.begin(), str.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ä ö ü for the two letters that spell them, ß for ss.
+struct Umlaut {
+    const char* pszPlain;
+    const char* pszUtf8;
+};
+constexpr Umlaut kUmlauts[] = {
+    {"ae", "ä"}, {"oe", "ö"}, {"ue", "ü"}, {"Ae", "Ä"}, {"Oe", "Ö"}, {"Ue", "Ü"}, {"ss", "ß"},
+};
+
+// The German spellings of an ASCII word: each choice of the letter pairs
+// that may stand for an umlaut or ß, the word as it is first.
+void GermanSpellings(std::string_view word, std::vector<std::string>& out) {
+    struct Place {
+        size_t nAt;
+        const Umlaut* pUmlaut;
+    };
+    std::vector<Place> places;
+    for (size_t i = 0; i + 1 < word.size(); ++i)
+        for (const Umlaut& u : kUmlauts)
+            if (word.substr(i, 2) == u.pszPlain) {
+                places.push_back({i, &u});
+                ++i;
+                break;
+            }
+    if (places.size() > 4) places.resize(4);  // 16 spellings at most
+    // The choices with the most pairs turned first: "Haeuser" is Häuser.
+    std::vector<unsigned> masks;
+    for (unsigned m = 0; m < (1u << places.size()); ++m) masks.push_back(m);
+    std::stable_sort(masks.begin(), masks.end(),
+                     [](unsigned a, unsigned b) { return __builtin_popcount(a) > __builtin_popcount(b); });
+    std::vector<std::string> turned;
+    for (unsigned m : masks) {
+        if (m == 0) continue;
+        std::string str;
+        size_t nFrom = 0;
+        for (size_t k = 0; k < places.size(); ++k) {
+            if (!(m & (1u << k))) continue;
+            str += word.substr(nFrom, places[k].nAt - nFrom);
+            str += places[k].pUmlaut->pszUtf8;
+            nFrom = places[k].nAt + 2;
+        }
+        str += word.substr(nFrom);
+        turned.push_back(std::move(str));
+    }
+    AddUnique(out, std::string(word));
+    for (std::string& s : turned) AddUnique(out, std::move(s));
+}
+
+// Suffixes of our own: an ending and what replaces it, for forms that
+// neither the tables nor the spelling dictionary lead back. Each candidate
+// counts only where the dictionary has it, so the list may be generous.
+struct Suffix {
+    const char* pszEnding;
+    const char* pszReplacement;
+};
+
+constexpr Suffix kEnglishSuffixes[] = {
+    {"ies", "y"}, {"ied", "y"}, {"iest", "y"}, {"ier", "y"}, {"ily", "y"}, {"ves", "f"}, {"ves", "fe"},
+    {"es", ""},   {"s", ""},    {"ed", ""},    {"ed", "e"},  {"d", ""},    {"ing", ""},  {"ing", "e"},
+    {"est", ""},  {"est", "e"}, {"er", ""},    {"er", "e"},  {"ly", ""},   {"ness", ""}, {"'s", ""},
+    {"s'", ""},
+};
+constexpr Suffix kGermanSuffixes[] = {
+    {"ern", ""},  {"en", ""},   {"n", ""},    {"e", ""},    {"es", ""},   {"s", ""},    {"er", ""},
+    {"em", ""},   {"st", "en"}, {"t", "en"},  {"te", "en"}, {"ten", "en"}, {"tet", "en"}, {"test", "en"},
+    {"et", "en"}, {"e", "en"},  {"end", "en"}, {"ere", ""}, {"eren", ""}, {"erer", ""},  {"eres", ""},
+    {"erem", ""}, {"ste", ""},  {"sten", ""}, {"ster", ""}, {"stes", ""}, {"stem", ""},  {"este", ""},
+    {"esten", ""}, {"ungen", "ung"}, {"innen", "in"},
+};
+constexpr Suffix kRussianSuffixes[] = {
+    // nouns
+    {"ами", "а"}, {"ами", "о"}, {"ами", ""},  {"ями", "я"}, {"ями", "ь"}, {"ями", "е"}, {"ах", "а"},
+    {"ах", "о"},  {"ах", ""},   {"ях", "я"},  {"ях", "ь"},  {"ях", "е"},  {"ов", ""},   {"ев", "й"},
+    {"ев", "ь"},  {"ей", "ь"},  {"ей", "я"},  {"ей", "е"},  {"ом", ""},   {"ом", "о"},  {"ем", "ь"},
+    {"ем", "е"},  {"ем", "й"},  {"ой", "а"},  {"ою", "а"},  {"ей", "я"},  {"ам", "а"},  {"ам", ""},
+    {"ям", "я"},  {"ям", "ь"},  {"и", "ь"},   {"и", "я"},   {"и", "а"},   {"и", "ия"},  {"ии", "ия"},
+    {"ии", "ие"}, {"ию", "ия"}, {"ией", "ия"}, {"ия", "ие"}, {"ы", "а"},   {"ы", ""},    {"у", "а"},
+    {"у", ""},    {"у", "о"},   {"ю", "я"},   {"ю", "ь"},   {"е", "а"},   {"е", ""},    {"е", "о"},
+    {"е", "я"},   {"а", ""},    {"а", "о"},   {"я", "ь"},   {"я", "е"},   {"я", "й"},   {"ь", ""},
+    // adjectives
+    {"ого", "ый"}, {"ого", "ой"}, {"ого", "ий"}, {"его", "ий"}, {"ому", "ый"}, {"ому", "ой"}, {"ему", "ий"},
+    {"ыми", "ый"}, {"ими", "ий"}, {"ых", "ый"}, {"ых", "ой"}, {"их", "ий"}, {"ая", "ый"}, {"ая", "ой"},
+    {"яя", "ий"}, {"ое", "ый"},  {"ое", "ой"},  {"ее", "ий"},  {"ые", "ый"}, {"ие", "ий"}, {"ым", "ый"},
+    {"им", "ий"}, {"ую", "ый"},  {"юю", "ий"},  {"ой", "ый"},  {"ей", "ий"}, {"ом", "ый"}, {"ем", "ий"},
+    // verbs
+    {"ет", "ть"}, {"ёт", "ть"},  {"ит", "ить"}, {"ют", "ть"},  {"ут", "ть"}, {"ят", "ить"}, {"ат", "ать"},
+    {"ешь", "ть"}, {"ишь", "ить"}, {"ем", "ть"}, {"им", "ить"}, {"ете", "ть"}, {"ите", "ить"}, {"ю", "ть"},
+    {"у", "ть"},  {"ал", "ать"}, {"ала", "ать"}, {"али", "ать"}, {"ало", "ать"}, {"ял", "ять"},
+    {"яла", "ять"}, {"яли", "ять"}, {"ил", "ить"}, {"ила", "ить"}, {"или", "ить"}, {"ило", "ить"},
+    {"ел", "еть"}, {"ела", "еть"}, {"ели", "еть"}, {"ует", "овать"}, {"уют", "овать"}, {"ую", "овать"},
+    {"ующий", "овать"}, {"ющий", "ть"}, {"ащий", "ать"}, {"ящий", "ить"}, {"анный", "ать"},
+    {"енный", "ить"}, {"ённый", "ить"}, {"ия", "ие"}, {"ием", "ие"}, {"ию", "ие"}, {"ий", "ие"},
+};
+constexpr Suffix kFrenchSuffixes[] = {
+    {"s", ""},     {"x", ""},     {"es", ""},    {"e", ""},     {"ee", "er"},  {"ees", "er"},
+    {"es", "er"},  {"e", "er"},   {"ant", "er"}, {"ait", "er"}, {"ais", "er"}, {"aient", "er"},
+    {"ons", "er"}, {"ez", "er"},  {"ent", "er"}, {"era", "er"}, {"erait", "er"}, {"eront", "er"},
+    {"it", "ir"},  {"issent", "ir"}, {"issons", "ir"}, {"issez", "ir"}, {"issait", "ir"}, {"i", "ir"},
+    {"is", "ir"},  {"ie", "ir"},  {"aux", "al"}, {"euse", "eux"}, {"euses", "eux"}, {"ive", "if"},
+    {"ives", "if"}, {"ment", ""}, {"ement", ""}, {"ement", "e"}, {"elle", "el"}, {"elles", "el"},
+    {"enne", "en"}, {"ennes", "en"}, {"ere", "er"}, {"eres", "er"},
+};
+
+template <size_t N>
+void ApplySuffixes(const std::string& lower, const Suffix (&suffixes)[N], size_t nShortestStem,
+                   std::vector<std::string>& out) {
+    for (const Suffix& s : suffixes) {
+        std::string ending = Utf8ToCp1251(s.pszEnding);
+        if (lower.size() < ending.size() + nShortestStem || !lower.ends_with(ending)) continue;
+        std::string str = lower.substr(0, lower.size() - ending.size()) + Utf8ToCp1251(s.pszReplacement);
+        AddUnique(out, std::move(str));
+    }
+}
+
+}  // namespace
+
+std::string FoldYo(std::string_view word) {
+    std::string str = ToLower1251(word);
+    for (char& c : str)
+        if (static_cast<unsigned char>(c) == kSmallYo) c = static_cast<char>(kSmallYe);
+    return str;
+}
+
+CMorphology::CMorphology(const std::string& strLanguage, IWordStemsProvider* pProvider)
+    : m_strLanguage(strLanguage) {
+    AddIrregularForms(OwnIrregularForms(strLanguage));
+    if (!pProvider) return;
+    AddIrregularForms(pProvider->IrregularForms(strLanguage));
+    m_pStems = pProvider->OpenStems(strLanguage);
+    // French arrives without its accents: the entries of the spelling
+    // dictionary tell which letters had which.
+    if (m_pStems && strLanguage == "FR") {
+        for (const std::string& strEntry : m_pStems->Entries()) AddAccentedEntry(strEntry);
+        std::sort(m_accented.begin(), m_accented.end());
+        m_accented.erase(std::unique(m_accented.begin(), m_accented.end()), m_accented.end());
+    }
+}
+
+void CMorphology::AddAccentedEntry(const std::string& strUtf8) {
+    bool bOk = true;
+    std::string strPlain = ToLower1251(Utf8ToCp1251Transliterated(strUtf8, '?', &bOk));
+    // Only entries whose letters change without their marks matter.
+    if (!bOk || strPlain.size() < 2 || IsAscii(strUtf8)) return;
+    m_accented.emplace_back(std::move(strPlain), strUtf8);
+}
+
+size_t CMorphology::AddIrregularForms(std::string_view strUtf8) {
+    size_t nAdded = 0;
+    size_t nStart = 0;
+    while (nStart < strUtf8.size()) {
+        size_t nEnd = strUtf8.find('\n', nStart);
+        if (nEnd == std::string_view::npos) nEnd = strUtf8.size();
+        std::string_view line = strUtf8.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+
+        std::vector<std::string> fields;
+        std::string strField;
+        bool bOk = true;
+        auto take = [&] {
+            if (strField.empty()) return;
+            bool bFieldOk = true;
+            std::string str = Utf8ToCp1251Transliterated(strField, '?', &bFieldOk);
+            if (!bFieldOk || str.size() > kLongestWord) bOk = false;
+            fields.push_back(std::move(str));
+            strField.clear();
+        };
+        for (char c : line) {
+            if (c == ' ' || c == '\t' || c == '\r') {
+                take();
+            } else {
+                strField += c == '_' ? ' ' : c;
+            }
+        }
+        take();
+        if (!bOk || fields.size() < 2) continue;
+        std::string strKey = FoldYo(fields[0]);
+        std::vector<std::string>& lemmas = m_irregular[strKey];
+        size_t nBefore = lemmas.size();
+        for (size_t i = 1; i < fields.size() && lemmas.size() < kMostLemmas; ++i)
+            if (FoldYo(fields[i]) != strKey) AddUnique(lemmas, fields[i]);
+        if (lemmas.empty()) {
+            m_irregular.erase(strKey);
+        } else if (lemmas.size() > nBefore) {
+            ++nAdded;
+        }
+    }
+    return nAdded;
+}
+
+void CMorphology::RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const {
+    // The entries whose letters without accents share the longest beginning
+    // with the word lend it their accents there: "preferons" takes those of
+    // "préférer" for "prefer", "entrees" those of "entrée".
+    auto it = std::lower_bound(m_accented.begin(), m_accented.end(), std::make_pair(strPlain, std::string()));
+    auto commonPrefix = [&](const std::string& a) {
+        size_t n = 0;
+        while (n < a.size() && n < strPlain.size() && a[n] == strPlain[n]) ++n;
+        return n;
+    };
+    size_t nBest = 0;
+    std::vector<const std::pair<std::string, std::string>*> best;
+    auto consider = [&](const std::pair<std::string, std::string>& entry) {
+        size_t n = commonPrefix(entry.first);
+        if (n < 3 || n < nBest) return;
+        if (n > nBest) best.clear();
+        nBest = n;
+        best.push_back(&entry);
+    };
+    // Neighbours on both sides of the place the word would have.
+    for (auto p = it; p != m_accented.end() && p - it < 6; ++p) consider(*p);
+    for (auto p = it; p != m_accented.begin() && it - p < 6;) consider(*--p);
+    for (const auto* pEntry : best) {
+        // Walk the accented entry letter by letter beside the plain one.
+        std::u32string accented = Utf8ToCodePoints(pEntry->second);
+        std::string strOut;
+        size_t nPlain = 0;
+        for (char32_t cp : accented) {
+            if (nPlain >= nBest) break;
+            std::string strLetter;
+            AppendUtf8(strLetter, cp);
+            bool bLetterOk = true;
+            std::string strPlainLetter = ToLower1251(Utf8ToCp1251Transliterated(strLetter, '?', &bLetterOk));
+            if (!bLetterOk || nPlain + strPlainLetter.size() > nBest) break;
+            strOut += strLetter;
+            nPlain += strPlainLetter.size();
+        }
+        strOut += Cp1251ToUtf8(strPlain.substr(nPlain));
+        AddUnique(spellings, std::move(strOut));
+        if (spellings.size() >= kMostSpellings) return;
+    }
+}
+
+std::vector<std::string> CMorphology::Spellings(std::string_view lower, std::string_view word) const {
+    std::vector<std::string> out;
+    AddUnique(out, Cp1251ToUtf8(word));
+    if (m_strLanguage == "RU") {
+        // ё written as е, and the other way round, for the spelling dictionary.
+        std::string strYe = FoldYo(word);
+        if (strYe != lower) AddUnique(out, Cp1251ToUtf8(strYe));
+    } else if (m_strLanguage == "GR" && IsAscii(word)) {
+        std::vector<std::string> german;
+        GermanSpellings(word, german);
+        // A word read without its capital may be a noun.
+        if (lower == word) GermanSpellings(Capitalised(std::string(word)), german);
+        for (std::string& s : german) AddUnique(out, std::move(s));
+    } else if (m_strLanguage == "FR" && IsAscii(word) && !m_accented.empty()) {
+        RestoreAccents(std::string(lower), out);
+    }
+    if (lower != word) AddUnique(out, Cp1251ToUtf8(lower));
+    if (out.size() > kMostSpellings) out.resize(kMostSpellings);
+    return out;
+}
+
+void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string>& lemmas) const {
+    if (m_strLanguage == "EN") {
+        ApplySuffixes(lower, kEnglishSuffixes, 2, lemmas);
+        // A doubled consonant before -ing, -ed, -er, -est: running -> run.
+        for (const char* pszEnding : {"ing", "ed", "er", "est"}) {
+            std::string_view ending = pszEnding;
+            if (lower.size() < ending.size() + 3 || !lower.ends_with(ending)) continue;
+            std::string stem = lower.substr(0, lower.size() - ending.size());
+            if (stem[stem.size() - 1] == stem[stem.size() - 2]) AddUnique(lemmas, stem.substr(0, stem.size() - 1));
+        }
+    } else if (m_strLanguage == "GR") {
+        ApplySuffixes(lower, kGermanSuffixes, 3, lemmas);
+        // The participle of a weak verb: gemacht -> machen, aufgemacht -> aufmachen.
+        size_t nGe = lower.find("ge");
+        if (nGe != std::string::npos && nGe <= 4 && lower.size() > nGe + 4) {
+            for (const char* pszEnding : {"t", "et", "te", "ten", "ter", "tes", "tem"}) {
+                std::string_view ending = pszEnding;
+                if (!lower.ends_with(ending) || lower.size() < nGe + 2 + ending.size() + 2) continue;
+                std::string stem = lower.substr(0, nGe) +
+                                   lower.substr(nGe + 2, lower.size() - nGe - 2 - ending.size());
+                AddUnique(lemmas, stem + "en");
+                AddUnique(lemmas, stem + "n");
+            }
+        }
+        // German nouns stand capitalised in the dictionaries.
+        size_t n = lemmas.size();
+        for (size_t i = 0; i < n; ++i) AddUnique(lemmas, Capitalised(lemmas[i]));
+    } else if (m_strLanguage == "RU") {
+        std::string str = lower;
+        // A reflexive verb without its -ся or -сь: учится -> учить(ся).
+        for (const char* pszEnding : {"ся", "сь"}) {
+            std::string ending = Utf8ToCp1251(pszEnding);
+            if (str.size() > ending.size() + 3 && str.ends_with(ending)) {
+                std::string stem = str.substr(0, str.size() - ending.size());
+                ApplySuffixes(stem, kRussianSuffixes, 2, lemmas);
+                for (size_t i = 0, n = lemmas.size(); i < n; ++i) AddUnique(lemmas, lemmas[i] + ending);
+            }
+        }
+        ApplySuffixes(FoldYo(str), kRussianSuffixes, 2, lemmas);
+    } else if (m_strLanguage == "FR") {
+        ApplySuffixes(lower, kFrenchSuffixes, 3, lemmas);
+    }
+}
+
+std::vector<std::string> CMorphology::Lemmas(std::string_view word) const {
+    std::vector<std::string> lemmas;
+    if (word.empty() || word.size() > kLongestWord) return lemmas;
+    const std::string lower = ToLower1251(word);
+    const std::string key = FoldYo(word);
+    if (auto it = m_irregular.find(key); it != m_irregular.end())
+        for (const std::string& s : it->second) AddUnique(lemmas, s);
+
+    if (m_pStems) {
+        for (const std::string& strSpelling : Spellings(lower, word)) {
+            bool bAny = false;
+            for (const std::string& strStem : m_pStems->Stems(strSpelling)) {
+                bool bOk = true;
+                std::string str = Utf8ToCp1251Transliterated(strStem, '?', &bOk);
+                if (!bOk || FoldYo(str) == key) continue;
+                AddUnique(lemmas, std::move(str));
+                bAny = true;
+            }
+            // The first spelling that the dictionary leads back is the word.
+            if (bAny) break;
+        }
+    }
+    // Suffixes of our own only where nothing better knew the word: they
+    // guess, and a guess must not hide what a dictionary said.
+    if (lemmas.empty()) SuffixLemmas(lower, lemmas);
+    // The word itself is no dictionary form of its own.
+    lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(),
+                                [&](const std::string& s) { return s == word; }),
+                 lemmas.end());
+    return lemmas;
+}
+
+bool CMorphology::Knows(std::string_view word) const {
+    if (word.empty() || word.size() > kLongestWord) return false;
+    if (m_irregular.count(FoldYo(word))) return true;
+    if (!m_pStems) return false;
+    const std::string lower = ToLower1251(word);
+    for (const std::string& strSpelling : Spellings(lower, word))
+        if (m_pStems->Spell(strSpelling)) return true;
+    return false;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/WordStems.h"
+
+// The dictionary forms that an inflected word of one language may stand for
+// ("went" -> "go", "Haeuser" -> "Haus", "окон" -> "окно"), as the dictionaries
+// spell them: code page 1251, with the letters the code page lacks spelled
+// out (ä -> ae, é -> e). Three sources, tried in this order:
+// - tables of irregular forms: the system's (WordNet's lists for English)
+//   and our own (German strong verbs, umlaut plurals and comparatives,
+//   Russian suppletive forms and fleeting vowels, French irregular plurals
+//   and verbs, common English forms);
+// - the system's spelling dictionary (Hunspell), given the word with its
+//   real letters: German ae/oe/ue/ss are turned back into ä/ö/ü/ß and French
+//   letters without their accents are given back the accents of the
+//   dictionary's own entries, each candidate tried;
+// - a few suffixes of our own per language, for forms neither knows.
+// Russian ё and е count alike everywhere.
+class CMorphology {
+public:
+    // The morphology of the language (a code of the language table); the
+    // provider may be null or know nothing of the language, which leaves
+    // only the tables of our own.
+    CMorphology(const std::string& strLanguage, IWordStemsProvider* pProvider);
+
+    // The dictionary forms the word may be a form of, the likeliest first,
+    // without the word itself; at most a handful. Case as the sources give
+    // it (German nouns capitalised).
+    std::vector<std::string> Lemmas(std::string_view word) const;
+
+    // Whether the word is a word of the language as the tables and the
+    // spelling dictionary know it, inflected forms included. Cheap enough
+    // to judge the readings of a word: a few hash lookups and at most a few
+    // calls of the spelling dictionary.
+    bool Knows(std::string_view word) const;
+
+    // Adds lists of irregular forms: lines of a form followed by its
+    // dictionary forms, separated by spaces or tabs, UTF-8 ("went go",
+    // "better good well"); underscores stand for spaces. Lines that are not
+    // of that shape are skipped. Returns the number of forms added.
+    size_t AddIrregularForms(std::string_view strUtf8);
+
+    // Whether the spelling dictionary of the system was found.
+    bool HasStems() const { return m_pStems != nullptr; }
+
+private:
+    std::vector<std::string> Spellings(std::string_view lower, std::string_view word) const;
+    void AddAccentedEntry(const std::string& strUtf8);
+    void RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const;
+    void SuffixLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;
+
+    std::string m_strLanguage;
+    std::unique_ptr<IWordStems> m_pStems;
+    // Irregular forms by their lower-case spelling (ё as е), to their
+    // dictionary forms.
+    std::unordered_map<std::string, std::vector<std::string>> m_irregular;
+    // French: the entries of the spelling dictionary with accents, by their
+    // lower-case spelling without them, sorted for the nearest match.
+    std::vector<std::pair<std::string, std::string>> m_accented;
+};
+
+// The lower-case form with ё as е: the key under which Russian words that
+// differ only in these letters count as one.
+std::string FoldYo(std::string_view word);

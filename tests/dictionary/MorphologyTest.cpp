@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/Morphology.h"
+#include "fakes/FakeWordStems.h"
+#include "platform/Cp1251.h"
+#include "dictionary/Transliteration.h"
+
+namespace {
+
+std::string W(const std::string& strUtf8) {
+    return Utf8ToCp1251Transliterated(strUtf8);
+}
+
+std::vector<std::string> Utf8(const std::vector<std::string>& words) {
+    std::vector<std::string> out;
+    for (const std::string& s : words) out.push_back(Cp1251ToUtf8(s));
+    return out;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& str) {
+    return std::find(list.begin(), list.end(), str) != list.end();
+}
+
+}  // namespace
+
+TEST(Morphology, ReadsListsOfIrregularFormsAndSkipsWhatIsNoLine) {
+    CMorphology morphology("EN", nullptr);
+    EXPECT_EQ(morphology.AddIrregularForms("went go\nbetter good well\r\n\nlonely\n  \nis is\n"
+                                           "ate\teat\nset_up set_up\nput_up put_up_with\n\xFF\xFE bad\n"),
+              4u);
+    EXPECT_EQ(Utf8(morphology.Lemmas("went")), (std::vector<std::string>{"go"}));
+    EXPECT_EQ(Utf8(morphology.Lemmas("better")), (std::vector<std::string>{"good", "well"}));
+    EXPECT_EQ(Utf8(morphology.Lemmas("ate")), (std::vector<std::string>{"eat"}));
+    EXPECT_EQ(Utf8(morphology.Lemmas("put up")), (std::vector<std::string>{"put up with"}));
+    EXPECT_TRUE(morphology.Knows("went"));
+    EXPECT_FALSE(morphology.Knows("lonely"));
+}
+
+TEST(Morphology, OwnTablesCoverWhatTheSpellingDictionariesMiss) {
+    struct Case {
+        const char* lang;
+        const char* word;    // UTF-8, before transliteration
+        const char* lemma;   // one of the lemmas
+    };
+    const Case kCases[] = {
+        {"GR", "ging", "gehen"},       {"GR", "gegangen", "gehen"},  {"GR", "sieht", "sehen"},
+        {"GR", "siehst", "sehen"},     {"GR", "war", "sein"},        {"GR", "Bücher", "Buch"},
+        {"GR", "Äpfeln", "Apfel"},     {"GR", "größer", "groß"},     {"GR", "besten", "gut"},
+        {"GR", "gingen", "gehen"},     {"GR", "dem", "der"},         {"RU", "людей", "человек"},
+        {"RU", "дети", "ребёнок"},     {"RU", "шёл", "идти"},        {"RU", "шел", "идти"},
+        {"RU", "хочу", "хотеть"},      {"RU", "лучше", "хороший"},   {"RU", "окон", "окно"},
+        {"RU", "днём", "день"},        {"RU", "времени", "время"},   {"FR", "yeux", "œil"},
+        {"FR", "messieurs", "monsieur"}, {"FR", "était", "être"},    {"EN", "is", "be"},
+        {"EN", "them", "they"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.word);
+        CMorphology morphology(c.lang, nullptr);
+        EXPECT_TRUE(Contains(morphology.Lemmas(W(c.word)), W(c.lemma)));
+        EXPECT_TRUE(morphology.Knows(W(c.word)));
+    }
+}
+
+TEST(Morphology, GivesTheSpellingDictionaryTheRealLetters) {
+    struct Case {
+        const char* lang;
+        const char* read;       // as the dictionaries spell it
+        const char* asked;      // the spelling that the stems are given for
+        const char* stem;       // UTF-8 from the spelling dictionary
+        const char* lemma;      // as the dictionaries spell it
+    };
+    const Case kCases[] = {
+        {"GR", "Haeuser", "Häuser", "Haus", "Haus"},
+        {"GR", "Strassen", "Straßen", "Straße", "Strasse"},
+        {"GR", "zeilen", "Zeilen", "Zeile", "Zeile"},  // a noun read without its capital
+        {"FR", "entrees", "entrées", "entrée", "entree"},
+        {"FR", "preferons", "préférons", "préférer", "preferer"},
+        {"RU", "пришел", "пришел", "прийти", "прийти"},
+        {"EN", "studies", "studies", "study", "study"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.read);
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = c.lang;
+        provider.m_pStems->m_stems[c.asked] = {c.stem};
+        provider.m_pStems->m_entries = {"entrée", "préférer", "préface", "entre"};
+        CMorphology morphology(c.lang, &provider);
+        EXPECT_TRUE(morphology.HasStems());
+        EXPECT_TRUE(Contains(morphology.Lemmas(W(c.read)), W(c.lemma)));
+        EXPECT_TRUE(morphology.Knows(W(c.read)));
+    }
+}
+
+TEST(Morphology, SuffixesGuessOnlyWhereNothingElseKnewTheWord) {
+    CFakeWordStemsProvider provider;
+    provider.m_pStems->m_stems["cats"] = {"cat"};
+    CMorphology morphology("EN", &provider);
+    EXPECT_EQ(Utf8(morphology.Lemmas("cats")), (std::vector<std::string>{"cat"}));
+    std::vector<std::string> guessed = morphology.Lemmas("jumped");
+    EXPECT_TRUE(Contains(guessed, "jump"));
+    EXPECT_TRUE(Contains(morphology.Lemmas("running"), "run"));
+    EXPECT_TRUE(morphology.Lemmas("ox").empty());
+}
+
+TEST(Morphology, BadWordsGiveNothing) {
+    CFakeWordStemsProvider provider;
+    provider.m_strLanguage = "GR";
+    CMorphology morphology("GR", &provider);
+    std::string strBinary;
+    for (int i = 1; i < 256; ++i) strBinary += static_cast<char>(i);
+    for (const std::string& str : {std::string(), std::string(300, '-'), std::string(1000, 'e'),
+                                   std::string("aeoeueaeoeueaeoeueaeoeue"), strBinary.substr(0, 40),
+                                   std::string(3, '\'')}) {
+        SCOPED_TRACE(str.size());
+        EXPECT_LE(morphology.Lemmas(str).size(), 64u);
+        morphology.Knows(str);
+    }
+    // The German spellings of a word of many letter pairs are bounded.
+    ASSERT_NE(provider.m_pLast, nullptr);
+    EXPECT_LE(provider.m_pLast->m_asked.size(), 64u);
+}
