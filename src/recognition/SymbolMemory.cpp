@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -45,23 +46,46 @@ std::int32_t ParseKey(std::string_view field) {
     return static_cast<std::int32_t>(nValue);
 }
 
-bool ReadWholeFile(int fd, std::string& strText) {
+// Until the platform's file functions are there: the same contracts.
+bool ReadWholeFile(const std::string& strPath, std::string& strData, std::string& strError) {
+    strData.clear();
+    int fd = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        int nErrno = errno;
+        strError = "cannot open " + strPath + ": " + std::strerror(nErrno);
+        errno = nErrno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        bool bDir = S_ISDIR(st.st_mode);
+        strError = strPath + (bDir ? " is a folder" : " is not a regular file");
+        errno = bDir ? EISDIR : EINVAL;
+        return false;
+    }
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) return true;
+        if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
+            int nErrno = errno;
+            ::close(fd);
+            strError = "cannot read " + strPath + ": " + std::strerror(nErrno);
+            errno = nErrno;
             return false;
         }
-        strText.append(buffer, static_cast<std::size_t>(n));
+        strData.append(buffer, static_cast<std::size_t>(n));
     }
+    ::close(fd);
+    return true;
 }
 
-bool WriteAll(int fd, const std::string& strText) {
+bool WriteAll(int fd, std::string_view bytes) {
     std::size_t nDone = 0;
-    while (nDone < strText.size()) {
-        ssize_t n = ::write(fd, strText.data() + nDone, strText.size() - nDone);
+    while (nDone < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -71,14 +95,8 @@ bool WriteAll(int fd, const std::string& strText) {
     return true;
 }
 
-// Writes the text to a new file beside the target and renames it over the
-// target, so that the old file stays whole until the new one is complete,
-// and stays as it was when anything fails. A target that exists but may not
-// be written (a read-only file) or is not a regular file is left alone, as
-// opening it for writing would have failed. A symbolic link keeps pointing
-// at its file, which is the one replaced.
-bool ReplaceFile(std::string strPath, const std::string& strText) {
-    if (strPath.empty()) return false;
+bool ReplaceFileContents(std::string strPath, std::string_view bytes, std::string& strError) {
+    const std::string strShown = strPath;
     struct stat st {};
     if (::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* pszReal = ::realpath(strPath.c_str(), nullptr)) {
@@ -87,23 +105,70 @@ bool ReplaceFile(std::string strPath, const std::string& strText) {
         }
     }
     bool bExists = ::stat(strPath.c_str(), &st) == 0;
-    if (bExists && (!S_ISREG(st.st_mode) || ::access(strPath.c_str(), W_OK) != 0)) return false;
-
+    if (bExists && !S_ISREG(st.st_mode)) {
+        strError = "cannot write " + strShown + ": not a regular file";
+        return false;
+    }
+    if (bExists && ::access(strPath.c_str(), W_OK) != 0) {
+        strError = "cannot write " + strShown + ": " + std::strerror(errno);
+        return false;
+    }
     static std::atomic<unsigned> s_nCounter{0};
     std::string strTemp;
     int fd = -1;
     for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
         strTemp = strPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_nCounter++);
-        fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return false;
-    bool bOk = WriteAll(fd, strText);
+    if (fd < 0) {
+        strError = "cannot write " + strShown + ": " + std::strerror(errno);
+        return false;
+    }
+    bool bOk = WriteAll(fd, bytes);
     if (bOk && bExists) ::fchmod(fd, st.st_mode & 07777);
     bOk = bOk && ::fsync(fd) == 0;
+    int nErrno = errno;
     bOk = ::close(fd) == 0 && bOk;
     if (bOk && ::rename(strTemp.c_str(), strPath.c_str()) == 0) return true;
+    if (bOk) nErrno = errno;
     ::unlink(strTemp.c_str());
+    strError = "cannot write " + strShown + ": " + std::strerror(nErrno);
+    return false;
+}
+
+bool CreateNewFile(const std::string& strPath, std::string_view bytes, unsigned nMode, std::string& strError) {
+    int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
+    if (fd < 0) {
+        int nErrno = errno;
+        strError = "cannot create " + strPath + ": " + std::strerror(nErrno);
+        errno = nErrno;
+        return false;
+    }
+    bool bOk = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int nErrno = errno;
+    bOk = ::close(fd) == 0 && bOk;
+    if (bOk) return true;
+    ::unlink(strPath.c_str());
+    strError = "cannot write " + strPath + ": " + std::strerror(nErrno);
+    errno = nErrno;
+    return false;
+}
+
+constexpr const char* kCaption = "Hoverlex";
+
+// A file is a memory when it is empty (a memory without symbols) or holds
+// at least one section header; anything else is somebody else's file.
+bool IsMemoryText(std::string_view strText) {
+    if (strText.empty()) return true;
+    for (std::size_t nPos = 0; nPos <= strText.size();) {
+        std::size_t nEnd = strText.find('\n', nPos);
+        if (nEnd == std::string_view::npos) nEnd = strText.size();
+        std::string_view line = strText.substr(nPos, nEnd - nPos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (HeaderTable(line) >= 0) return true;
+        nPos = nEnd + 1;
+    }
     return false;
 }
 
@@ -114,40 +179,82 @@ CSymbolMemory::CSymbolMemory(std::string strPath) : m_strMemFile(std::move(strPa
 }
 
 CSymbolMemory::~CSymbolMemory() {
-    if (m_nMode == 1) SaveMemory(m_strMemFile);
+    if (m_nMode == 1) FlushMemory(true);
 }
 
 const char* CSymbolMemory::TableName(ETable table) {
     return kTableNames[static_cast<int>(table)];
 }
 
+void CSymbolMemory::SetMessageBox(IMessageBox* pMessageBox) {
+    m_pMessageBox = pMessageBox;
+    if (!m_pMessageBox) return;
+    std::vector<std::string> pending;
+    pending.swap(m_pending);
+    for (const std::string& strText : pending) m_pMessageBox->MessageBox(strText, kCaption);
+}
+
+void CSymbolMemory::Report(const std::string& strText) {
+    if (m_pMessageBox)
+        m_pMessageBox->MessageBox(strText, kCaption);
+    else
+        m_pending.push_back(strText);
+}
+
+bool CSymbolMemory::ReadMemoryText(const std::string& strPath, std::string& strText, bool& bMissing) {
+    std::string strError;
+    bMissing = false;
+    if (ReadWholeFile(strPath, strText, strError)) {
+        if (IsMemoryText(strText)) return true;
+        m_strLastError = strPath + " is not a symbols memory file: it is not empty and holds no section of one";
+        return false;
+    }
+    bMissing = errno == ENOENT;
+    m_strLastError = strError;
+    return false;
+}
+
 int CSymbolMemory::LoadMemory(const std::string& strPath) {
-    int fd = strPath.empty() ? -1 : ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // Only a file that is not there is created with the current tables:
-        // one that exists but cannot be read is somebody's memory, and
-        // writing over it would lose it.
-        if (errno == ENOENT || strPath.empty()) SaveMemory(strPath);
+    if (strPath.empty()) {
+        // No file: the memory lives in no file (the teaching tool works so).
+        m_strLastError = "no memory file is chosen";
         return -1;
     }
-    struct stat st {};
     std::string strText;
-    bool bRead = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadWholeFile(fd, strText);
-    ::close(fd);
-    if (!bRead) return -1;
-    ReadSections(strText);
+    bool bMissing = false;
+    if (!ReadMemoryText(strPath, strText, bMissing)) {
+        if (bMissing) {
+            // Only a file that is not there is created with the current
+            // tables: one that exists but cannot be read, or holds something
+            // else, is somebody's, and writing over it would lose it.
+            if (SaveMemory(strPath) == 1) return -1;
+            const std::string strError = m_strLastError;
+            if (m_reported.insert(strError).second)
+                Report("The symbols memory file cannot be created: " + strError + ".");
+            m_strLastError = strError;
+            return -1;
+        }
+        const std::string strError = m_strLastError;
+        if (m_reported.insert(strError).second)
+            Report("The symbols memory file cannot be used: " + strError + ". It is left as it is.");
+        return -1;
+    }
+    ReadSections(strText, &m_aTables);
+    m_bVoteIndex = false;
     return 1;
 }
 
-// Reads every section wherever it stands: a header line starts its table, an
-// entry line (one with a bar) in a section sets the entry for its key, and
-// any other line ends the section, so that the entry lines after it are
-// skipped until the next header. A file written by this system reads exactly
-// as the sections in their fixed order would; a missing, empty, repeated or
-// out-of-order section costs nothing that follows it. Lines may be of any
-// length; CR LF and a lone LF both end a line.
-void CSymbolMemory::ReadSections(std::string_view strText) {
+// Reads every section wherever it stands: a header line starts its table and
+// an entry line (one with a bar) in a section sets the entry for its key. A
+// file written by this system reads exactly as the sections in their fixed
+// order would; a missing, empty, repeated or out-of-order section costs
+// nothing that follows it. Any other line is damage: it is skipped, and the
+// entries after it still belong to the section they stand in, so that the
+// damage costs no more than its own line. Lines may be of any length; CR LF
+// and a lone LF both end a line. Empty lines lose nothing and are no damage.
+int CSymbolMemory::ReadSections(std::string_view strText, std::array<SymbolTable, kTableCount>* pTables) {
     int nTable = -1;
+    int nDamaged = 0;
     std::size_t nPos = 0;
     while (nPos < strText.size()) {
         std::size_t nEnd = strText.find('\n', nPos);
@@ -158,22 +265,22 @@ void CSymbolMemory::ReadSections(std::string_view strText) {
         } else {
             line = strText.substr(nPos, nEnd - nPos);
             nPos = nEnd + 1;
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         int nHeader = HeaderTable(line);
         if (nHeader >= 0) {
             nTable = nHeader;
             continue;
         }
-        if (nTable < 0) continue;
+        if (line.empty()) continue;
         std::size_t nBar = line.find('|');
-        if (nBar == std::string_view::npos) {
-            nTable = -1;
+        if (nTable < 0 || nBar == std::string_view::npos) {
+            ++nDamaged;
             continue;
         }
-        m_aTables[nTable][ParseKey(line.substr(0, nBar))] = std::string(line.substr(nBar + 1));
+        if (pTables) (*pTables)[nTable][ParseKey(line.substr(0, nBar))] = std::string(line.substr(nBar + 1));
     }
-    m_bVoteIndex = false;
+    return nDamaged;
 }
 
 void CSymbolMemory::WriteSection(std::string& strOut, ETable table) const {
@@ -189,25 +296,108 @@ void CSymbolMemory::WriteSection(std::string& strOut, ETable table) const {
     }
 }
 
+void CSymbolMemory::KeepDamagedCopy(const std::string& strPath, const std::string& strText, int nDamaged) {
+    if (!m_damagedKept.insert(strPath).second) return;
+    // An older copy is never written over: the next free name is taken.
+    std::string strCopy = strPath + ".damaged";
+    std::string strError;
+    bool bKept = false;
+    for (int n = 2; n <= 100; ++n) {
+        if (CreateNewFile(strCopy, strText, 0600, strError)) {
+            bKept = true;
+            break;
+        }
+        if (errno != EEXIST) break;
+        strCopy = strPath + ".damaged-" + std::to_string(n);
+    }
+    const std::string strLines = std::to_string(nDamaged) + (nDamaged == 1 ? " damaged line" : " damaged lines");
+    if (bKept)
+        Report("The symbols memory file " + strPath + " had " + strLines + ", which the memory could not read. " +
+               "The file as it was is kept in " + strCopy + ".");
+    else
+        Report("The symbols memory file " + strPath + " had " + strLines + ", which the memory could not read, " +
+               "and no copy of it could be kept: " + strError + ".");
+}
+
 int CSymbolMemory::SaveMemory(const std::string& strPath) {
+    if (strPath.empty()) {
+        m_strLastError = "no memory file is chosen";
+        return -1;
+    }
+    // The file in its place must be a memory (or missing): a dictionary or
+    // any other file named by mistake is never written over.
+    std::string strOld;
+    bool bMissing = false;
+    if (!ReadMemoryText(strPath, strOld, bMissing)) {
+        if (!bMissing) return -1;
+    } else if (const int nDamaged = ReadSections(strOld, nullptr); nDamaged > 0) {
+        KeepDamagedCopy(strPath, strOld, nDamaged);
+    }
+
     std::string strText;
     for (int i = 0; i < kTableCount; ++i) WriteSection(strText, static_cast<ETable>(i));
-    return ReplaceFile(strPath, strText) ? 1 : -1;
+    std::string strError;
+    if (!ReplaceFileContents(strPath, strText, strError)) {
+        m_strLastError = strError;
+        return -1;
+    }
+    if (strPath == m_strMemFile) {
+        m_bDirty = false;
+        m_reportedSave.clear();
+    }
+    return 1;
+}
+
+int CSymbolMemory::FlushMemory(bool bFinal) {
+    if (!m_bDirty) return 1;
+    if (m_strMemFile.empty()) m_strLastError = "no memory file is chosen";
+    if (!m_strMemFile.empty() && SaveMemory(m_strMemFile) == 1) return 1;
+    // Told once until a save succeeds; the end of the program is told again,
+    // as what was learned is lost then.
+    const std::string strText =
+        "The symbols learned cannot be saved: " + m_strLastError +
+        (bFinal ? ". The symbols learned since the last save are lost."
+                : ". They are kept, and saved with the next symbol learned or when training is switched off.");
+    if (m_reportedSave.insert(strText).second) Report(strText);
+    return -1;
 }
 
 int CSymbolMemory::SetMode(int nMode) {
-    if (m_nMode == 1 && nMode != 1) SaveMemory(m_strMemFile);
+    if (m_nMode == 1 && nMode != 1) FlushMemory();
     m_nMode = nMode;
     return 1;
 }
 
 int CSymbolMemory::ChangeMemoryFile(const std::string& strPath) {
     if (strPath.empty()) return -1;
-    if (strPath != m_strMemFile) {
-        SaveMemory(m_strMemFile);
-        LoadMemory(strPath);
-        m_strMemFile = strPath;
+    if (strPath == m_strMemFile) return 1;
+    // The new file is looked at before anything is written: one that cannot
+    // be used leaves the current file in use and both files as they were.
+    std::string strText;
+    bool bMissing = false;
+    if (!ReadMemoryText(strPath, strText, bMissing) && !bMissing) {
+        const std::string strError = m_strLastError;
+        if (m_reported.insert(strError).second)
+            Report("The symbols memory file is not changed: " + strError + ". " + m_strMemFile +
+                   " stays in use.");
+        return -1;
     }
+    FlushMemory();
+    if (bMissing) {
+        // A new file receives the whole current memory.
+        if (SaveMemory(strPath) != 1) {
+            Report("The symbols memory file is not changed: " + m_strLastError + ". " + m_strMemFile +
+                   " stays in use.");
+            return -1;
+        }
+        m_strMemFile = strPath;
+        m_bDirty = false;
+        m_reportedSave.clear();
+        return 1;
+    }
+    ReadSections(strText, &m_aTables);
+    m_bVoteIndex = false;
+    m_strMemFile = strPath;
     return 1;
 }
 
@@ -216,6 +406,7 @@ void CSymbolMemory::LearnSymbol(ETable table, std::int32_t nKey, const std::stri
     std::string strItem = strSymbol + '|';
     if (strList.find(strItem) != std::string::npos) return;
     strList += strItem;
+    m_bDirty = true;
     if (m_bVoteIndex) IndexEntry(static_cast<int>(table), nKey, strList);
 }
 

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/MessageBox.h"
 #include "platform/Types.h"
 #include "recognition/GlyphImage.h"
 #include "recognition/SymbolAsker.h"
@@ -29,26 +31,46 @@ class CSymbolMemory {
 public:
     // Loads the memory file; a file that does not exist is created, empty.
     explicit CSymbolMemory(std::string strPath);
-    // Writes the memory file when training mode is on.
+    // Writes the memory file when training mode is on and something learned
+    // is not saved yet.
     virtual ~CSymbolMemory();
 
     CSymbolMemory(const CSymbolMemory&) = delete;
     CSymbolMemory& operator=(const CSymbolMemory&) = delete;
 
-    // Adds the file's entries to the tables: 1 read, -1 the file could not be
-    // opened (a file that does not exist is then written with the current
-    // tables).
+    // Adds the file's entries to the tables: 1 read, -1 not (a file that
+    // does not exist is then written with the current tables; one that
+    // cannot be read, or is no memory, is left alone and reported).
     int LoadMemory(const std::string& strPath);
     // Writes all twelve tables: 1 written, -1 not (the old file is kept as it
-    // was).
+    // was; GetLastError says why). A file that is not empty and holds no
+    // section of a memory is never written over. Before a file with damaged
+    // lines is written for the first time, a copy of it is kept beside it.
     int SaveMemory(const std::string& strPath);
-    // 0 reading, 1 training; leaving training writes the memory file.
+    // 0 reading, 1 training; leaving training writes what is not saved yet.
     int SetMode(int nMode);
     int GetMode() const { return m_nMode; }
-    // Saves to the current file, then loads the new one and makes it
-    // current; 1, or -1 for an empty path.
+    // Writes what is not saved yet to the current file, then loads the new
+    // one and makes it current; 1. -1 for an empty path, and for a file that
+    // cannot be used (unreadable, not a memory, or missing and impossible to
+    // create): the current file then stays, and both files as they were.
     int ChangeMemoryFile(const std::string& strPath);
     const std::string& GetMemoryFile() const { return m_strMemFile; }
+
+    // Whether the tables hold learned symbols that the current file lacks.
+    bool IsDirty() const { return m_bDirty; }
+    // Writes the current file when something learned is not saved yet: 1
+    // written or nothing to write, -1 not written (the symbols stay and the
+    // failure is reported, so that a later save can succeed). bFinal tells
+    // that no later save will come (the program ends).
+    int FlushMemory(bool bFinal = false);
+    // Why the last load or save failed: the file and the system's reason.
+    const std::string& GetLastError() const { return m_strLastError; }
+    // Where the problems with the memory's files are told: a file that cannot
+    // be read or written, one that is no memory, damaged lines. Each is told
+    // once; what happened before a box was given is told when it is. Not
+    // owned; nullptr tells nothing.
+    void SetMessageBox(IMessageBox* pMessageBox);
 
     void LearnSymbol(ETable table, std::int32_t nKey, const std::string& strSymbol);
     // The candidate list of the table's entry for the key, or nullptr.
@@ -92,7 +114,16 @@ protected:
     std::string ClassifyGlyph();
 
 private:
-    void ReadSections(std::string_view strText);
+    // Reads the sections into the tables (nullptr: only counts); the number
+    // of damaged lines, whose entries are lost at the next save.
+    static int ReadSections(std::string_view strText, std::array<SymbolTable, kTableCount>* pTables);
+    // Reads a file to load or write over: false with the reason in
+    // m_strLastError when it cannot be read or is no memory; bMissing when it
+    // is not there.
+    bool ReadMemoryText(const std::string& strPath, std::string& strText, bool& bMissing);
+    // Keeps a copy of a damaged file's text beside it, once, and says so.
+    void KeepDamagedCopy(const std::string& strPath, const std::string& strText, int nDamaged);
+    void Report(const std::string& strText);
     void WriteSection(std::string& strOut, ETable table) const;
     void ResetMeasures();
     void FindHoles();
@@ -124,6 +155,16 @@ private:
     int m_nMode = 0;
     std::string m_strMemFile;
     ISymbolAsker* m_pAsker = nullptr;
+    // Learned symbols that the current file lacks.
+    bool m_bDirty = false;
+    std::string m_strLastError;
+    IMessageBox* m_pMessageBox = nullptr;
+    // What was told (each once), what waits for a message box, and the files
+    // whose damaged text has been kept.
+    std::set<std::string> m_reported;
+    std::set<std::string> m_reportedSave;  // told again after a save succeeds
+    std::vector<std::string> m_pending;
+    std::set<std::string> m_damagedKept;
 
     // Working fields of recognition: the glyph being recognised and its
     // measures.

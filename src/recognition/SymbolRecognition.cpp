@@ -321,6 +321,9 @@ std::string CSymbolMemory::ClassifyGlyph() {
     if (m_pAsker == nullptr || !m_pAsker->AskSymbol(m_aImage, m_nWidth, m_nHeight, strSymbol)) return "?";
     std::array<std::int32_t, kTableCount> aKeys = GlyphKeys();
     for (int i = 0; i < kTableCount; ++i) LearnSymbol(static_cast<ETable>(i), aKeys[i], strSymbol);
+    // Saved at once (a save takes about a millisecond), so that what was
+    // taught survives however the program ends.
+    FlushMemory();
     return strSymbol;
 }
 

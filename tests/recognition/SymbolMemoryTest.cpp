@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "fakes/FakeUi.h"
+#include "recognition/GlyphPicture.h"
 #include "support/ChildProcess.h"
 
 namespace {
@@ -137,7 +140,7 @@ TEST_F(SymbolMemoryTest, LoadingReadsEveryLineAndSectionAsWritten) {
         {"a key twice keeps the last list", "P3\r\n1|a|\r\n1|b|\r\n", {{ETable::P3, 1, "b|"}}},
         {"lone LF and no line end at the end", "P4\n2|a|\nP5\n3|b|", {{ETable::P4, 2, "a|"}, {ETable::P5, 3, "b|"}}},
         {"header compares exactly", "p1\r\n1|a|\r\nP1 \r\n2|b|\r\nP1\r\n3|c|\r\n", {{ETable::P1, 3, "c|"}}},
-        {"a line without a bar ends the section", "P6\r\n1|a|\r\nnoise\r\n2|b|\r\nP7\r\n3|c|\r\n", {{ETable::P6, 1, "a|"}, {ETable::P7, 3, "c|"}}},
+        {"a damaged line costs only itself", "P6\r\n1|a|\r\nnoise\r\n2|b|\r\n\r\nP7\r\n3|c|\r\n", {{ETable::P6, 1, "a|"}, {ETable::P6, 2, "b|"}, {ETable::P7, 3, "c|"}}},
         {"entries before any header are skipped", "1|a|\r\nP8\r\n2|b|\r\n", {{ETable::P8, 2, "b|"}}},
         {"a missing section loses nothing after it", "P1\r\n1|a|\r\nP3\r\n3|c|\r\nP12\r\n12|z|\r\n", {{ETable::P1, 1, "a|"}, {ETable::P3, 3, "c|"}, {ETable::P12, 12, "z|"}}},
         {"sections out of order", "P12\r\n12|z|\r\nP2\r\n2|b|\r\nP1\r\n1|a|\r\n", {{ETable::P12, 12, "z|"}, {ETable::P2, 2, "b|"}, {ETable::P1, 1, "a|"}}},
@@ -239,7 +242,7 @@ TEST_F(SymbolMemoryTest, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_EQ(back.Table(ETable::P5).size(), 200u);
 }
 
-TEST_F(SymbolMemoryTest, ModeChangesWriteOnlyWhenTrainingEnds) {
+TEST_F(SymbolMemoryTest, ModeChangesWriteOnlyWhenTrainingEndsWithSomethingUnsaved) {
     const std::string strPath = Path("mode.mem");
     CSymbolMemory mem(strPath);
     mem.LearnSymbol(ETable::P1, 1, "a");
@@ -259,6 +262,7 @@ TEST_F(SymbolMemoryTest, ModeChangesWriteOnlyWhenTrainingEnds) {
     // Any value other than 1 ends training.
     ASSERT_EQ(::unlink(strPath.c_str()), 0);
     mem.SetMode(1);
+    mem.LearnSymbol(ETable::P1, 2, "b");
     EXPECT_EQ(mem.SetMode(7), 1);
     EXPECT_EQ(mem.GetMode(), 7);
     EXPECT_TRUE(FileExists(strPath));
@@ -304,6 +308,245 @@ TEST_F(SymbolMemoryTest, ChangingTheMemoryFile) {
     EXPECT_EQ(mem.ChangeMemoryFile(strNew), 1);
     EXPECT_EQ(mem.GetMemoryFile(), strNew);
     EXPECT_EQ(ReadFileBytes(strNew), "P1\r\n1|x|\r\n2|b|\r\n");
+}
+
+// The disk "fills up" for the life of the object: files cannot grow past a
+// few bytes, and writes past that fail (EFBIG) instead of ending the test.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t nBytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_old;
+        small.rlim_cur = nBytes;
+        m_bSet = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~CFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool IsSet() const { return m_bSet; }
+
+private:
+    struct rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_bSet = false;
+};
+
+bool Contains(const std::string& strText, const std::string& strPart) {
+    return strText.find(strPart) != std::string::npos;
+}
+
+TEST_F(SymbolMemoryTest, NothingIsWrittenWhenNothingWasLearned) {
+    // Switching to another memory file and back, training on and off, the
+    // end of the program in training mode: with nothing learned, no file
+    // changes (two memories used to be merged into each other's files).
+    const std::string strA = Path("a.mem");
+    const std::string strB = Path("b.mem");
+    const std::string strTextA = "P1\r\n1|a|\r\n";
+    const std::string strTextB = "P2\r\n2|b|\r\n";
+    ASSERT_TRUE(WriteFileBytes(strA, strTextA));
+    ASSERT_TRUE(WriteFileBytes(strB, strTextB));
+    {
+        CSymbolMemory mem(strA);
+        EXPECT_FALSE(mem.IsDirty());
+        EXPECT_EQ(mem.ChangeMemoryFile(strB), 1);
+        EXPECT_EQ(mem.ChangeMemoryFile(strA), 1);
+        EXPECT_EQ(mem.ChangeMemoryFile(strB), 1);
+        mem.SetMode(1);
+        mem.SetMode(0);
+        mem.SetMode(1);
+        EXPECT_EQ(mem.FlushMemory(true), 1);
+        EXPECT_EQ(mem.GetMemoryFile(), strB);
+    }
+    EXPECT_EQ(ReadFileBytes(strA), strTextA);
+    EXPECT_EQ(ReadFileBytes(strB), strTextB);
+
+    // Learning makes the memory dirty until a save to its own file; learning
+    // what a list holds already does not.
+    CSymbolMemory mem(strA);
+    mem.LearnSymbol(ETable::P1, 1, "a");
+    EXPECT_FALSE(mem.IsDirty());
+    mem.LearnSymbol(ETable::P1, 1, "c");
+    EXPECT_TRUE(mem.IsDirty());
+    EXPECT_EQ(mem.SaveMemory(strB), 1);
+    EXPECT_TRUE(mem.IsDirty()) << "another file's save leaves the own file behind";
+    EXPECT_EQ(mem.FlushMemory(), 1);
+    EXPECT_FALSE(mem.IsDirty());
+    EXPECT_EQ(ReadFileBytes(strA), "P1\r\n1|a|c|\r\n");
+}
+
+TEST_F(SymbolMemoryTest, AFileThatIsNoMemoryIsNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case kCases[] = {
+        {"a dictionary", "house\nword\n"},
+        {"only line ends", "\r\n\n"},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+        {"entries without a header", "1|a|\r\n"},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string strOther = m_dir / ("other" + std::to_string(n++) + ".dic");
+        ASSERT_TRUE(WriteFileBytes(strOther, c.text));
+        const std::string strMem = Path("in-use.mem");
+        CFakeMessageBox box;
+        CSymbolMemory mem(strMem);
+        mem.SetMessageBox(&box);
+        mem.SetMode(1);
+        mem.LearnSymbol(ETable::P1, 1, "a");
+
+        EXPECT_EQ(mem.ChangeMemoryFile(strOther), -1);
+        EXPECT_EQ(mem.GetMemoryFile(), strMem) << "the memory in use stays";
+        ASSERT_EQ(box.m_shown.size(), 1u);
+        EXPECT_TRUE(Contains(box.m_shown[0].strText, strOther + " is not a symbols memory file"))
+            << box.m_shown[0].strText;
+        EXPECT_EQ(box.m_shown[0].strCaption, "Hoverlex");
+        EXPECT_EQ(mem.SaveMemory(strOther), -1);
+        EXPECT_TRUE(Contains(mem.GetLastError(), "not a symbols memory file"));
+        EXPECT_EQ(mem.LoadMemory(strOther), -1);
+        EXPECT_EQ(mem.Table(ETable::P1).size(), 1u) << "nothing read from it";
+        EXPECT_EQ(ReadFileBytes(strOther), c.text);
+
+        // A memory started on such a file reads nothing and writes nothing
+        // there, however much it learns.
+        CSymbolMemory wrong(strOther);
+        wrong.SetMode(1);
+        wrong.LearnSymbol(ETable::P1, 1, "a");
+        EXPECT_EQ(wrong.FlushMemory(), -1);
+        wrong.SetMode(0);
+        EXPECT_EQ(ReadFileBytes(strOther), c.text);
+    }
+    // An empty file is a memory without symbols.
+    ASSERT_TRUE(WriteFileBytes(Path("empty.mem"), ""));
+    CSymbolMemory mem(Path("x.mem"));
+    mem.LearnSymbol(ETable::P1, 1, "a");
+    EXPECT_EQ(mem.ChangeMemoryFile(Path("empty.mem")), 1);
+    EXPECT_EQ(ReadFileBytes(Path("x.mem")), "P1\r\n1|a|\r\n");
+}
+
+TEST_F(SymbolMemoryTest, AFailedSaveIsToldAndTheSymbolsWaitForTheNextSave) {
+    const std::string strPath = Path("full.mem");
+    CFakeMessageBox box;
+    CSymbolMemory mem(strPath);
+    mem.SetMessageBox(&box);
+    mem.SetMode(1);
+    {
+        CFileSizeLimit full(16);
+        ASSERT_TRUE(full.IsSet());
+        LearnEverywhere(mem, kStrokeKeys, "l");
+        EXPECT_EQ(mem.FlushMemory(), -1);
+        EXPECT_EQ(mem.FlushMemory(), -1);
+        mem.SetMode(0);
+        mem.SetMode(1);
+    }
+    EXPECT_TRUE(mem.IsDirty());
+    ASSERT_EQ(box.m_shown.size(), 1u) << "told once, not at every try";
+    EXPECT_TRUE(Contains(box.m_shown[0].strText, strPath)) << box.m_shown[0].strText;
+    EXPECT_TRUE(Contains(box.m_shown[0].strText, std::strerror(EFBIG))) << box.m_shown[0].strText;
+    EXPECT_EQ(ReadFileBytes(strPath), "");
+    EXPECT_EQ(FolderEntries(m_dir.Path()), std::vector<std::string>{"full.mem"});
+
+    // Room again: the next save writes what was kept.
+    EXPECT_EQ(mem.FlushMemory(), 1);
+    EXPECT_EQ(ReadFileBytes(strPath), kStrokeFile);
+
+    // After a success a new failure is told again, and at the end of the
+    // program it is told as a loss.
+    CFileSizeLimit full(16);
+    mem.LearnSymbol(ETable::P1, 2, "i");
+    EXPECT_EQ(mem.FlushMemory(), -1);
+    EXPECT_EQ(mem.FlushMemory(true), -1);
+    ASSERT_EQ(box.m_shown.size(), 3u);
+    EXPECT_TRUE(Contains(box.m_shown[2].strText, "are lost")) << box.m_shown[2].strText;
+}
+
+TEST_F(SymbolMemoryTest, TrainingSavesEachSymbolAsItIsLearned) {
+    struct CAsker : ISymbolAsker {
+        bool AskSymbol(const COLORREF*, int, int, std::string& strSymbol) override {
+            strSymbol = "l";
+            return true;
+        }
+    } asker;
+    const std::string strPath = Path("live.mem");
+    CSymbolMemory mem(strPath);
+    mem.SetSymbolAsker(&asker);
+    mem.SetMode(1);
+    EXPECT_EQ(mem.RecogniseSymbol(StrokeGlyph().Image()), "l");
+    EXPECT_EQ(ReadFileBytes(strPath), kStrokeFile) << "on disk before training ends";
+    EXPECT_FALSE(mem.IsDirty());
+}
+
+TEST_F(SymbolMemoryTest, ADamagedFileIsKeptAsItWasBeforeItsFirstRewrite) {
+    const std::string strPath = Path("damaged.mem");
+    const std::string strText = "P1\r\n1|a|\r\ngarbage\r\n2|b|\r\nP2\r\n5|e|\r\n";
+    ASSERT_TRUE(WriteFileBytes(strPath, strText));
+    ASSERT_TRUE(WriteFileBytes(strPath + ".damaged", "an older copy"));
+    CFakeMessageBox box;
+    CSymbolMemory mem(strPath);
+    mem.SetMessageBox(&box);
+    EXPECT_EQ(*mem.LookUp(ETable::P1, 2), "b|") << "the entry after the damaged line is read";
+    EXPECT_TRUE(box.m_shown.empty()) << "reading alone changes nothing and tells nothing";
+
+    mem.SetMode(1);
+    mem.LearnSymbol(ETable::P1, 3, "c");
+    mem.SetMode(0);
+    EXPECT_EQ(ReadFileBytes(strPath), "P1\r\n1|a|\r\n2|b|\r\n3|c|\r\nP2\r\n5|e|\r\n");
+    EXPECT_EQ(ReadFileBytes(strPath + ".damaged"), "an older copy");
+    EXPECT_EQ(ReadFileBytes(strPath + ".damaged-2"), strText);
+    ASSERT_EQ(box.m_shown.size(), 1u);
+    EXPECT_TRUE(Contains(box.m_shown[0].strText, "1 damaged line")) << box.m_shown[0].strText;
+    EXPECT_TRUE(Contains(box.m_shown[0].strText, strPath + ".damaged-2")) << box.m_shown[0].strText;
+
+    // Damaged again by hand: told no more in this run, the first copy kept.
+    ASSERT_TRUE(WriteFileBytes(strPath, "P1\r\nmore garbage\r\n"));
+    mem.LearnSymbol(ETable::P1, 4, "d");
+    EXPECT_EQ(mem.FlushMemory(), 1);
+    EXPECT_EQ(box.m_shown.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(strPath + ".damaged-2"), strText);
+}
+
+TEST_F(SymbolMemoryTest, AFileThatCannotBeUsedIsToldWithTheReasonOnce) {
+    ASSERT_EQ(::mkdir(Path("folder.mem").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("loop.mem", Path("loop.mem").c_str()), 0);
+    ASSERT_EQ(::mkfifo(Path("fifo.mem").c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileBytes(Path("locked.mem"), kStrokeFile));
+    ASSERT_EQ(::chmod(Path("locked.mem").c_str(), 0200), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    };
+    const Case kCases[] = {
+        {"a folder", Path("folder.mem"), "is a folder"},
+        {"a link loop", Path("loop.mem"), std::strerror(ELOOP)},
+        {"a FIFO, without waiting for a writer", Path("fifo.mem"), "not a regular file"},
+        {"unreadable", Path("locked.mem"), std::strerror(EACCES)},
+        {"in a missing folder", Path("no/such/base.mem"), std::strerror(ENOENT)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.reason == std::strerror(EACCES) && ::geteuid() == 0) {
+            std::printf("skipped: root reads a file of mode 0200\n");
+            continue;
+        }
+        CFakeMessageBox box;
+        CSymbolMemory mem(c.path);
+        mem.SetMessageBox(&box);
+        mem.LoadMemory(c.path);
+        ASSERT_EQ(box.m_shown.size(), 1u) << "told once";
+        EXPECT_TRUE(Contains(box.m_shown[0].strText, c.path)) << box.m_shown[0].strText;
+        EXPECT_TRUE(Contains(box.m_shown[0].strText, c.reason)) << box.m_shown[0].strText;
+        // Switching to it is refused; the memory in use stays.
+        CSymbolMemory other(Path("other.mem"));
+        EXPECT_EQ(other.ChangeMemoryFile(c.path), -1);
+        EXPECT_EQ(other.GetMemoryFile(), Path("other.mem"));
+    }
+    EXPECT_EQ(::chmod(Path("locked.mem").c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(Path("locked.mem")), kStrokeFile);
 }
 
 }  // namespace
