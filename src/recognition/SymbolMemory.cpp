@@ -1,15 +1,12 @@
 #include "recognition/SymbolMemory.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
+
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -46,120 +43,12 @@ std::int32_t ParseKey(std::string_view field) {
     return static_cast<std::int32_t>(nValue);
 }
 
-// Until the platform's file functions are there: the same contracts.
-bool ReadWholeFile(const std::string& strPath, std::string& strData, std::string& strError) {
-    strData.clear();
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        int nErrno = errno;
-        strError = "cannot open " + strPath + ": " + std::strerror(nErrno);
-        errno = nErrno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        bool bDir = S_ISDIR(st.st_mode);
-        strError = strPath + (bDir ? " is a folder" : " is not a regular file");
-        errno = bDir ? EISDIR : EINVAL;
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int nErrno = errno;
-            ::close(fd);
-            strError = "cannot read " + strPath + ": " + std::strerror(nErrno);
-            errno = nErrno;
-            return false;
-        }
-        strData.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t nDone = 0;
-    while (nDone < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        nDone += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReplaceFileContents(std::string strPath, std::string_view bytes, std::string& strError) {
-    const std::string strShown = strPath;
-    struct stat st {};
-    if (::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* pszReal = ::realpath(strPath.c_str(), nullptr)) {
-            strPath = pszReal;
-            std::free(pszReal);
-        }
-    }
-    bool bExists = ::stat(strPath.c_str(), &st) == 0;
-    if (bExists && !S_ISREG(st.st_mode)) {
-        strError = "cannot write " + strShown + ": not a regular file";
-        return false;
-    }
-    if (bExists && ::access(strPath.c_str(), W_OK) != 0) {
-        strError = "cannot write " + strShown + ": " + std::strerror(errno);
-        return false;
-    }
-    static std::atomic<unsigned> s_nCounter{0};
-    std::string strTemp;
-    int fd = -1;
-    for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
-        strTemp = strPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_nCounter++);
-        fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        strError = "cannot write " + strShown + ": " + std::strerror(errno);
-        return false;
-    }
-    bool bOk = WriteAll(fd, bytes);
-    if (bOk && bExists) ::fchmod(fd, st.st_mode & 07777);
-    bOk = bOk && ::fsync(fd) == 0;
-    int nErrno = errno;
-    bOk = ::close(fd) == 0 && bOk;
-    if (bOk && ::rename(strTemp.c_str(), strPath.c_str()) == 0) return true;
-    if (bOk) nErrno = errno;
-    ::unlink(strTemp.c_str());
-    strError = "cannot write " + strShown + ": " + std::strerror(nErrno);
-    return false;
-}
-
-bool CreateNewFile(const std::string& strPath, std::string_view bytes, unsigned nMode, std::string& strError) {
-    int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
-    if (fd < 0) {
-        int nErrno = errno;
-        strError = "cannot create " + strPath + ": " + std::strerror(nErrno);
-        errno = nErrno;
-        return false;
-    }
-    bool bOk = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int nErrno = errno;
-    bOk = ::close(fd) == 0 && bOk;
-    if (bOk) return true;
-    ::unlink(strPath.c_str());
-    strError = "cannot write " + strPath + ": " + std::strerror(nErrno);
-    errno = nErrno;
-    return false;
-}
-
 constexpr const char* kCaption = "Hoverlex";
 
-// A file is a memory when it is empty (a memory without symbols) or holds
-// at least one section header; anything else is somebody else's file.
-bool IsMemoryText(std::string_view strText) {
+
+}  // namespace
+
+bool CSymbolMemory::IsMemoryText(std::string_view strText) {
     if (strText.empty()) return true;
     for (std::size_t nPos = 0; nPos <= strText.size();) {
         std::size_t nEnd = strText.find('\n', nPos);
@@ -171,8 +60,6 @@ bool IsMemoryText(std::string_view strText) {
     }
     return false;
 }
-
-}  // namespace
 
 CSymbolMemory::CSymbolMemory(std::string strPath) : m_strMemFile(std::move(strPath)) {
     LoadMemory(m_strMemFile);
@@ -303,11 +190,11 @@ void CSymbolMemory::KeepDamagedCopy(const std::string& strPath, const std::strin
     std::string strError;
     bool bKept = false;
     for (int n = 2; n <= 100; ++n) {
-        if (CreateNewFile(strCopy, strText, 0600, strError)) {
-            bKept = true;
+        struct stat st {};
+        if (::lstat(strCopy.c_str(), &st) != 0) {
+            bKept = CreateNewFile(strCopy, strText, 0600, strError);
             break;
         }
-        if (errno != EEXIST) break;
         strCopy = strPath + ".damaged-" + std::to_string(n);
     }
     const std::string strLines = std::to_string(nDamaged) + (nDamaged == 1 ? " damaged line" : " damaged lines");

@@ -57,6 +57,10 @@ public:
     int ChangeMemoryFile(const std::string& strPath);
     const std::string& GetMemoryFile() const { return m_strMemFile; }
 
+    // Whether a file's text is a memory: empty (a memory without symbols) or
+    // holding at least one section header. Anything else is somebody else's
+    // file, never written over.
+    static bool IsMemoryText(std::string_view strText);
     // Whether the tables hold learned symbols that the current file lacks.
     bool IsDirty() const { return m_bDirty; }
     // Writes the current file when something learned is not saved yet: 1

@@ -1,11 +1,19 @@
 #include "tools/ImageScreenDC.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/FileOps.h"
+
 bool CImageScreenDC::Load(const std::string& strPath, std::string& strError) {
-    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(strPath)));
+    // Read without blocking and only from a regular file: a FIFO named by
+    // mistake would otherwise wait for a writer for ever.
+    std::string strBytes;
+    if (!ReadWholeFile(strPath, strBytes, strError)) return false;
+    QByteArray bytes = QByteArray::fromStdString(strBytes);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     QImage image = reader.read();
     if (image.isNull()) {
         strError = reader.errorString().toStdString();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/Cp1251.h"
+#include "platform/FileOps.h"
 #include "dictionary/Languages.h"
 #include "dictionary/LookAlikes.h"
 #include "reader/ScreenReader.h"
@@ -86,18 +87,14 @@ bool ParseInt(const std::string& str, int& nValue) {
 
 // The reader loads its memory when it is built and would create a missing
 // file; a tool that only reads must not leave files behind, so the file is
-// checked first.
+// checked first. A file that is no memory (a dictionary named by mistake) is
+// refused too, so that learning never writes over it.
 bool CanReadMemory(const std::string& strPath, std::string& strError) {
-    int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        strError = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool bRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!bRegular) strError = "not a regular file";
-    return bRegular;
+    std::string strText;
+    if (!ReadWholeFile(strPath, strText, strError)) return false;
+    if (CSymbolMemory::IsMemoryText(strText)) return true;
+    strError = "it is not a symbols memory file (not empty, and no section of one)";
+    return false;
 }
 
 // Shows the text in UTF-8 between quotes, for the explanation.
@@ -389,7 +386,7 @@ int RunRead(const std::vector<std::string>& args) {
         // whether it could be written.
         const int nSaved = reader.SaveMemory(strMem);
         reader.SetMode(0);
-        if (nSaved != 1) return Fail("cannot write the memory file '" + strMem + "'");
+        if (nSaved != 1) return Fail("cannot write the memory file '" + strMem + "': " + reader.GetLastError());
     }
     return ReadStatus(strWord);
 }

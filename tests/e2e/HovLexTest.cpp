@@ -188,12 +188,14 @@ TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {
     ASSERT_TRUE(PollUntil([&] { return PopupShown(); }, 5s)) << "no popup after training";
     EXPECT_NE(std::string::npos, LastTraceLine().find("word=\"house\" translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\""))
         << LastTraceLine();
-    const std::string strMemBefore = ReadFileBytes(m_install / "base.mem");
-    ChooseFromMenu(kMenuTraining);  // off: the memory file is written
+    // Each symbol is on disk as soon as it is learned; turning training off
+    // has nothing left to write.
+    const std::string strMemLearned = ReadFileBytes(m_install / "base.mem");
+    EXPECT_NE(std::string::npos, strMemLearned.find("|h|")) << strMemLearned;
+    EXPECT_NE(std::string::npos, strMemLearned.find("|e|")) << strMemLearned;
+    ChooseFromMenu(kMenuTraining);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(PollUntil([&] { return ReadFileBytes(m_install / "base.mem") != strMemBefore; }, 5s))
-        << "turning training off did not write the memory file";
-    EXPECT_NE(std::string::npos, ReadFileBytes(m_install / "base.mem").find('h'));
+    EXPECT_EQ(strMemLearned, ReadFileBytes(m_install / "base.mem"));
 
     // Reading: the popup within two seconds, at cursor + 15, and a move
     // hides it.

@@ -293,6 +293,10 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
     const std::string strText = m_dir / "text.png";
     ASSERT_TRUE(WriteFileBytes(strText, "not an image"));
     const std::string strMissingMem = m_dir / "missing.mem";
+    const std::string strDictionary = m_dir / "en.dic";
+    ASSERT_TRUE(WriteFileBytes(strDictionary, "house\nword\n"));
+    const std::string strFifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
 
     struct Case {
         const char* name;
@@ -312,6 +316,11 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
         {"memory is a folder", {"--mem", m_dir.Path(), strPng, "1", "2"}, "cannot read the memory file"},
         {"learning into a missing folder", {"--mem", m_dir / "no/such.mem", "--learn", "a", strPng, "1", "2"},
          "cannot write the memory file"},
+        {"learning into a dictionary", {"--mem", strDictionary, "--learn", "a", strPng, "1", "2"},
+         "not a symbols memory file"},
+        {"a FIFO as the memory, without waiting for a writer", {"--mem", strFifo, strPng, "1", "2"},
+         "not a regular file"},
+        {"a FIFO as the image", {"--mem", strMem, strFifo, "1", "2"}, "not a regular file"},
         {"learning a text outside code page 1251", {"--mem", strMem, "--learn", "\u4e00", strPng, "1", "2"},
          "code page 1251"},
     };
@@ -327,6 +336,7 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
     }
     struct stat st {};
     EXPECT_NE(::stat(strMissingMem.c_str(), &st), 0) << "a missing memory is not created";
+    EXPECT_EQ(ReadFileBytes(strDictionary), "house\nword\n");
 
     std::string strOut;
     EXPECT_EQ(Read({"--help"}, &strOut), 0);
