@@ -14,6 +14,17 @@ constexpr unsigned kWatchPeriod = 100;
 constexpr unsigned kSplashPeriod = 6000;
 constexpr int kRestTicks = 10;
 
+// The translations that are never shown: none found, a hyphenated word
+// neither of whose parts was found, and a blank entry.
+constexpr const char* kNoTranslation = "";
+constexpr const char* kNoPartTranslated = "-";
+constexpr const char* kBlankTranslation = " ";
+
+bool IsShownTranslation(const std::string& strTranslation) {
+    return strTranslation != kNoTranslation && strTranslation != kNoPartTranslated &&
+           strTranslation != kBlankTranslation;
+}
+
 // Sets a flag for the life of a scope, so that every way out clears it.
 class CFlagGuard {
 public:
@@ -131,7 +142,7 @@ void CHovLexDlg::OnWatchTick() {
     if (m_pTranslator) m_pTranslator->Translate(m_strWord, m_strTranslation);
 
     bool bShown = false;
-    if (m_strTranslation != "" && m_strTranslation != "-" && m_strTranslation != " " && IsStarted()) {
+    if (IsShownTranslation(m_strTranslation) && IsStarted()) {
         m_dlgTip.ShowTip(m_ptCursor.x, m_ptCursor.y, m_strTranslation);
         bShown = true;
     }

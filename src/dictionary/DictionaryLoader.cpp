@@ -88,7 +88,8 @@ bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::
     const std::string strSourceName = GetDictionaryFileName(strFrom);
     const std::string strTargetName = strSourceName.empty() ? std::string() : GetDictionaryFileName(strTo);
     if (strSourceName.empty() || strTargetName.empty()) {
-        messageBox.MessageBox(kUnknownLanguageText, kDictionaryCaption);
+        messageBox.MessageBox(kUnknownLanguageText, kDictionaryCaption, MessageStyle::Plain,
+                              MessageOwner::None);
         process.ExitProcess(0);
         return false;
     }
@@ -96,9 +97,11 @@ bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::
     FilePtr pSource = OpenDictionaryFile(strFolder, strSourceName);
     FilePtr pTarget = pSource ? OpenDictionaryFile(strFolder, strTargetName) : nullptr;
     if (!pSource || !pTarget) {
+        const bool bEnd = policy == LoadPolicy::ErrorAndEndProcess;
         messageBox.MessageBox(MissingDictionaryText(pSource ? strTargetName : strSourceName),
-                              kDictionaryCaption);
-        if (policy == LoadPolicy::ErrorAndEndProcess) process.ExitProcess(0);
+                              kDictionaryCaption, bEnd ? MessageStyle::Error : MessageStyle::Warning,
+                              bEnd ? MessageOwner::Window : MessageOwner::None);
+        if (bEnd) process.ExitProcess(0);
         return false;
     }
 

@@ -48,10 +48,12 @@ void PairDictionaryFiles(std::FILE* pSource, std::FILE* pTarget, WordMap& mapWor
 // Fills the map with the pairs of the dictionaries of two languages, found
 // by the language table in the folder (empty: the current directory).
 // - An unknown code (the source is checked first): the box "Error dictionary",
-//   then the process ends with exit code 0, whatever the policy.
-// - A file that cannot be opened: the missing-file box; with WarnAndGoOn the
-//   result is false and the map is left as it was; with ErrorAndEndProcess the
-//   process ends with exit code 0.
+//   without icon or owner, then the process ends with exit code 0, whatever
+//   the policy.
+// - A file that cannot be opened: the missing-file box; with WarnAndGoOn a
+//   warning without owner, the result is false and the map is left as it
+//   was; with ErrorAndEndProcess an error owned by the window that asked,
+//   then the process ends with exit code 0.
 // True when both files were read. The map is expected to be empty; the loader
 // only adds to it. When the process control is a fake that returns, the
 // loader returns false right after asking it to end the process.

@@ -33,6 +33,15 @@ const WidthRow kWidths[] = {
     {11, "W\xC6"},                            // W Ж
 };
 
+// Where the box goes: this far right of and below the point; pulled back to
+// this far from the screen's right edge where it would stick out; moved up
+// to this far above the bottom edge when its top lies less than the room
+// above it.
+constexpr int kCursorOffset = 15;
+constexpr int kRightEdgeGap = 10;
+constexpr int kBottomRoom = 20;
+constexpr int kBottomLift = 50;
+
 }  // namespace
 
 CTipDlg::CTipDlg(ITipView& view, const IScreenMetrics& metrics) : m_view(view), m_metrics(metrics) {
@@ -41,6 +50,7 @@ CTipDlg::CTipDlg(ITipView& view, const IScreenMetrics& metrics) : m_view(view), 
             m_mapCharWidth[std::string(1, *p)] = row.nWidth;
         }
     }
+    m_view.SetBackColour(m_crBack);
 }
 
 int CTipDlg::GetTextWidth(const std::string& strText) const {
@@ -69,13 +79,13 @@ int CTipDlg::ShowTip(int x, int y, std::string strText) {
     const int cx = m_metrics.GetScreenWidth();
     const int cy = m_metrics.GetScreenHeight();
 
-    int left = x + 15;
+    int left = x + kCursorOffset;
     if (left + w > cx) {
-        left = cx - w - 10;
+        left = cx - w - kRightEdgeGap;
     }
-    int top = y + 15;
-    if (top + 20 > cy) {
-        top = cy - 50;
+    int top = y + kCursorOffset;
+    if (top + kBottomRoom > cy) {
+        top = cy - kBottomLift;
     }
     m_view.MoveWindow(left, top, w, kHeight);
     m_view.ShowTopmostNoActivate();

@@ -12,6 +12,8 @@ class ITipView {
 public:
     virtual ~ITipView() = default;
     virtual void SetText(const std::string& strText) = 0;
+    // The colour of the box behind the text (0x00BBGGRR).
+    virtual void SetBackColour(COLORREF clr) = 0;
     // Moves and sizes the window in one step; cx and cy are its outer size.
     virtual void MoveWindow(int x, int y, int cx, int cy) = 0;
     // Above every window, topmost ones included, without taking the focus.
@@ -46,7 +48,8 @@ public:
     // is measured by the font that draws it.
     int GetTextWidth(const std::string& strText) const;
 
-    // The background colour of the box and its text control.
+    // The background colour of the box and its text control, which the
+    // window is given when the popup is made.
     COLORREF GetBackColour() const { return m_crBack; }
     const std::string& GetText() const { return m_strText; }
     bool IsShown() const { return m_bShown; }

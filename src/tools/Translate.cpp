@@ -21,7 +21,8 @@ namespace {
 // The loader's reports go to the terminal instead of a window, in UTF-8.
 class CStderrMessageBox : public IMessageBox {
 public:
-    void MessageBox(const std::string& strText, const std::string& strCaption) override {
+    void MessageBox(const std::string& strText, const std::string& strCaption, MessageStyle,
+                    MessageOwner) override {
         std::fprintf(stderr, "%s: %s\n", Cp1251ToUtf8(strCaption).c_str(), Cp1251ToUtf8(strText).c_str());
         m_bShown = true;
     }

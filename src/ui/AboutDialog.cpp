@@ -5,15 +5,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/HovLexView.h"
 #include "ui/QtResources.h"
 #include "ui/QtText.h"
+
+namespace {
+// The program's icon as the box shows it: the large of its two sizes.
+constexpr int kIconSize = 32;
+}  // namespace
 
 CAboutDialog::CAboutDialog(QWidget* pParent) : QDialog(pParent) {
     setObjectName(QStringLiteral("HoverlexAbout"));
     auto* pIcon = new QLabel(this);
-    pIcon->setPixmap(LoadIcon(128).pixmap(32, 32));
+    pIcon->setPixmap(LoadIcon(IDR_MAINFRAME).pixmap(kIconSize, kIconSize));
     auto* pMaker = new QLabel(this);
-    pMaker->setPixmap(LoadBitmap(149));
+    pMaker->setPixmap(LoadBitmap(IDB_MAKER));
     m_pProduct = new QLabel(this);
     m_pProduct->setObjectName(QStringLiteral("Product"));
     auto* pOk = new QPushButton(QStringLiteral("OK"), this);

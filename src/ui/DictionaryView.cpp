@@ -18,9 +18,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dictionary/DictionaryLoader.h"
 #include "ui/DialogUnits.h"
+#include "ui/QtMessageBox.h"
 #include "ui/QtText.h"
+
+namespace {
+// How strongly the selection colour tints the hot row (of 255).
+constexpr int kHotRowAlpha = 56;
+}  // namespace
 
 // The list's rows as a table model: the rows stay in code page 1251 and
 // only those that the view asks for (the ones on the screen) become
@@ -42,7 +47,7 @@ public:
         // selection itself when both fall on one row.
         if (nRole == Qt::BackgroundRole && index.row() == m_nHot) {
             QColor colour = QApplication::palette().color(QPalette::Highlight);
-            colour.setAlpha(56);
+            colour.setAlpha(kHotRowAlpha);
             return QBrush(colour);
         }
         return QVariant();
@@ -439,11 +444,9 @@ void CDictionaryView::KillTimer(unsigned nId) {
     if (auto it = m_timers.find(nId); it != m_timers.end()) it->second->stop();
 }
 
-void CDictionaryView::MessageBox(const std::string& strText, const std::string& strCaption) {
-    // An unknown language code is reported without owner and icon; a missing
-    // file belongs to this window and carries the error icon.
-    const bool bUnknownCode = strText == kUnknownLanguageText;
-    QMessageBox box(bUnknownCode ? QMessageBox::NoIcon : QMessageBox::Critical, ToQString(strCaption),
-                    ToQString(strText), QMessageBox::Ok, bUnknownCode ? nullptr : this);
+void CDictionaryView::MessageBox(const std::string& strText, const std::string& strCaption,
+                                 MessageStyle style, MessageOwner owner) {
+    QMessageBox box(ToQtIcon(style), ToQString(strCaption), ToQString(strText), QMessageBox::Ok,
+                    owner == MessageOwner::Window ? this : nullptr);
     box.exec();
 }

@@ -69,7 +69,8 @@ public:
     void KillTimer(unsigned nId) override;
 
     // IMessageBox
-    void MessageBox(const std::string& strText, const std::string& strCaption) override;
+    void MessageBox(const std::string& strText, const std::string& strCaption, MessageStyle style,
+                    MessageOwner owner) override;
 
     // The controls, for the tests.
     QComboBox* ComboFirst() const { return m_pComboFirst; }

@@ -10,6 +10,11 @@
 #include "ui/QtText.h"
 #include "recognition/GlyphImage.h"
 
+namespace {
+// Room for a few symbols' worth of text in the answer's box, in pixels.
+constexpr int kSymbolEditWidth = 40;
+}  // namespace
+
 // Paints the glyph's image, scaled by whole cells, on a neutral frame.
 class CNewSymbolDialog::CGlyphView : public QWidget {
 public:
@@ -53,7 +58,7 @@ CNewSymbolDialog::CNewSymbolDialog(QWidget* pParent) : QDialog(pParent) {
     auto* pSymbolBox = new QGroupBox(QStringLiteral("Symbol"), this);
     m_pEdit = new QLineEdit(pSymbolBox);
     m_pEdit->setObjectName(QStringLiteral("Symbol"));
-    m_pEdit->setMinimumWidth(40);
+    m_pEdit->setMinimumWidth(kSymbolEditWidth);
     auto* pSymbolLayout = new QVBoxLayout(pSymbolBox);
     pSymbolLayout->addWidget(m_pEdit);
     pSymbolLayout->addStretch();

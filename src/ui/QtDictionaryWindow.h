@@ -19,7 +19,8 @@ class CQtDictionaryWindow : public IDictionaryWindow {
 public:
     // The settings store, the sounds and the way to end the process are the
     // program's. pMessageBox reports a dictionary that cannot be loaded;
-    // nullptr gives the window's own box (owned by it, with the error icon).
+    // nullptr gives the window's own box (owned by it where the report says
+    // so).
     // The dictionaries and "ding.wav" are looked for in strFolder (empty:
     // the current directory).
     CQtDictionaryWindow(IRegistry& registry, ISound& sound, IProcessControl& process,

@@ -1,5 +1,7 @@
 #include "ui/QtResources.h"
 
+#include "app/HovLexView.h"
+
 // The pictures are XPM, which is C: compiled in, nothing to find at run time.
 #include "../../res/bmp131.xpm"
 #include "../../res/bmp149.xpm"
@@ -11,10 +13,10 @@
 
 QIcon LoadIcon(int nResource) {
     QIcon icon;
-    if (nResource == 128) {
+    if (nResource == IDR_MAINFRAME) {
         icon.addPixmap(QPixmap(icon128_32));
         icon.addPixmap(QPixmap(icon128_16));
-    } else if (nResource == 129) {
+    } else if (nResource == IDI_STOPPED) {
         icon.addPixmap(QPixmap(icon129_32));
         icon.addPixmap(QPixmap(icon129_16));
     }
@@ -23,9 +25,13 @@ QIcon LoadIcon(int nResource) {
 
 QPixmap LoadBitmap(int nResource) {
     switch (nResource) {
-    case 131: return QPixmap(bmp131);
-    case 149: return QPixmap(bmp149);
-    case 154: return QPixmap(bmp154);
-    default: return QPixmap();
+        case IDB_ABOUT:
+            return QPixmap(bmp131);
+        case IDB_MAKER:
+            return QPixmap(bmp149);
+        case IDB_SPLASH:
+            return QPixmap(bmp154);
+        default:
+            return QPixmap();
     }
 }

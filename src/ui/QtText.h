@@ -6,7 +6,8 @@
 
 #include "platform/Cp1251.h"
 
-// The one crossing between the system's 8-bit text (code page 1251) and Qt.
+// The one crossing between the system's 8-bit text (code page 1251) and Qt,
+// for the views of both programs.
 inline QString ToQString(const std::string& str1251) { return QString::fromStdString(Cp1251ToUtf8(str1251)); }
 inline std::string FromQString(const QString& str) { return Utf8ToCp1251(str.toStdString()); }
 

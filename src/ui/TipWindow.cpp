@@ -4,18 +4,20 @@
 #include <QPainter>
 #include <cmath>
 
-#include "platform/Cp1251.h"
 #include "ui/QtText.h"
 
 namespace {
 // The frame on each side and the text's inset from it, in logical pixels.
 constexpr int kBorder = 1;
+// The text's size: small enough that the width table holds for ordinary
+// words.
+constexpr int kFontPixels = 11;
 }  // namespace
 
 QFont CTipWindow::PopupFont() {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    font.setPixelSize(kFontPixels);
     return font;
 }
 
@@ -34,6 +36,11 @@ CTipWindow::CTipWindow(QWidget* pParent)
 
 void CTipWindow::SetText(const std::string& strText) {
     m_strText = ToQString(strText);
+    update();
+}
+
+void CTipWindow::SetBackColour(COLORREF clr) {
+    m_back = QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr));
     update();
 }
 
@@ -58,7 +65,7 @@ void CTipWindow::DestroyWindow() {
 }
 
 int CTipWindow::GetFontCharAdvance(unsigned char ch) const {
-    const QString str = QString::fromStdString(std::string(Cp1251CharToUtf8(ch)));
+    const QString str = ToQString(std::string(1, static_cast<char>(ch)));
     return LogicalToDevice(QFontMetrics(m_font).horizontalAdvance(str));
 }
 
@@ -69,7 +76,7 @@ int CTipWindow::GetDrawnTextWidth(const std::string& strText) const {
 
 void CTipWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(255, 255, 225));
+    painter.fillRect(rect(), m_back);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.setFont(m_font);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@ public:
     explicit CTipWindow(QWidget* pParent = nullptr);
 
     void SetText(const std::string& strText) override;
+    void SetBackColour(COLORREF clr) override;
     void MoveWindow(int x, int y, int cx, int cy) override;
     void ShowTopmostNoActivate() override;
     void HideNoActivate() override;
@@ -34,6 +36,7 @@ protected:
 
 private:
     QString m_strText;
+    QColor m_back = Qt::white;
     QFont m_font;
     bool m_bDestroyed = false;
 };

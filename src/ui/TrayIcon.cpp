@@ -7,15 +7,22 @@
 
 #include "app/HovLexView.h"
 
+namespace {
+// The stand-in for the tray: an icon this large, this far in from the top
+// right corner of the screen's free area.
+constexpr int kIconWindowSize = 24;
+constexpr int kIconWindowInset = 4;
+}  // namespace
+
 CFallbackIconWindow::CFallbackIconWindow(QWidget* pParent)
     : QWidget(pParent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("HoverlexIconWindow"));
     setWindowTitle(QStringLiteral("Hoverlex"));
-    setFixedSize(24, 24);
+    setFixedSize(kIconWindowSize, kIconWindowSize);
     if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
         const QRect rc = pScreen->availableGeometry();
-        move(rc.right() - width() - 4, rc.top() + 4);
+        move(rc.right() - width() - kIconWindowInset, rc.top() + kIconWindowInset);
     }
 }
 

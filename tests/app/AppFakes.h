@@ -83,6 +83,7 @@ public:
 class CFakeTipView : public ITipView {
 public:
     void SetText(const std::string& strText) override { m_strText = strText; }
+    void SetBackColour(COLORREF) override {}
     void MoveWindow(int x, int y, int cx, int cy) override { m_rc = RECT{x, y, x + cx, y + cy}; }
     void ShowTopmostNoActivate() override {
         m_bShown = true;

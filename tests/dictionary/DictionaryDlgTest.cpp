@@ -550,12 +550,16 @@ TEST_F(DictionaryDlgTest, MissingDictionaryOrUnknownCodeEndsTheProcess) {
         const char* first;
         const char* second;
         const char* text;
+        MessageStyle style;  // a missing file is the window's error; a bad code stands alone, plain
+        MessageOwner owner;
     };
     const Case kCases[] = {
-        {"target file missing", "EN", "GR", "Read error of the file: the file gr.dic is absent"},
-        {"source file missing", "RU", "EN", "Read error of the file: the file ru.dic is absent"},
-        {"lower-case code", "en", "RU", "Error dictionary"},
-        {"unknown second code", "EN", "XX", "Error dictionary"},
+        {"target file missing", "EN", "GR", "Read error of the file: the file gr.dic is absent",
+         MessageStyle::Error, MessageOwner::Window},
+        {"source file missing", "RU", "EN", "Read error of the file: the file ru.dic is absent",
+         MessageStyle::Error, MessageOwner::Window},
+        {"lower-case code", "en", "RU", "Error dictionary", MessageStyle::Plain, MessageOwner::None},
+        {"unknown second code", "EN", "XX", "Error dictionary", MessageStyle::Plain, MessageOwner::None},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -567,6 +571,8 @@ TEST_F(DictionaryDlgTest, MissingDictionaryOrUnknownCodeEndsTheProcess) {
         ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
         EXPECT_EQ(m_messageBox.m_shown[0].strText, c.text);
         EXPECT_EQ(m_messageBox.m_shown[0].strCaption, "Hoverlex");
+        EXPECT_EQ(m_messageBox.m_shown[0].style, c.style);
+        EXPECT_EQ(m_messageBox.m_shown[0].owner, c.owner);
         EXPECT_TRUE(m_process.m_bExited);
         EXPECT_EQ(m_process.m_nExitCode, 0);
         EXPECT_EQ(m_view.GetItemCount(), 0);

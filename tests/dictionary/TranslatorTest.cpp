@@ -282,6 +282,9 @@ TEST(Translator, LoadsItsPairFromTheFolderAndGoesOnWithoutAFile) {
     EXPECT_EQ(strResult, "");
     ASSERT_EQ(messageBox.m_shown.size(), 1u);
     EXPECT_EQ(messageBox.m_shown[0].strText, "Read error of the file: the file en.dic is absent");
+    EXPECT_EQ(messageBox.m_shown[0].style, MessageStyle::Warning)
+        << "a warning of its own: the program goes on";
+    EXPECT_EQ(messageBox.m_shown[0].owner, MessageOwner::None);
     EXPECT_FALSE(process.m_bExited);
 }
 

@@ -13,9 +13,12 @@ public:
     struct Shown {
         std::string strText;
         std::string strCaption;
+        MessageStyle style;
+        MessageOwner owner;
     };
-    void MessageBox(const std::string& strText, const std::string& strCaption) override {
-        m_shown.push_back({strText, strCaption});
+    void MessageBox(const std::string& strText, const std::string& strCaption, MessageStyle style,
+                    MessageOwner owner) override {
+        m_shown.push_back({strText, strCaption, style, owner});
     }
     std::vector<Shown> m_shown;
 };

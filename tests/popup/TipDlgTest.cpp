@@ -15,6 +15,7 @@ namespace {
 class CRecordingTipView : public ITipView {
 public:
     void SetText(const std::string& strText) override { m_strText = strText; }
+    void SetBackColour(COLORREF clr) override { m_crBack = clr; }
     void MoveWindow(int x, int y, int cx, int cy) override {
         m_rc = RECT{x, y, x + cx, y + cy};
         ++m_nMoves;
@@ -34,6 +35,7 @@ public:
     }
 
     std::string m_strText;
+    COLORREF m_crBack = 0;
     RECT m_rc{};
     int m_nMoves = 0;
     bool m_bShown = false;
@@ -159,6 +161,7 @@ TEST_F(TipDlgTest, ShowAndHide) {
     EXPECT_FALSE(m_tip.IsShown());
     EXPECT_EQ(" W ", m_tip.GetText()) << "hiding keeps the text";
     EXPECT_EQ(0x00E1FFFFu, m_tip.GetBackColour());
+    EXPECT_EQ(m_tip.GetBackColour(), m_view.m_crBack) << "the window paints the popup's colour";
 }
 
 TEST_F(TipDlgTest, NothingReachesADestroyedWindow) {

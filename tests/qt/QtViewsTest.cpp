@@ -5,16 +5,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <map>
 #include <vector>
 
+#include "app/AppFakes.h"
 #include "app/Dialog.h"
 #include "app/HovLexDlg.h"
 #include "app/OptionsDlg.h"
 #include "app/Settings.h"
-#include "app/AppFakes.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeScreen.h"
 #include "fakes/FakeUi.h"
+#include "qt/QtApp.h"
+#include "recognition/GlyphImage.h"
+#include "recognition/NewSymbolDlg.h"
 #include "ui/AboutDialog.h"
 #include "ui/HovLexWindow.h"
 #include "ui/MenuView.h"
@@ -22,9 +27,6 @@
 #include "ui/OptionsDialog.h"
 #include "ui/QtResources.h"
 #include "ui/TipWindow.h"
-#include "qt/QtApp.h"
-#include "recognition/GlyphImage.h"
-#include "recognition/NewSymbolDlg.h"
 
 namespace {
 
@@ -79,6 +81,30 @@ TEST_F(QtViewsTest, TheTableStandsWhereThePopupFontFitsAndTheBoxHoldsTheDrawnTex
         }
         EXPECT_GE(nBox, tip.GetDrawnTextWidth(std::string(" ") + c.text + " ")) << "the text is cut off";
     }
+}
+
+// The colour most of the box's inside is painted in ("#rrggbb"): the
+// background, since the text covers far less of it.
+std::string BoxColour(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x) ++counts[image.pixel(x, y)];
+    auto it = std::max_element(counts.begin(), counts.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+    return it == counts.end() ? std::string() : QColor(it->first).name().toStdString();
+}
+
+TEST_F(QtViewsTest, PopupPaintsTheColourItsControllerGives) {
+    CTipWindow tip;
+    CFakeScreenMetrics metrics(1024, 768);
+    CTipDlg dlg(tip, metrics);
+    dlg.ShowTip(100, 100, "house");
+    const COLORREF clr = dlg.GetBackColour();
+    EXPECT_EQ(QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr)).name().toStdString(), BoxColour(tip));
+
+    tip.SetBackColour(RGB(0x20, 0x60, 0xA0));
+    EXPECT_EQ("#2060a0", BoxColour(tip)) << "the window paints what it is told";
 }
 
 TEST_F(QtViewsTest, Pictures) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -13,12 +12,12 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "platform/Cp1251.h"
+#include "ui/QtText.h"
 
 namespace {
 
 QString FromText(const char* psz) {
-    return QString::fromStdString(Cp1251ToUtf8(psz ? psz : ""));
+    return ToQString(psz ? psz : "");
 }
 
 QIcon SetupIcon(int nIcon) {
@@ -57,15 +56,25 @@ int CSetupDialogView::DoModal(CSetupDialog& dlg) {
     m_bEnded = false;
     m_nResult = -1;
 
-    window.setWindowTitle(FromText(pTemplate->pszCaption));
+    QPushButton* pDefault = BuildWindow(window, *pTemplate, dlg);
+    const int nResult = RunWindow(window, dlg, pDefault);
+
+    m_controls.clear();
+    m_pDialog = nullptr;
+    return nResult;
+}
+
+QPushButton* CSetupDialogView::BuildWindow(QDialog& window, const DialogTemplate& tmpl, CSetupDialog& dlg) {
+    window.setWindowTitle(FromText(tmpl.pszCaption));
     window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint);
-    QIcon icon;
     // Dialog units: a quarter of the average character width across, an
     // eighth of the font's height down.
     QFontMetrics fm(window.font());
-    window.setMinimumSize(pTemplate->cx * fm.averageCharWidth() / 4, pTemplate->cy * fm.height() / 8);
+    window.setMinimumSize(tmpl.cx * fm.averageCharWidth() / 4, tmpl.cy * fm.height() / 8);
 
+    // The icon on the left, the texts and group boxes beside it, the
+    // buttons that belong to no group in a row at the bottom.
     auto* pMain = new QVBoxLayout(&window);
     auto* pTop = new QHBoxLayout;
     auto* pText = new QVBoxLayout;
@@ -73,15 +82,16 @@ int CSetupDialogView::DoModal(CSetupDialog& dlg) {
     pButtons->addStretch(1);
     pMain->addLayout(pTop, 1);
     pTop->addLayout(pText, 1);
-    std::map<int, QGroupBox*> groups;
-    std::map<QGroupBox*, QHBoxLayout*> groupLayouts;
+    std::map<int, QHBoxLayout*> groupLayouts;
     QPushButton* pDefault = nullptr;
+    QIcon icon;
 
-    for (size_t i = 0; i < pTemplate->controls.size(); ++i) {
-        const DialogControl& c = pTemplate->controls[i];
+    for (size_t i = 0; i < tmpl.controls.size(); ++i) {
+        const DialogControl& c = tmpl.controls[i];
         QWidget* pWidget = nullptr;
         QBoxLayout* pInto = pText;
-        if (c.nGroup > 0 && groups.count(c.nGroup)) pInto = groupLayouts[groups[c.nGroup]];
+        if (auto it = groupLayouts.find(c.nGroup); c.nGroup > 0 && it != groupLayouts.end())
+            pInto = it->second;
         switch (c.kind) {
             case DialogControl::Icon: {
                 icon = SetupIcon(c.nIcon);
@@ -101,9 +111,7 @@ int CSetupDialogView::DoModal(CSetupDialog& dlg) {
             }
             case DialogControl::GroupBox: {
                 auto* pBox = new QGroupBox(FromText(c.pszText));
-                auto* pLayout = new QHBoxLayout(pBox);
-                groups[static_cast<int>(i) + 1] = pBox;
-                groupLayouts[pBox] = pLayout;
+                groupLayouts[static_cast<int>(i) + 1] = new QHBoxLayout(pBox);
                 pWidget = pBox;
                 break;
             }
@@ -112,21 +120,8 @@ int CSetupDialogView::DoModal(CSetupDialog& dlg) {
                 break;
             case DialogControl::Button:
             case DialogControl::DefaultButton: {
-                auto* pButton = new QPushButton(FromText(c.pszText));
-                pButton->setAutoDefault(false);
-                if (c.kind == DialogControl::DefaultButton) {
-                    pButton->setDefault(true);
-                    pDefault = pButton;
-                }
-                const int nID = c.nID;
-                QObject::connect(pButton, &QPushButton::clicked, &window, [&dlg, nID] {
-                    if (nID == IDOK)
-                        dlg.OnOK();
-                    else if (nID == IDCANCEL)
-                        dlg.OnCancel();
-                    else
-                        dlg.OnCommand(nID);
-                });
+                QPushButton* pButton = MakeButton(window, c, dlg);
+                if (c.kind == DialogControl::DefaultButton) pDefault = pButton;
                 pWidget = pButton;
                 if (c.nGroup == 0) {
                     pButtons->addWidget(pButton);
@@ -142,17 +137,32 @@ int CSetupDialogView::DoModal(CSetupDialog& dlg) {
     pText->addStretch(1);
     pMain->addLayout(pButtons);
     window.setWindowIcon(icon);
+    return pDefault;
+}
 
+QPushButton* CSetupDialogView::MakeButton(QDialog& window, const DialogControl& c, CSetupDialog& dlg) {
+    auto* pButton = new QPushButton(FromText(c.pszText));
+    pButton->setAutoDefault(false);
+    pButton->setDefault(c.kind == DialogControl::DefaultButton);
+    const int nID = c.nID;
+    QObject::connect(pButton, &QPushButton::clicked, &window, [&dlg, nID] {
+        if (nID == IDOK)
+            dlg.OnOK();
+        else if (nID == IDCANCEL)
+            dlg.OnCancel();
+        else
+            dlg.OnCommand(nID);
+    });
+    return pButton;
+}
+
+int CSetupDialogView::RunWindow(QDialog& window, CSetupDialog& dlg, QPushButton* pDefault) {
+    // The controller may end the dialog already while it starts.
     dlg.OnInitDialog();
     if (pDefault) pDefault->setFocus();
-    int nResult = m_bEnded ? m_nResult : -1;
-    if (!m_bEnded) {
-        window.exec();
-        nResult = m_nResult;
-    }
-    m_controls.clear();
-    m_pDialog = nullptr;
-    return nResult;
+    if (m_bEnded) return m_nResult;
+    window.exec();
+    return m_nResult;
 }
 
 void CSetupDialogView::EndDialog(int nResult) {
@@ -162,13 +172,11 @@ void CSetupDialogView::EndDialog(int nResult) {
 }
 
 void CSetupDialogView::SetDlgItemText(int nID, const std::string& strText) {
-    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID)))
-        pLabel->setText(QFile::decodeName(strText.c_str()));
+    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID))) pLabel->setText(PathToQString(strText));
 }
 
 std::string CSetupDialogView::GetDlgItemText(int nID) const {
-    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID)))
-        return QFile::encodeName(pLabel->text()).toStdString();
+    if (auto* pLabel = dynamic_cast<QLabel*>(Control(nID))) return PathFromQString(pLabel->text());
     return {};
 }
 
@@ -184,12 +192,12 @@ bool CSetupDialogView::IsDlgButtonChecked(int nID) const {
 std::optional<std::string> CSetupDialogView::BrowseForSave(const std::string& strTitle,
                                                            const std::string& strInitialDir,
                                                            const std::string& strFileName) {
-    QString initial = QFile::decodeName(strInitialDir.c_str());
+    QString initial = PathToQString(strInitialDir);
     if (!initial.isEmpty() && !initial.endsWith('/')) initial += '/';
-    initial += QFile::decodeName(strFileName.c_str());
+    initial += PathToQString(strFileName);
     QString path = QFileDialog::getSaveFileName(m_pDialog, FromText(strTitle.c_str()), initial);
     if (path.isEmpty()) return std::nullopt;
-    return QFile::encodeName(path).toStdString();
+    return PathFromQString(path);
 }
 
 std::unique_ptr<ISetupDialogView> CSetupViewFactory::CreateView(int /*nIDTemplate*/) {

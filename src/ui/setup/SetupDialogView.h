@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 
 // A dialog of Setup as a QDialog, laid out from its template. It makes no
 // decisions: its buttons go to the controller, which ends it.
@@ -28,6 +29,14 @@ public:
                                              const std::string& strFileName) override;
 
 private:
+    // Lays the window out from its template, each control's id mapped to its
+    // widget; returns the default button, if any.
+    QPushButton* BuildWindow(QDialog& window, const DialogTemplate& tmpl, CSetupDialog& dlg);
+    // A button that hands its clicks to the controller.
+    QPushButton* MakeButton(QDialog& window, const DialogControl& c, CSetupDialog& dlg);
+    // Starts the controller and runs the window until the controller ends
+    // it; the result it ended with.
+    int RunWindow(QDialog& window, CSetupDialog& dlg, QPushButton* pDefault);
     QWidget* Control(int nID) const;
 
     QDialog* m_pDialog = nullptr;
