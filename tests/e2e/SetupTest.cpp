@@ -159,7 +159,9 @@ TEST_F(SetupEndToEnd, InstallsThenUninstallsInTwoStages) {
         const std::string to = m_strDir + "/" + f.installed;
         EXPECT_EQ(FileExists(from), f.bBuilt) << "the build did not lay it out (are its Debian packages installed?)";
         EXPECT_EQ(FileExists(to), FileExists(from));
-        if (FileExists(from)) EXPECT_TRUE(ReadFileBytes(to) == ReadFileBytes(from)) << "the copy differs";
+        if (FileExists(from)) {
+            EXPECT_TRUE(ReadFileBytes(to) == ReadFileBytes(from)) << "the copy differs";
+        }
     }
     EXPECT_EQ(::access((m_strDir + "/Setup.exe").c_str(), X_OK), 0);
 
