@@ -78,12 +78,12 @@ void CSymbolMemory::SetMessageBox(IMessageBox* pMessageBox) {
     if (!m_pMessageBox) return;
     std::vector<std::string> pending;
     pending.swap(m_pending);
-    for (const std::string& strText : pending) m_pMessageBox->MessageBox(strText, kCaption);
+    for (const std::string& strText : pending) m_pMessageBox->MessageBox(strText, kCaption, MessageStyle::Warning, MessageOwner::None);
 }
 
 void CSymbolMemory::Report(const std::string& strText) {
     if (m_pMessageBox)
-        m_pMessageBox->MessageBox(strText, kCaption);
+        m_pMessageBox->MessageBox(strText, kCaption, MessageStyle::Warning, MessageOwner::None);
     else
         m_pending.push_back(strText);
 }
