@@ -2,6 +2,7 @@
 
 #include "app/Dialog.h"
 #include "app/Settings.h"
+#include "dictionary/Languages.h"
 
 bool CHovLexDlg::s_bInWatchTick = false;
 bool CHovLexDlg::s_bInSplashTick = false;
@@ -48,6 +49,7 @@ CHovLexDlg::CHovLexDlg(const CHovLexPlatform& platform)
 }
 
 CHovLexDlg::~CHovLexDlg() {
+    if (m_platform.pExit) m_platform.pExit->SetSaver(nullptr);
     // A window that never ran its shut-down (the modal loop failed) still
     // gives up the translator and the reader before the views go.
     m_pTranslator.reset();
@@ -82,13 +84,24 @@ bool CHovLexDlg::OnInitDialog() {
     m_bTrayIconAdded = m_view.AddTrayIcon(m_nTrayIcon, kTrayTip);
 
     const CStartupSettings settings = ReadStartupSettings(m_platform.registry);
-    m_menuTray.CheckMenuRadioItem(ID_TRAY_START, ID_TRAY_STOP, settings.bStart ? ID_TRAY_START : ID_TRAY_STOP);
-    m_nTrayIcon = settings.bStart ? m_hIcon : m_hIconStopped;
-    m_view.ModifyTrayIcon(m_nTrayIcon, kTrayTip);
     m_strLangIn = settings.strLangIn;
     m_strLangOut = settings.strLangOut;
+    m_strLangInShown = settings.strLangInShown;
+    m_strLangOutShown = settings.strLangOutShown;
+    // A code that is not in the table would end the program at the first
+    // tick, and at every start after: it keeps translation stopped instead,
+    // so that Options can set it right.
+    bool bStart = settings.bStart;
+    if (!LanguagesUsable()) {
+        m_bStartHeld = bStart;
+        bStart = false;
+    }
+    m_menuTray.CheckMenuRadioItem(ID_TRAY_START, ID_TRAY_STOP, bStart ? ID_TRAY_START : ID_TRAY_STOP);
+    m_nTrayIcon = bStart ? m_hIcon : m_hIconStopped;
+    m_view.ModifyTrayIcon(m_nTrayIcon, kTrayTip);
 
     m_pReader = m_platform.factory.CreateReader(settings.strNameMemFile);
+    if (m_platform.pExit) m_platform.pExit->SetSaver([this] { SaveBeforeExit(); });
     // The first watch tick builds the translator.
     m_bTranslatorOn = IsStarted();
 
@@ -162,8 +175,11 @@ void CHovLexDlg::OnSplashTick() {
 void CHovLexDlg::OnDestroy() {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
+    if (m_platform.pExit) m_platform.pExit->SetSaver(nullptr);
     DeleteTranslator();
-    // The reader's memory writes its file here when training is on.
+    // What was learned and could not be saved yet gets its last try (and is
+    // told when it fails again).
+    if (m_pReader) m_pReader->FlushMemory(true);
     m_pReader.reset();
     SaveState();
     if (m_bTrayIconAdded) m_view.DeleteTrayIcon();
@@ -171,6 +187,30 @@ void CHovLexDlg::OnDestroy() {
     m_view.KillTimer(kWatchTimer);
     m_bWatchTimer = false;
     m_pScreenDC.reset();
+}
+
+void CHovLexDlg::SaveBeforeExit() {
+    if (m_pReader) m_pReader->FlushMemory(true);
+    SaveState();
+}
+
+bool CHovLexDlg::LanguagesUsable() {
+    std::string strText;
+    auto check = [&](const char* pszName, const std::string& strCode, const std::string& strShown) {
+        if (FindLanguage(strCode)) return;
+        strText += std::string("The setting ") + pszName + " is " +
+                   (strShown.empty() ? ShowValue(RegValue::String(strCode)) : strShown) +
+                   ", which is no language code (EN, RU, GR or FR).\n";
+    };
+    check("LanguageIn", m_strLangIn, m_strLangInShown);
+    check("LanguageOut", m_strLangOut, m_strLangOutShown);
+    if (strText.empty()) return true;
+    if (m_platform.pMessageBox) {
+        if (!m_platform.strSettingsFile.empty()) strText += "The settings file is " + m_platform.strSettingsFile + ".\n";
+        strText += "Translation stays stopped until the languages are chosen in Options.";
+        m_platform.pMessageBox->MessageBox(strText, kTrayTip);
+    }
+    return false;
 }
 
 int CHovLexDlg::SaveState() {
@@ -207,7 +247,7 @@ void CHovLexDlg::OnTrayNotify(unsigned nMessage) {
             SetTrayState(false);
             DeleteTranslator();
             SaveState();
-        } else if (!IsStarted() && !m_bTranslatorOn) {
+        } else if (!IsStarted() && !m_bTranslatorOn && LanguagesUsable()) {
             SetTrayState(true);
             CreateTranslator();
             m_bTranslatorOn = true;
@@ -254,6 +294,7 @@ bool CHovLexDlg::OnCommand(unsigned nId) {
         OnOptions();
         return true;
     case ID_TRAY_START:
+        if (!LanguagesUsable()) return true;
         SetTrayState(true);
         if (!m_bTranslatorOn) {
             CreateTranslator();
@@ -262,6 +303,7 @@ bool CHovLexDlg::OnCommand(unsigned nId) {
         }
         return true;
     case ID_TRAY_STOP:
+        m_bStartHeld = false;
         m_dlgTip.HideTip();
         SetTrayState(false);
         if (m_bTranslatorOn) {
@@ -295,6 +337,7 @@ void CHovLexDlg::OnDictionary() {
     IDictionaryWindow* pDictionary = m_platform.pDictionary;
     if (!pDictionary) return;
     if (!pDictionary->Exists()) {
+        if (!LanguagesUsable()) return;
         m_menuTray.CheckMenuItem(ID_TRAY_DICTIONARY, true);
         pDictionary->Create(m_strLangIn, m_strLangOut);
     } else {
@@ -310,12 +353,29 @@ void CHovLexDlg::OnOptions() {
     m_dlgOptions.m_strLangSecond = m_strLangOut;
     if (m_dlgOptions.DoModal() != IDOK || m_bDestroyed) return;
 
-    if (m_pReader) m_pReader->ChangeMemoryFile(m_dlgOptions.m_strMemFile);
+    if (m_pReader) {
+        m_pReader->ChangeMemoryFile(m_dlgOptions.m_strMemFile);
+        // A file the memory did not take (no memory, unreadable, an empty
+        // path) is not left in the settings, or the next start would read
+        // with it: the settings keep naming the file in use.
+        if (m_pReader->GetMemoryFile() != m_dlgOptions.m_strMemFile) {
+            CRegKey key(m_platform.registry);
+            if (key.Create(HKEY_CURRENT_USER, kUserKey)) key.SetString("NameMemFile", m_pReader->GetMemoryFile());
+        }
+    }
     if (m_dlgOptions.m_strLangFirst != m_strLangIn || m_dlgOptions.m_strLangSecond != m_strLangOut) {
+        if (m_dlgOptions.m_strLangFirst != m_strLangIn) m_strLangInShown.clear();
+        if (m_dlgOptions.m_strLangSecond != m_strLangOut) m_strLangOutShown.clear();
         m_strLangIn = m_dlgOptions.m_strLangFirst;
         m_strLangOut = m_dlgOptions.m_strLangSecond;
         if (IsStarted()) {
             DeleteTranslator();
+            CreateTranslator();
+            m_bTranslatorOn = true;
+        } else if (m_bStartHeld && LanguagesUsable()) {
+            // The start that an unusable code held back.
+            m_bStartHeld = false;
+            SetTrayState(true);
             CreateTranslator();
             m_bTranslatorOn = true;
         }

@@ -8,8 +8,10 @@
 #include "app/HovLexView.h"
 #include "app/OptionsDlg.h"
 #include "app/ReadTrace.h"
+#include "app/SaveBeforeExit.h"
 #include "app/TrayMenu.h"
 #include "app/WordReader.h"
+#include "platform/MessageBox.h"
 #include "platform/Pointer.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
@@ -31,6 +33,14 @@ struct CHovLexPlatform {
     IDictionaryWindow* pDictionary = nullptr;
     // The record of the reads; nullptr (or a closed trace) keeps none.
     CReadTrace* pTrace = nullptr;
+    // The main window's own reports (a setting it cannot use); nullptr tells
+    // nothing.
+    IMessageBox* pMessageBox = nullptr;
+    // What ends the process at once; the main window has it save the state
+    // and the memory first. nullptr where nothing ends it so.
+    CSaveBeforeExit* pExit = nullptr;
+    // The file that holds the user's settings, named in those reports.
+    std::string strSettingsFile = std::string();
 };
 
 // The main window: hidden after its splash, it owns the reader, the
@@ -89,6 +99,12 @@ private:
     void OnOptions();
     void OnDictionary();
     void OnAbout();
+    // Whether both language codes are in the language table; when not, says
+    // which setting holds what, in which file, and that translation stays
+    // stopped.
+    bool LanguagesUsable();
+    // What must not be lost when the process ends at once.
+    void SaveBeforeExit();
 
     CHovLexPlatform m_platform;
     IHovLexView& m_view;
@@ -111,6 +127,13 @@ private:
     bool m_bTranslatorOn = false;
     std::string m_strLangIn;
     std::string m_strLangOut;
+    // The language values as the settings file holds them, for the report of
+    // a code that is not in the table.
+    std::string m_strLangInShown;
+    std::string m_strLangOutShown;
+    // Start was set, but a language code is unusable: translation starts
+    // when Options makes both usable.
+    bool m_bStartHeld = false;
     int m_hIcon = IDR_MAINFRAME;
     int m_nTrayIcon = IDR_MAINFRAME;
     bool m_bTrayIconAdded = false;

@@ -7,13 +7,17 @@ namespace {
 
 class CReaderAdapter : public IWordReader {
 public:
-    CReaderAdapter(const std::string& strMemFile, ISymbolAsker& asker) : m_reader(strMemFile) {
+    CReaderAdapter(const std::string& strMemFile, ISymbolAsker& asker, IMessageBox& messageBox)
+        : m_reader(strMemFile) {
         m_reader.SetSymbolAsker(&asker);
+        m_reader.SetMessageBox(&messageBox);
     }
     std::string ReadWordAt(IScreenDC& dc, int x, int y) override { return m_reader.ReadWordAt(dc, x, y); }
     int GetMode() const override { return m_reader.GetMode(); }
     int SetMode(int nMode) override { return m_reader.SetMode(nMode); }
     int ChangeMemoryFile(const std::string& strPath) override { return m_reader.ChangeMemoryFile(strPath); }
+    const std::string& GetMemoryFile() const override { return m_reader.GetMemoryFile(); }
+    int FlushMemory(bool bFinal) override { return m_reader.FlushMemory(bFinal); }
 
 private:
     CScreenReader m_reader;
@@ -22,7 +26,7 @@ private:
 }  // namespace
 
 std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& strMemFile) {
-    return std::make_unique<CReaderAdapter>(strMemFile, m_asker);
+    return std::make_unique<CReaderAdapter>(strMemFile, m_asker, m_messageBox);
 }
 
 std::unique_ptr<IWordTranslator> CHovLexFactory::CreateTranslator(const std::string& strLangIn,

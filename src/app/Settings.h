@@ -16,7 +16,16 @@ struct CStartupSettings {
     std::string strLangIn = "EN";
     std::string strLangOut = "RU";
     std::string strNameMemFile = "base.mem";
+    // The two language values as they are stored (see ShowValue), empty when
+    // the value is missing.
+    std::string strLangInShown;
+    std::string strLangOutShown;
 };
+
+// A value as the settings file shows it, for a message: a string in quotes
+// with every byte that is not printable ASCII as \xNN (embedded zeros
+// included), "dword:0000002a", or "hex:01,02".
+std::string ShowValue(const RegValue& value);
 
 // Reads "Start", "LanguageIn", "LanguageOut" and "NameMemFile" from the user
 // key. A value that is missing (or a missing key) reads as the value Setup

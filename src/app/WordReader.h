@@ -17,7 +17,12 @@ public:
     virtual int GetMode() const = 0;
     // Leaving training mode (1) writes the memory file.
     virtual int SetMode(int nMode) = 0;
+    // 1, or -1 when the file was not taken (the current one stays).
     virtual int ChangeMemoryFile(const std::string& strPath) = 0;
+    virtual const std::string& GetMemoryFile() const = 0;
+    // Writes what was learned and not saved yet: 1 written or nothing to
+    // write, -1 not (the failure is told). bFinal: the program ends.
+    virtual int FlushMemory(bool bFinal) = 0;
 };
 
 // Makes the reader and the translators of the main window.

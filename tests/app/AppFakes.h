@@ -127,6 +127,9 @@ public:
         std::vector<std::string> memFiles;
         std::string strCreatedWith;
         int nLive = 0;
+        std::string strCurrent;           // the memory file in use
+        std::string strRefused;           // a file ChangeMemoryFile does not take
+        std::vector<bool> flushes;        // FlushMemory calls, with bFinal
     };
     explicit CFakeWordReader(Shared& shared) : m_shared(shared) { ++m_shared.nLive; }
     ~CFakeWordReader() override { --m_shared.nLive; }
@@ -143,6 +146,13 @@ public:
     }
     int ChangeMemoryFile(const std::string& strPath) override {
         m_shared.memFiles.push_back(strPath);
+        if (strPath.empty() || strPath == m_shared.strRefused) return -1;
+        m_shared.strCurrent = strPath;
+        return 1;
+    }
+    const std::string& GetMemoryFile() const override { return m_shared.strCurrent; }
+    int FlushMemory(bool bFinal) override {
+        m_shared.flushes.push_back(bFinal);
         return 1;
     }
 
@@ -172,6 +182,7 @@ class CFakeHovLexFactory : public IHovLexFactory {
 public:
     std::unique_ptr<IWordReader> CreateReader(const std::string& strMemFile) override {
         m_reader.strCreatedWith = strMemFile;
+        m_reader.strCurrent = strMemFile;
         return std::make_unique<CFakeWordReader>(m_reader);
     }
     std::unique_ptr<IWordTranslator> CreateTranslator(const std::string& strLangIn,

@@ -14,6 +14,7 @@
 #include "app/Settings.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeScreen.h"
+#include "fakes/FakeUi.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ protected:
     }
 
     CHovLexPlatform Platform() {
-        return CHovLexPlatform{m_view,    m_tipView, m_optionsView, m_aboutView, m_screen, m_pointer,
-                               m_metrics, m_registry, m_factory,   &m_dictionary, m_pTrace};
+        CHovLexPlatform platform{m_view,    m_tipView, m_optionsView, m_aboutView, m_screen, m_pointer,
+                                 m_metrics, m_registry, m_factory,   &m_dictionary, m_pTrace};
+        platform.pMessageBox = &m_messageBox;
+        platform.pExit = &m_exit;
+        platform.strSettingsFile = "/home/u/.config/hoverlex/user.reg";
+        return platform;
     }
 
     // The main window after its start-up.
@@ -65,6 +70,9 @@ protected:
     CFakeHovLexFactory m_factory;
     CFakeDictionaryWindow m_dictionary;
     CReadTrace* m_pTrace = nullptr;
+    CFakeMessageBox m_messageBox;
+    CFakeProcessControl m_process;
+    CSaveBeforeExit m_exit{m_process};
     std::unique_ptr<CHovLexDlg> m_pDlg;
 };
 
@@ -382,6 +390,110 @@ TEST_F(HovLexDlgTest, OptionsNewPair) {
             EXPECT_EQ("GR-GR", m_factory.m_pairs.back());
         }
     }
+}
+
+TEST_F(HovLexDlgTest, AMemoryFileTheReaderDoesNotTakeStaysOutOfTheSettings) {
+    // A dictionary chosen by mistake (which the memory refuses) and an empty
+    // path: the settings keep naming the file in use.
+    for (const char* pszPath : {"en.dic", ""}) {
+        SCOPED_TRACE(pszPath);
+        m_pDlg.reset();
+        WriteSetupDefaults(true);
+        m_factory.m_reader.strRefused = "en.dic";
+        CHovLexDlg& dlg = Start();
+        m_optionsView.m_script = [pszPath](COptionsDlg& options, CFakeOptionsView& view) {
+            view.SetEditText(IDC_OPTIONS_MEMFILE, pszPath);
+            options.OnOK();
+        };
+        dlg.OnCommand(ID_TRAY_OPTIONS);
+        EXPECT_EQ(pszPath, m_factory.m_reader.memFiles.back());
+        EXPECT_EQ("base.mem", Saved("NameMemFile"));
+    }
+}
+
+TEST_F(HovLexDlgTest, ALanguageCodeNotInTheTableKeepsTranslationStopped) {
+    struct Case {
+        const char* name;
+        const char* setting;
+        RegValue value;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"lower case", "LanguageIn", RegValue::String("en"), "\"en\""},
+        {"a DWORD", "LanguageIn", RegValue::DWord(1), "dword:00000001"},
+        {"an embedded zero", "LanguageOut", RegValue::String(std::string("R\0U", 3)), "\"R\\x00U\""},
+        {"empty", "LanguageOut", RegValue::String(""), "\"\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_pDlg.reset();
+        WriteSetupDefaults(true);
+        m_registry.SetValue(HKEY_CURRENT_USER, kUserKey, c.setting, c.value);
+        m_factory.m_pairs.clear();
+        m_messageBox.m_shown.clear();
+        m_dictionary = CFakeDictionaryWindow();
+
+        CHovLexDlg& dlg = Start();
+        ASSERT_EQ(1u, m_messageBox.m_shown.size());
+        const std::string& strText = m_messageBox.m_shown[0].strText;
+        EXPECT_NE(std::string::npos, strText.find(std::string("The setting ") + c.setting + " is " + c.shown))
+            << strText;
+        EXPECT_NE(std::string::npos, strText.find("/home/u/.config/hoverlex/user.reg")) << strText;
+        EXPECT_FALSE(dlg.IsStarted());
+        EXPECT_EQ(IDI_STOPPED, m_view.m_nTrayIcon);
+        Tick(20);
+
+        // Start, the double click and the dictionary window say it again and
+        // change nothing: each would end the program.
+        dlg.OnCommand(ID_TRAY_START);
+        dlg.OnTrayNotify(WM_LBUTTONDBLCLK);
+        dlg.OnCommand(ID_TRAY_DICTIONARY);
+        EXPECT_EQ(4u, m_messageBox.m_shown.size());
+        EXPECT_FALSE(dlg.IsStarted());
+        EXPECT_FALSE(m_dictionary.m_bExists);
+        EXPECT_TRUE(m_factory.m_pairs.empty());
+        EXPECT_FALSE(m_process.m_bExited);
+
+        // Options sets it right, and the start that was held back happens.
+        m_optionsView.m_script = [](COptionsDlg& options, CFakeOptionsView& view) {
+            view.Choose(options, IDC_OPTIONS_FIRST, "English");
+            view.Choose(options, IDC_OPTIONS_SECOND, "Russian");
+            options.OnOK();
+        };
+        dlg.OnCommand(ID_TRAY_OPTIONS);
+        EXPECT_TRUE(dlg.IsStarted());
+        EXPECT_EQ(std::vector<std::string>{"EN-RU"}, m_factory.m_pairs);
+        EXPECT_EQ("EN", Saved("LanguageIn"));
+        EXPECT_EQ("RU", Saved("LanguageOut"));
+        EXPECT_EQ(4u, m_messageBox.m_shown.size());
+    }
+}
+
+TEST_F(HovLexDlgTest, WhatEndsTheProcessAtOnceSavesTheStateAndTheMemoryFirst) {
+    CHovLexDlg& dlg = Start();
+    dlg.OnCommand(ID_TRAY_TRAINING);
+    m_registry.m_writes.clear();
+    // The dictionary window found a file missing, or a code was unknown.
+    m_exit.ExitProcess(0);
+    EXPECT_TRUE(m_process.m_bExited);
+    EXPECT_EQ(0, m_process.m_nExitCode);
+    EXPECT_EQ(std::vector<bool>{true}, m_factory.m_reader.flushes);
+    EXPECT_EQ((std::vector<std::string>{"Start", "LanguageIn", "LanguageOut"}), m_registry.m_writes);
+
+    // The ordinary end gives what was learned its last try as well, and the
+    // window gone, nothing of it is called any more.
+    m_pDlg.reset();
+    m_factory.m_reader.flushes.clear();
+    m_registry.m_writes.clear();
+    m_view.m_script = [](CHovLexDlg& d) { d.OnCommand(ID_TRAY_EXIT); };
+    {
+        CHovLexApp app(Platform());
+        app.InitInstance();
+    }
+    EXPECT_EQ(std::vector<bool>{true}, m_factory.m_reader.flushes);
+    m_registry.m_writes.clear();
+    m_exit.ExitProcess(0);
+    EXPECT_TRUE(m_registry.m_writes.empty());
 }
 
 TEST_F(HovLexDlgTest, TheAboutBoxPausesTheWatchLoop) {
