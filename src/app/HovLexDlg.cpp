@@ -206,9 +206,10 @@ bool CHovLexDlg::LanguagesUsable() {
     check("LanguageOut", m_strLangOut, m_strLangOutShown);
     if (strText.empty()) return true;
     if (m_platform.pMessageBox) {
-        if (!m_platform.strSettingsFile.empty()) strText += "The settings file is " + m_platform.strSettingsFile + ".\n";
+        if (!m_platform.strSettingsFile.empty())
+            strText += "The settings file is " + m_platform.strSettingsFile + ".\n";
         strText += "Translation stays stopped until the languages are chosen in Options.";
-        m_platform.pMessageBox->MessageBox(strText, kTrayTip);
+        m_platform.pMessageBox->MessageBox(strText, kTrayTip, MessageStyle::Warning, MessageOwner::None);
     }
     return false;
 }

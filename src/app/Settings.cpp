@@ -44,7 +44,8 @@ CStartupSettings ReadStartupSettings(const IRegistry& registry) {
     return settings;
 }
 
-int WriteState(IRegistry& registry, bool bStart, const std::string& strLangIn, const std::string& strLangOut) {
+int WriteState(IRegistry& registry, bool bStart, const std::string& strLangIn,
+               const std::string& strLangOut) {
     CRegKey key(registry);
     if (key.Create(HKEY_CURRENT_USER, kUserKey)) {
         key.SetByte("Start", bStart ? 1 : 0);

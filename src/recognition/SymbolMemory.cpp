@@ -45,7 +45,6 @@ std::int32_t ParseKey(std::string_view field) {
 
 constexpr const char* kCaption = "Hoverlex";
 
-
 }  // namespace
 
 bool CSymbolMemory::IsMemoryText(std::string_view strText) {
@@ -78,7 +77,8 @@ void CSymbolMemory::SetMessageBox(IMessageBox* pMessageBox) {
     if (!m_pMessageBox) return;
     std::vector<std::string> pending;
     pending.swap(m_pending);
-    for (const std::string& strText : pending) m_pMessageBox->MessageBox(strText, kCaption, MessageStyle::Warning, MessageOwner::None);
+    for (const std::string& strText : pending)
+        m_pMessageBox->MessageBox(strText, kCaption, MessageStyle::Warning, MessageOwner::None);
 }
 
 void CSymbolMemory::Report(const std::string& strText) {
@@ -93,7 +93,8 @@ bool CSymbolMemory::ReadMemoryText(const std::string& strPath, std::string& strT
     bMissing = false;
     if (ReadWholeFile(strPath, strText, strError)) {
         if (IsMemoryText(strText)) return true;
-        m_strLastError = strPath + " is not a symbols memory file: it is not empty and holds no section of one";
+        m_strLastError =
+            strPath + " is not a symbols memory file: it is not empty and holds no section of one";
         return false;
     }
     bMissing = errno == ENOENT;
@@ -197,13 +198,14 @@ void CSymbolMemory::KeepDamagedCopy(const std::string& strPath, const std::strin
         }
         strCopy = strPath + ".damaged-" + std::to_string(n);
     }
-    const std::string strLines = std::to_string(nDamaged) + (nDamaged == 1 ? " damaged line" : " damaged lines");
+    const std::string strLines =
+        std::to_string(nDamaged) + (nDamaged == 1 ? " damaged line" : " damaged lines");
     if (bKept)
-        Report("The symbols memory file " + strPath + " had " + strLines + ", which the memory could not read. " +
-               "The file as it was is kept in " + strCopy + ".");
+        Report("The symbols memory file " + strPath + " had " + strLines +
+               ", which the memory could not read. " + "The file as it was is kept in " + strCopy + ".");
     else
-        Report("The symbols memory file " + strPath + " had " + strLines + ", which the memory could not read, " +
-               "and no copy of it could be kept: " + strError + ".");
+        Report("The symbols memory file " + strPath + " had " + strLines +
+               ", which the memory could not read, " + "and no copy of it could be kept: " + strError + ".");
 }
 
 int CSymbolMemory::SaveMemory(const std::string& strPath) {
@@ -243,8 +245,9 @@ int CSymbolMemory::FlushMemory(bool bFinal) {
     // as what was learned is lost then.
     const std::string strText =
         "The symbols learned cannot be saved: " + m_strLastError +
-        (bFinal ? ". The symbols learned since the last save are lost."
-                : ". They are kept, and saved with the next symbol learned or when training is switched off.");
+        (bFinal
+             ? ". The symbols learned since the last save are lost."
+             : ". They are kept, and saved with the next symbol learned or when training is switched off.");
     if (m_reportedSave.insert(strText).second) Report(strText);
     return -1;
 }
@@ -301,7 +304,8 @@ void CSymbolMemory::IndexEntry(int nTable, std::int32_t nKey, const std::string&
     std::vector<int>& numbers = m_aVoteLists[nTable][nKey];
     numbers.clear();
     std::string_view list = strList;
-    for (size_t nStart = 0, nBar; (nBar = list.find('|', nStart)) != std::string_view::npos; nStart = nBar + 1) {
+    for (size_t nStart = 0, nBar; (nBar = list.find('|', nStart)) != std::string_view::npos;
+         nStart = nBar + 1) {
         std::string strCandidate(list.substr(nStart, nBar - nStart));
         auto [it, bNew] = m_symbolNumbers.try_emplace(strCandidate, static_cast<int>(m_symbols.size()));
         if (bNew) m_symbols.push_back(strCandidate);

@@ -1,11 +1,10 @@
-#include "platform/InstanceLock.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 
+#include "platform/InstanceLock.h"
 #include "support/ChildProcess.h"
 
 namespace {

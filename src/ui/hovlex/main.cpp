@@ -8,12 +8,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/HovLexApp.h"
 #include "app/HovLexFactory.h"
 #include "app/ReadTrace.h"
+#include "app/SaveBeforeExit.h"
+#include "platform/Cp1251.h"
+#include "platform/InstanceLock.h"
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
+#include "platform/XdgPaths.h"
 #include "platform/hunspell/HunspellStems.h"
 #include "ui/AboutDialog.h"
 #include "ui/CanberraSound.h"
@@ -39,6 +44,21 @@ void OnEndSignal(int) {
     [[maybe_unused]] ssize_t n = write(s_signalPipe[1], &ch, 1);
 }
 
+// Every report goes to the error stream as well, where a session's log keeps
+// it after the box is closed.
+class CLoggedMessageBox : public IMessageBox {
+public:
+    explicit CLoggedMessageBox(IMessageBox& box) : m_box(box) {}
+    void MessageBox(const std::string& strText, const std::string& strCaption, MessageStyle style,
+                    MessageOwner owner) override {
+        std::fprintf(stderr, "HovLex: %s\n", Cp1251ToUtf8(strText).c_str());
+        m_box.MessageBox(strText, strCaption, style, owner);
+    }
+
+private:
+    IMessageBox& m_box;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -56,14 +76,40 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // A file too large for its limit fails its write (and is told) rather
+    // than ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    CQtMessageBox qtMessageBox;
+    CLoggedMessageBox messageBox(qtMessageBox);
+
+    // One HovLex per user and display: a second would share the settings and
+    // the memory file, and the later save would win.
+    const char* pszDisplay = std::getenv("DISPLAY");
+    const std::string strDisplay = pszDisplay ? pszDisplay : "";
+    CInstanceLock instance;
+    std::string strLockError;
+    switch (instance.Acquire(PrivateTempFolder(), strDisplay, strLockError)) {
+    case CInstanceLock::EResult::Held:
+        break;
+    case CInstanceLock::EResult::Taken:
+        messageBox.MessageBox("Hoverlex is already running on this display (" + strDisplay + ").", "Hoverlex",
+                              MessageStyle::Information, MessageOwner::None);
+        return 1;
+    case CInstanceLock::EResult::Unavailable:
+        std::fprintf(stderr, "HovLex: a second HovLex on this display is not kept out: %s\n", strLockError.c_str());
+        break;
+    }
+
     CReadTrace trace;
     if (const char* pszTrace = std::getenv("HOVERLEX_TRACE"); pszTrace && *pszTrace) {
         if (!trace.Open(pszTrace)) std::fprintf(stderr, "HovLex: cannot open the trace file %s\n", pszTrace);
     }
 
     CRegistryStore registry;
-    CQtMessageBox messageBox;
-    CProcessControl process;
+    CProcessControl processControl;
+    // Whatever ends the program at once saves the state and the memory first.
+    CSaveBeforeExit process(processControl);
     CCanberraSound sound;
     CNewSymbolDialog newSymbolView;
     CNewSymbolDlg newSymbol(newSymbolView, sound);
@@ -98,6 +144,9 @@ int main(int argc, char* argv[]) {
 
     CHovLexPlatform platform{window,  tipWindow, optionsView, aboutView, display, display,
                              display, registry,  factory,     &dictionary, trace.IsOpen() ? &trace : nullptr};
+    platform.pMessageBox = &messageBox;
+    platform.pExit = &process;
+    platform.strSettingsFile = UserRegistryFile();
     CHovLexApp theApp(platform);
     theApp.InitInstance();
     return 0;
