@@ -4,11 +4,16 @@
 // exactly as HovLex reads the screen, with the look-alike letters resolved
 // for the word's language, and compared with what was drawn. Tesseract reads
 // the same strips in single-line mode, and the word under the point is taken
-// from its result. Every miss of the reader is counted by its cause.
+// from its result: once the strip as it is (400 x 30, no upscaling), and once
+// upscaled 3x (bicubic), its best setting for small text. Every miss of the
+// reader is counted by its cause. (The reading-accuracy suite, run.sh, reads
+// text of every client; this measures the symbols memory on Qt's two-colour
+// text and traces each miss to its glyph.)
 
 #include <tesseract/baseapi.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -117,8 +122,9 @@ std::string MissCause(CMeasuringReader& reader, int nFound, const CRenderedLine&
         if (nMeasured != 1) return "symbol image not measurable (too wide, or ink on its border)";
         auto it = votes.find(g.strTruth);
         const int nTruth = it == votes.end() ? 0 : it->second;
-        if (g.chars.size() > 1 && nTruth < 12) return "letters merged into one glyph, not taught";
-        if (nTruth < 12) return "glyph never taught";
+        if (g.chars.size() > 1 && nTruth < 12)
+            return "letters merged into one glyph, fewer than twelve votes for their text";
+        if (nTruth < 12) return "glyph with fewer than twelve votes for its true text";
         if (reader.GetPieces() == 2) return "two-piece glyph read piece by piece";
         ++causes.collisions["\"" + Cp1251ToUtf8(g.strTruth) + "\" read as \"" + Cp1251ToUtf8(g.strText) + "\""];
         return g.chars.size() > 1 ? "letters merged into one glyph, collided on all twelve keys"
@@ -216,10 +222,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<CMeasuringReader> shared;
     if (!o.strMem.empty()) shared = std::make_unique<CMeasuringReader>(o.strMem);
 
-    Tally totalReader, totalTess;
+    Tally totalReader, totalTess, totalTess3;
     Causes causes;
-    std::printf("%-18s %4s %6s | %8s %8s %10s | %8s %8s %10s | %7s\n", "font", "px", "words", "exact", "chars",
-                "median", "tess.ex", "tess.ch", "tess.med", "ratio");
+    std::printf("%-18s %4s %6s | %8s %8s %10s | %8s %8s %10s | %8s %8s | %7s\n", "font", "px", "words", "exact",
+                "chars", "median", "tess.ex", "tess.ch", "tess.med", "tess3.ex", "tess3.ch", "ratio");
     for (const std::string& strFamily : o.fonts) {
         for (int nSize = o.nFrom; nSize <= o.nTo; ++nSize) {
             QFont font;
@@ -241,7 +247,7 @@ int main(int argc, char** argv) {
                 own = std::make_unique<CMeasuringReader>(strFile);
                 pReader = own.get();
             }
-            Tally tr, tt;
+            Tally tr, tt, tt3;
             for (const Language& l : languages) {
                 // Lines of five words, as text stands on a screen.
                 for (size_t w0 = 0; w0 < l.words.size(); w0 += 5) {
@@ -284,42 +290,59 @@ int main(int argc, char** argv) {
                             }
                         }
                         tesseract::TessBaseAPI& api = *engines[l.pszCode];
-                        auto t1 = Clock::now();
-                        api.SetImage(grey.data(), kStrobeColumns, kStrobeRows, 1, kStrobeColumns);
-                        api.SetSourceResolution(96);
-                        std::string strTess;
-                        if (api.Recognize(nullptr) == 0) {
+                        // The word of Tesseract's reading nearest to the
+                        // point's column.
+                        auto recognise = [&api](const unsigned char* pGrey, int nWidth, int nHeight, int nColumn) {
+                            api.SetImage(pGrey, nWidth, nHeight, 1, nWidth);
+                            api.SetSourceResolution(96);
+                            std::string strTess;
+                            if (api.Recognize(nullptr) != 0) return strTess;
                             std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+                            if (!it) return strTess;
                             int nBestDistance = 1 << 30;
-                            if (it) {
-                                do {
-                                    int x1, y1, x2, y2;
-                                    if (!it->BoundingBox(tesseract::RIL_WORD, &x1, &y1, &x2, &y2)) continue;
-                                    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-                                    if (!text) continue;
-                                    int d = kStrobeCursorColumn < x1 ? x1 - kStrobeCursorColumn
-                                            : kStrobeCursorColumn > x2 ? kStrobeCursorColumn - x2 : 0;
-                                    if (d < nBestDistance) {
-                                        nBestDistance = d;
-                                        strTess = text.get();
-                                    }
-                                } while (it->Next(tesseract::RIL_WORD));
-                            }
-                        }
+                            do {
+                                int x1, y1, x2, y2;
+                                if (!it->BoundingBox(tesseract::RIL_WORD, &x1, &y1, &x2, &y2)) continue;
+                                std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+                                if (!text) continue;
+                                int d = nColumn < x1 ? x1 - nColumn : nColumn > x2 ? nColumn - x2 : 0;
+                                if (d < nBestDistance) {
+                                    nBestDistance = d;
+                                    strTess = text.get();
+                                }
+                            } while (it->Next(tesseract::RIL_WORD));
+                            return strTess;
+                        };
+                        auto t1 = Clock::now();
+                        const std::string strTess = recognise(grey.data(), kStrobeColumns, kStrobeRows, kStrobeCursorColumn);
                         const double dTess = std::chrono::duration<double, std::micro>(Clock::now() - t1).count();
                         Count(tt, ResolveLookAlikes(Utf8ToCp1251Transliterated(strTess), l.pszCode), strTruth, dTess);
+                        // Upscaled 3x: the bytes of the image, packed.
+                        const QImage small(grey.data(), kStrobeColumns, kStrobeRows, kStrobeColumns,
+                                           QImage::Format_Grayscale8);
+                        const QImage big = small.scaled(3 * kStrobeColumns, 3 * kStrobeRows, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation);
+                        std::vector<unsigned char> grey3(static_cast<size_t>(big.width()) * big.height());
+                        for (int r = 0; r < big.height(); ++r)
+                            std::memcpy(&grey3[static_cast<size_t>(r) * big.width()], big.constScanLine(r),
+                                        static_cast<size_t>(big.width()));
+                        auto t2 = Clock::now();
+                        const std::string strTess3 = recognise(grey3.data(), big.width(), big.height(), 3 * kStrobeCursorColumn);
+                        const double dTess3 = std::chrono::duration<double, std::micro>(Clock::now() - t2).count();
+                        Count(tt3, ResolveLookAlikes(Utf8ToCp1251Transliterated(strTess3), l.pszCode), strTruth, dTess3);
                     }
                 }
             }
             auto pct = [](long a, long b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; };
             const double dMedian = Median(tr.times), dTessMedian = Median(tt.times);
-            std::printf("%-18s %4d %6ld | %7.1f%% %7.1f%% %8.1fus | %7.1f%% %7.1f%% %8.0fus | %6.0fx\n",
+            std::printf("%-18s %4d %6ld | %7.1f%% %7.1f%% %8.1fus | %7.1f%% %7.1f%% %8.0fus | %7.1f%% %7.1f%% | %6.0fx\n",
                         strFamily.c_str(), nSize, tr.nWords, pct(tr.nExact, tr.nWords), pct(tr.nCharsRight, tr.nChars),
                         dMedian, pct(tt.nExact, tt.nWords), pct(tt.nCharsRight, tt.nChars), dTessMedian,
+                        pct(tt3.nExact, tt3.nWords), pct(tt3.nCharsRight, tt3.nChars),
                         dMedian > 0 && o.bTesseract ? dTessMedian / dMedian : 0.0);
             std::fflush(stdout);
-            for (Tally* p : {&totalReader, &totalTess}) {
-                const Tally& src = p == &totalReader ? tr : tt;
+            for (Tally* p : {&totalReader, &totalTess, &totalTess3}) {
+                const Tally& src = p == &totalReader ? tr : p == &totalTess ? tt : tt3;
                 p->nWords += src.nWords;
                 p->nExact += src.nExact;
                 p->nChars += src.nChars;
@@ -330,11 +353,11 @@ int main(int argc, char** argv) {
     }
     auto pct = [](long a, long b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; };
     const double dMedian = Median(totalReader.times), dTessMedian = Median(totalTess.times);
-    std::printf("%-18s %4s %6ld | %7.1f%% %7.1f%% %8.1fus | %7.1f%% %7.1f%% %8.0fus | %6.0fx\n", "all", "",
-                totalReader.nWords, pct(totalReader.nExact, totalReader.nWords),
+    std::printf("%-18s %4s %6ld | %7.1f%% %7.1f%% %8.1fus | %7.1f%% %7.1f%% %8.0fus | %7.1f%% %7.1f%% | %6.0fx\n",
+                "all", "", totalReader.nWords, pct(totalReader.nExact, totalReader.nWords),
                 pct(totalReader.nCharsRight, totalReader.nChars), dMedian, pct(totalTess.nExact, totalTess.nWords),
-                pct(totalTess.nCharsRight, totalTess.nChars), dTessMedian,
-                dMedian > 0 && o.bTesseract ? dTessMedian / dMedian : 0.0);
+                pct(totalTess.nCharsRight, totalTess.nChars), dTessMedian, pct(totalTess3.nExact, totalTess3.nWords),
+                pct(totalTess3.nCharsRight, totalTess3.nChars), dMedian > 0 && o.bTesseract ? dTessMedian / dMedian : 0.0);
 
     std::vector<std::pair<long, std::string>> sorted;
     for (const auto& [s, n] : causes.counts) sorted.emplace_back(n, s);

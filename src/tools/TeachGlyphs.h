@@ -64,8 +64,11 @@ bool ReadWordList(const std::string& strPath, size_t nMax, bool bTeachingHalf, s
 // taught from, and the words its reading is measured on.
 bool IsTeachingWord(const std::string& strUtf8);
 
-// The screen fonts the shipped memory is taught from, as their packages
-// name them, and the pixel sizes of screen text.
+// The screen fonts "hoverlex teach" learns when no font is named, and that
+// the glyph measurement reads by default: the sans, serif and monospace faces
+// of DejaVu and Liberation, as their packages name them. The shipped
+// base.mem is taught from two of them, the monospace ones (its build rule
+// names them). Then the pixel sizes of screen text.
 const std::vector<std::string>& DefaultTeachingFonts();
 inline constexpr int kSmallestTextSize = 11;
 inline constexpr int kLargestTextSize = 16;
