@@ -18,6 +18,7 @@
 
 #include "dictionary/LookAlikes.h"
 #include "platform/Cp1251.h"
+#include "platform/FileOps.h"
 #include "reader/ScreenReader.h"
 #include "tools/Command.h"
 #include "tools/ImageScreenDC.h"
@@ -383,20 +384,11 @@ std::vector<std::string> TaughtSymbols(const CSymbolMemory& memory) {
     return out;
 }
 
-bool WriteSymbols(const std::string& strPath, const std::vector<std::string>& symbols) {
-    const std::string strTemp = strPath + ".tmp";
-    FILE* f = std::fopen(strTemp.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool bOk = true;
-    for (const std::string& s : symbols) {
-        // The empty symbol (a piece that stands for nothing) is listed as "".
-        const std::string strLine = (s.empty() ? std::string("\"\"") : s) + "\n";
-        bOk = bOk && std::fwrite(strLine.data(), 1, strLine.size(), f) == strLine.size();
-    }
-    bOk = std::fclose(f) == 0 && bOk;
-    if (bOk && std::rename(strTemp.c_str(), strPath.c_str()) == 0) return true;
-    std::remove(strTemp.c_str());
-    return false;
+bool WriteSymbols(const std::string& strPath, const std::vector<std::string>& symbols, std::string& strError) {
+    std::string strBytes;
+    // The empty symbol (a piece that stands for nothing) is listed as "".
+    for (const std::string& s : symbols) strBytes += (s.empty() ? std::string("\"\"") : s) + "\n";
+    return ReplaceFileContents(strPath, strBytes, strError);
 }
 
 int RunTeach(const std::vector<std::string>& args) {
@@ -502,8 +494,9 @@ int RunTeach(const std::vector<std::string>& args) {
     }
     teacher->SetMode(0);
     if (teacher->SaveMemory(strOut) != 1) return Fail("cannot write the memory file '" + strOut + "'");
-    if (!strSymbols.empty() && !WriteSymbols(strSymbols, TaughtSymbols(*teacher)))
-        return Fail("cannot write the symbols file '" + strSymbols + "'");
+    std::string strError;
+    if (!strSymbols.empty() && !WriteSymbols(strSymbols, TaughtSymbols(*teacher), strError))
+        return Fail("cannot write the symbols file '" + strSymbols + "': " + strError);
     if (!bQuiet) std::fprintf(stderr, "teach: wrote %s\n", strOut.c_str());
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "reader/ScreenReader.h"
 #include "support/ChildProcess.h"
 #include "support/GuiApplication.h"
+#include "tools/ImageScreenDC.h"
 
 namespace {
 
@@ -39,21 +40,6 @@ bool Exists(const std::string& strPath) {
     std::ifstream in(strPath, std::ios::binary);
     return in.good();
 }
-
-// A drawn image standing in for the screen.
-class CImageDC : public IScreenDC {
-public:
-    explicit CImageDC(const QImage& image) : m_image(image.convertToFormat(QImage::Format_RGB32)) {}
-    void CaptureRect(int, int, int, int) override {}
-    COLORREF GetPixel(int x, int y) const override {
-        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height()) return CLR_INVALID;
-        QRgb v = m_image.pixel(x, y);
-        return RGB(qRed(v), qGreen(v), qBlue(v));
-    }
-
-private:
-    QImage m_image;
-};
 
 // One word drawn as screen text without smoothing, black on white; the
 // point to read it at is an ink pixel near its middle, on the x-height.
@@ -210,7 +196,8 @@ void ExpectReadBack(const std::string& strMem, const std::vector<ReadCase>& case
         SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.size) + " " + c.word);
         int x = 0, y = 0;
         QImage image = DrawWord(c.family, c.size, c.word, x, y);
-        CImageDC dc(image);
+        CImageScreenDC dc;
+        dc.SetImage(image);
         const std::string strRead = ResolveLookAlikes(reader.ReadWordAt(dc, x, y), c.lang);
         EXPECT_EQ(Cp1251ToUtf8(strRead), Cp1251ToUtf8(Utf8ToCp1251Transliterated(c.word)));
     }
