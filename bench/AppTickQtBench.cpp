@@ -50,6 +50,11 @@ public:
     int GetMode() const override { return 0; }
     int SetMode(int) override { return 1; }
     int ChangeMemoryFile(const std::string&) override { return 1; }
+    const std::string& GetMemoryFile() const override { return m_strFile; }
+    int FlushMemory(bool) override { return 1; }
+
+private:
+    std::string m_strFile;
 };
 
 class CRealTranslator : public IWordTranslator {
