@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/ChildProcess.h"
+#include "support/VirtualDisplay.h"
 
 namespace {
 
@@ -43,57 +44,41 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
-// A private X server with a tray host, on a display number nobody uses.
-struct CDisplay {
-    CChildProcess server;
-    CChildProcess tray;
-    std::string strName;
-    bool Start() {
-        int n = 300 + static_cast<int>(getpid() % 400);
-        while (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
-               access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
-            ++n;
-        strName = ":" + std::to_string(n);
-        if (!server.Start({"Xvfb", strName, "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"}, {}, {},
-                          "/dev/null", "/dev/null"))
-            return false;
-        const std::string strSocket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (!PollUntil([&] { return access(strSocket.c_str(), F_OK) == 0; }, std::chrono::seconds(20))) return false;
-        return tray.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                           "--height", "24", "--SetDockType", "true", "--transparent", "false"},
-                          {"DISPLAY=" + strName}, {}, "/dev/null", "/dev/null");
-    }
-};
-
 void BM_HovLexIdle(benchmark::State& state) {
     const char* pszSeconds = std::getenv("HOVERLEX_IDLE_SECONDS");
     const int nSeconds = pszSeconds ? std::atoi(pszSeconds) : 60;
-    CDisplay display;
-    if (!display.Start()) {
-        state.SkipWithError("Xvfb or trayer did not start");
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     if (access((kDataDir + "/HovLex").c_str(), X_OK) != 0) {
         state.SkipWithError("build the program first: data/HovLex is missing");
         return;
     }
+    CVirtualDisplay display({1024, 768, true});
+    if (!display.IsReady()) {
+        state.SkipWithError(("the virtual display did not start: " + display.Error()).c_str());
+        return;
+    }
     CTempFolder home;
     for (auto _ : state) {
-        std::vector<std::string> env = {"DISPLAY=" + display.strName, "QT_QPA_PLATFORM=xcb"};
+        std::vector<std::string> env = display.Environment();
         env.push_back("HOME=" + home.Path());
         env.push_back("XDG_CONFIG_HOME=" + (home / "config"));
         env.push_back("XDG_DATA_HOME=" + (home / "data"));
-        env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
         CChildProcess hovlex;
         if (!hovlex.Start({kDataDir + "/HovLex"}, env, kDataDir, "/dev/null", "/dev/null")) {
             state.SkipWithError("HovLex did not start");
             return;
         }
-        // Start-up (dictionaries, memory, splash) is not idling: let it pass.
-        std::this_thread::sleep_for(std::chrono::seconds(8));
+        // Start-up (dictionaries, memory, splash) is not idling: it ends when
+        // the splash window has come and gone.
+        const bool bStarted =
+            PollUntil([&] { return display.IsWindowMapped("Hoverlex"); }, std::chrono::seconds(30)) &&
+            PollUntil([&] { return !display.IsWindowMapped("Hoverlex"); }, std::chrono::seconds(30));
+        if (!bStarted || !hovlex.IsRunning()) {
+            state.SkipWithError("HovLex's splash did not come and go within 30 s each");
+            return;
+        }
         const long nBefore = CpuTicks(hovlex.Pid());
         const auto t0 = std::chrono::steady_clock::now();
+        // The span measured, not a wait for anything.
         std::this_thread::sleep_for(std::chrono::seconds(nSeconds));
         const long nAfter = CpuTicks(hovlex.Pid());
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -104,6 +89,7 @@ void BM_HovLexIdle(benchmark::State& state) {
         hovlex.Kill();
         hovlex.Wait(std::chrono::seconds(5));
     }
+    state.SetLabel("real: HovLex as built, Xvfb with trayer, pointer at rest on an empty screen");
 }
 BENCHMARK(BM_HovLexIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -5,12 +5,12 @@
 
 #include "app/AboutDlg.h"
 #include "app/DictionaryWindow.h"
+#include "app/HovLexParts.h"
 #include "app/HovLexView.h"
 #include "app/OptionsDlg.h"
 #include "app/ReadTrace.h"
 #include "app/SaveBeforeExit.h"
 #include "app/TrayMenu.h"
-#include "app/WordReader.h"
 #include "platform/MessageBox.h"
 #include "platform/Pointer.h"
 #include "platform/Registry.h"

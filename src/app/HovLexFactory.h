@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/WordReader.h"
+#include "app/HovLexParts.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/WordStems.h"

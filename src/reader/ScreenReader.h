@@ -4,6 +4,7 @@
 
 #include "platform/Screen.h"
 #include "platform/Types.h"
+#include "reader/WordReader.h"
 #include "recognition/GlyphImage.h"
 #include "recognition/SymbolMemory.h"
 
@@ -19,15 +20,23 @@ inline constexpr int kStrobeCursorRow = 15;
 // Turns a point of the screen into the word drawn there: captures the strip
 // around it, reduces its colours, finds the word's rectangle, cuts it into
 // symbol images and has each recognised by the symbols memory it derives
-// from.
-class CScreenReader : public CSymbolMemory {
+// from. The main window uses it as its IWordReader.
+class CScreenReader : public CSymbolMemory, public IWordReader {
 public:
     explicit CScreenReader(std::string strMemFile);
     ~CScreenReader() override;
 
     // The word at screen point (x, y): "?" when no word region is found, the
     // empty text when the region holds no symbol that gives text.
-    std::string ReadWordAt(IScreenDC& dc, int x, int y);
+    std::string ReadWordAt(IScreenDC& dc, int x, int y) override;
+    // The memory's mode and file, as the main window switches them.
+    int GetMode() const override { return CSymbolMemory::GetMode(); }
+    int SetMode(int nMode) override { return CSymbolMemory::SetMode(nMode); }
+    int ChangeMemoryFile(const std::string& strPath) override {
+        return CSymbolMemory::ChangeMemoryFile(strPath);
+    }
+    const std::string& GetMemoryFile() const override { return CSymbolMemory::GetMemoryFile(); }
+    int FlushMemory(bool bFinal) override { return CSymbolMemory::FlushMemory(bFinal); }
 
     // The whole read: 1 with m_strResult set, 0 when no region was found.
     int ScanAt(IScreenDC& dc, int x, int y);

@@ -9,8 +9,8 @@
 #include "app/AboutDlg.h"
 #include "app/DictionaryWindow.h"
 #include "app/HovLexDlg.h"
+#include "app/HovLexParts.h"
 #include "app/HovLexView.h"
-#include "app/WordReader.h"
 #include "popup/TipDlg.h"
 
 // The main window's window, timers and tray icon as records.

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "dictionary/WordTranslator.h"
 #include "platform/Screen.h"
 
 // The reader as the main window uses it: the word under a point, and its
@@ -23,13 +21,4 @@ public:
     // Writes what was learned and not saved yet: 1 written or nothing to
     // write, -1 not (the failure is told). bFinal: the program ends.
     virtual int FlushMemory(bool bFinal) = 0;
-};
-
-// Makes the reader and the translators of the main window.
-class IHovLexFactory {
-public:
-    virtual ~IHovLexFactory() = default;
-    virtual std::unique_ptr<IWordReader> CreateReader(const std::string& strMemFile) = 0;
-    virtual std::unique_ptr<IWordTranslator> CreateTranslator(const std::string& strLangIn,
-                                                              const std::string& strLangOut) = 0;
 };
