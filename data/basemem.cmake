@@ -47,7 +47,7 @@ function(hoverlex_basemem_rules)
 
   set(word_args)
   set(word_files)
-  if(TARGET dictionaries AND NOT hoverlex_dict_missing)
+  if(NOT hoverlex_dict_missing)
     foreach(lang en ru)
       list(APPEND word_args --words ${HOVERLEX_DATA_DIR}/${lang}.dic)
       list(APPEND word_files ${HOVERLEX_DATA_DIR}/${lang}.dic)
