@@ -46,6 +46,12 @@ CVirtualDisplay::~CVirtualDisplay() {
     }
 }
 
+void CVirtualDisplay::KillServer() {
+    m_server.Kill(9);
+    m_server.Wait(std::chrono::seconds(5));
+    m_bReady = false;
+}
+
 void CVirtualDisplay::Start(const Options& options) {
     int fds[2];
     if (::pipe(fds) != 0) {

@@ -39,6 +39,10 @@ public:
     // Whether a window with this exact name (WM_NAME) is mapped.
     bool IsWindowMapped(const std::string& strName) const;
 
+    // Kills the X server at once (SIGKILL), as a crashing server ends: its
+    // clients lose their connection. The display is gone after it.
+    void KillServer();
+
 private:
     void Start(const Options& options);
 
