@@ -44,8 +44,12 @@ if ls fuzz/*Fuzz.cpp >/dev/null 2>&1; then
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+    # The settings file also runs with inputs of a few hundred KB, so that a
+    # cost that grows faster than the file shows as a time-out.
+    sizes=()
+    [ "$name" = RegFileFuzz ] && sizes=(-max_len=400000)
     echo "-- $name"
-    "$f" -max_total_time="${HOVERLEX_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+    "$f" -max_total_time="${HOVERLEX_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 "${sizes[@]}" \
       -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name failed"; exit 1; }
   done

@@ -155,6 +155,24 @@ bool ParseData(const std::string& s, RegValue& v) {
     return true;
 }
 
+// The system's own limits on key paths, which also bound what one line of a
+// file can cost: every level of a key is a key of its own.
+constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxKeyNameLength = 255;
+
+bool WithinLimits(const std::string& strKey) {
+    size_t nDepth = 1, nName = 0;
+    for (char c : strKey) {
+        if (c == '\\') {
+            ++nDepth;
+            nName = 0;
+        } else if (++nName > kMaxKeyNameLength) {
+            return false;
+        }
+    }
+    return nDepth <= kMaxKeyDepth;
+}
+
 }  // namespace
 
 std::string CRegFile::Fold(const std::string& str) {
@@ -213,37 +231,34 @@ void CRegFile::CreateKey(const std::string& strKey) {
 const RegValue* CRegFile::FindValue(const std::string& strKey, const std::string& strName) const {
     const Key* key = Find(strKey);
     if (!key) return nullptr;
-    std::string folded = Fold(strName);
-    for (const auto& [name, value] : key->values)
-        if (Fold(name) == folded) return &value;
-    return nullptr;
+    auto it = key->index.find(Fold(strName));
+    return it == key->index.end() ? nullptr : &key->values[it->second].second;
+}
+
+void CRegFile::SetValueIn(Key& key, const std::string& strName, const RegValue& value) {
+    auto [it, inserted] = key.index.try_emplace(Fold(strName), key.values.size());
+    if (inserted)
+        key.values.emplace_back(strName, value);
+    else
+        key.values[it->second].second = value;
 }
 
 void CRegFile::SetValue(const std::string& strKey, const std::string& strName, const RegValue& value) {
     CreateKey(strKey);
-    Key* key = Find(strKey);
-    if (!key) return;
-    std::string folded = Fold(strName);
-    for (auto& [name, v] : key->values) {
-        if (Fold(name) == folded) {
-            v = value;
-            return;
-        }
-    }
-    key->values.emplace_back(strName, value);
+    if (Key* key = Find(strKey)) SetValueIn(*key, strName, value);
 }
 
 bool CRegFile::DeleteValue(const std::string& strKey, const std::string& strName) {
     Key* key = Find(strKey);
     if (!key) return false;
-    std::string folded = Fold(strName);
-    for (auto it = key->values.begin(); it != key->values.end(); ++it) {
-        if (Fold(it->first) == folded) {
-            key->values.erase(it);
-            return true;
-        }
-    }
-    return false;
+    auto it = key->index.find(Fold(strName));
+    if (it == key->index.end()) return false;
+    const size_t pos = it->second;
+    key->index.erase(it);
+    key->values.erase(key->values.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (auto& [folded, n] : key->index)
+        if (n > pos) --n;
+    return true;
 }
 
 bool CRegFile::DeleteKey(const std::string& strKey) {
@@ -277,7 +292,8 @@ void CRegFile::Parse(const std::string& strText) {
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             // A hex list folded over lines ends each but the last in "\".
-            while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
+            const bool bHex = line.find("=hex") != std::string::npos;
+            while (bHex && !line.empty() && line.back() == '\\') {
                 std::string next;
                 if (!std::getline(in, next)) break;
                 if (!next.empty() && next.back() == '\r') next.pop_back();
@@ -289,8 +305,9 @@ void CRegFile::Parse(const std::string& strText) {
         }
     }
     bool bHeader = false;
-    std::string strCurrent;
-    bool bInKey = false;
+    // The key the values below a key line go to (the map's nodes stay put
+    // while keys are added).
+    Key* pCurrent = nullptr;
     const std::string rootPrefix = m_strRootName + "\\";
     for (size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
@@ -307,7 +324,7 @@ void CRegFile::Parse(const std::string& strText) {
             error("the file does not begin with REGEDIT4");
         }
         if (text[0] == '[') {
-            bInKey = false;
+            pCurrent = nullptr;
             if (text.back() != ']') {
                 error("a key line without its closing bracket");
                 continue;
@@ -318,13 +335,18 @@ void CRegFile::Parse(const std::string& strText) {
                 error("a key outside " + m_strRootName);
                 continue;
             }
-            strCurrent = NormaliseKey(path.substr(rootPrefix.size()));
-            if (strCurrent.empty()) continue;
-            CreateKey(strCurrent);
-            bInKey = true;
+            const std::string strKey = NormaliseKey(path.substr(rootPrefix.size()));
+            if (strKey.empty()) continue;
+            if (!WithinLimits(strKey)) {
+                error("a key deeper than " + std::to_string(kMaxKeyDepth) + " levels or with a name longer than " +
+                      std::to_string(kMaxKeyNameLength) + " bytes");
+                continue;
+            }
+            CreateKey(strKey);
+            pCurrent = Find(strKey);
             continue;
         }
-        if (!bInKey) {
+        if (!pCurrent) {
             error("a value outside any key");
             continue;
         }
@@ -350,7 +372,7 @@ void CRegFile::Parse(const std::string& strText) {
             error("a value whose data cannot be read");
             continue;
         }
-        SetValue(strCurrent, name, value);
+        SetValueIn(*pCurrent, name, value);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,9 +49,12 @@ public:
 private:
     struct Key {
         std::string strName;  // as first written
+        // In the order they were first set, with an index by folded name.
         std::vector<std::pair<std::string, RegValue>> values;
+        std::unordered_map<std::string, size_t> index;
     };
     static std::string Fold(const std::string& str);
+    static void SetValueIn(Key& key, const std::string& strName, const RegValue& value);
     Key* Find(const std::string& strKey);
     const Key* Find(const std::string& strKey) const;
 

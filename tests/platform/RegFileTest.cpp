@@ -91,3 +91,50 @@ TEST(RegFile, DamagedLinesAreReportedAndTheSoundOnesKept) {
     EXPECT_EQ(file.FindValue("Software\\B", "After")->AsDWord(), 42u);
     EXPECT_EQ(file.FindValue("Software\\Elsewhere", "Lost"), nullptr);
 }
+
+TEST(RegFile, ValuesKeepTheirOrderAndNamesThroughChangesAndDeletes) {
+    CRegFile file("HKEY_CURRENT_USER");
+    for (const char* name : {"A", "B", "C", "D"}) file.SetValue("K", name, RegValue::String(name));
+    file.SetValue("K", "b", RegValue::String("changed"));  // the first spelling stays
+    EXPECT_TRUE(file.DeleteValue("K", "a"));
+    EXPECT_FALSE(file.DeleteValue("K", "A"));
+    file.SetValue("K", "a", RegValue::String("again"));
+    EXPECT_EQ(file.FindValue("K", "B")->data, "changed");
+    EXPECT_EQ(file.FindValue("K", "c")->data, "C");
+    EXPECT_EQ(file.FindValue("K", "D")->data, "D");
+    EXPECT_TRUE(file.DeleteValue("K", "C"));
+    EXPECT_EQ(file.FindValue("K", "d")->data, "D");
+    EXPECT_EQ(file.Format(),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n"
+              "\"B\"=\"changed\"\n\"D\"=\"D\"\n\"a\"=\"again\"\n");
+}
+
+// The system's limits on keys (512 levels, names of 255 bytes) bound what
+// one line of a file can cost.
+TEST(RegFile, KeysBeyondTheLimitsAreDamage) {
+    auto keyLine = [](int nLevels, size_t nNameLength) {
+        std::string path = "HKEY_CURRENT_USER";
+        for (int i = 0; i < nLevels; ++i) path += "\\" + std::string(nNameLength, 'k');
+        return "[" + path + "]\n\"V\"=\"1\"\n";
+    };
+    struct Case {
+        const char* name;
+        int nLevels;
+        size_t nNameLength;
+        bool bKept;
+    };
+    const Case kCases[] = {
+        {"512 levels", 512, 1, true},
+        {"513 levels", 513, 1, false},
+        {"a name of 255 bytes", 2, 255, true},
+        {"a name of 256 bytes", 2, 256, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CRegFile file("HKEY_CURRENT_USER");
+        file.Parse("REGEDIT4\n" + keyLine(c.nLevels, c.nNameLength) + "[HKEY_CURRENT_USER\\After]\n\"W\"=\"2\"\n");
+        EXPECT_EQ(file.Errors().empty(), c.bKept);
+        EXPECT_EQ(file.KeyExists(std::string(c.nNameLength, 'k')), c.bKept);
+        EXPECT_EQ(file.FindValue("After", "W")->data, "2") << "what follows is read";
+    }
+}

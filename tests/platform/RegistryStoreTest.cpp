@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +25,15 @@ bool ParsesWhole(const std::string& strFile, const char* pszRoot, CRegFile& file
     file = CRegFile(pszRoot);
     file.Parse(ReadFileBytes(strFile));
     return file.Errors().empty();
+}
+
+bool HasNameStartingWith(const std::string& strFolder, const std::string& strPrefix) {
+    bool bFound = false;
+    if (DIR* d = ::opendir(strFolder.c_str())) {
+        while (const dirent* e = ::readdir(d)) bFound |= std::string(e->d_name).rfind(strPrefix, 0) == 0;
+        ::closedir(d);
+    }
+    return bFound;
 }
 
 }  // namespace
@@ -138,7 +149,11 @@ TEST(RegistryStore, ADamagedFileIsReadAsFarAsSoundAndKeptBeforeItIsWritten) {
     EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageIn")->data, "GR");
 }
 
-// A writer killed at any moment leaves the old file or the new one, whole.
+// A writer killed at any moment leaves the old file or the new one, whole;
+// what it left of its temporary file goes at the next save. The rounds go
+// on until some kill has landed in the middle of a write (the writer had
+// begun its temporary file and not yet renamed it), so the test cannot pass
+// by killing only idle writers.
 TEST(RegistryStore, AWriterKilledInTheMiddleLeavesAWholeFile) {
     CTempHome home;
     CRegistryStore store;
@@ -147,7 +162,8 @@ TEST(RegistryStore, AWriterKilledInTheMiddleLeavesAWholeFile) {
         store.SetValue(HKEY_CURRENT_USER, std::string(kKey) + "\\Dic", "F" + std::to_string(i),
                        RegValue::String(std::string(200, 'a' + i % 26)));
     std::mt19937 random(12345);
-    for (int round = 0; round < 25; ++round) {
+    int nMidWrite = 0, nAfterWrites = 0;
+    for (int round = 0; round < 400 && (round < 25 || nMidWrite == 0); ++round) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -164,9 +180,17 @@ TEST(RegistryStore, AWriterKilledInTheMiddleLeavesAWholeFile) {
         const RegValue* counter = file.FindValue(kKey, "Counter");
         ASSERT_NE(counter, nullptr);
         ASSERT_NE(file.FindValue(std::string(kKey) + "\\Dic", "F39"), nullptr);
-        // The store still writes after a writer died holding the lock.
-        ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, kKey, "Counter", RegValue::DWord(0)));
+        nAfterWrites += counter->AsDWord() > 0;
+        const std::string strTemp = "user.reg.tmp-" + std::to_string(pid) + "-";
+        nMidWrite += HasNameStartingWith(home / ".config/hoverlex", strTemp);
+        // The store still writes after a writer died holding the lock, and
+        // removes what the writer left.
+        ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, kKey, "Counter", RegValue::DWord(1000000 + round)));
+        EXPECT_FALSE(HasNameStartingWith(home / ".config/hoverlex", strTemp))
+            << "a killed writer's temporary file stays";
     }
+    EXPECT_GT(nAfterWrites, 0) << "no writer wrote before it was killed";
+    EXPECT_GT(nMidWrite, 0) << "no round killed a writer in the middle of a write";
 }
 
 TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNeithersValues) {
@@ -197,4 +221,97 @@ TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNeithersValues) {
             ASSERT_TRUE(v) << char('A' + w) << i;
             EXPECT_EQ(v->AsDWord(), static_cast<std::uint32_t>(i));
         }
+}
+
+// A link at the settings file is written through to the file it names, a
+// read-only file is left alone, and a failed write says what and why.
+TEST(RegistryStore, LinkedAndReadOnlySettingsFiles) {
+    CTempHome home;
+    ASSERT_TRUE(CreateDirectories(home / ".config/hoverlex"));
+    ASSERT_TRUE(CreateDirectories(home / "dotfiles"));
+    CRegFile initial("HKEY_CURRENT_USER");
+    initial.SetValue(kKey, "LanguageIn", RegValue::String("EN"));
+    ASSERT_TRUE(WriteFileBytes(home / "dotfiles/user.reg", initial.Format()));
+    ASSERT_EQ(::symlink((home / "dotfiles/user.reg").c_str(), UserRegistryFile().c_str()), 0);
+
+    CRegistryStore store;
+    ASSERT_TRUE(store.SetValue(HKEY_CURRENT_USER, kKey, "Start", RegValue::Byte(1))) << store.LastError();
+    struct stat st {};
+    ASSERT_EQ(::lstat(UserRegistryFile().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+    CRegFile file("HKEY_CURRENT_USER");
+    ASSERT_TRUE(ParsesWhole(home / "dotfiles/user.reg", "HKEY_CURRENT_USER", file));
+    EXPECT_NE(file.FindValue(kKey, "Start"), nullptr);
+    EXPECT_NE(file.FindValue(kKey, "LanguageIn"), nullptr);
+
+    ::chmod((home / "dotfiles/user.reg").c_str(), 0444);
+    const std::string before = ReadFileBytes(home / "dotfiles/user.reg");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.SetValue(HKEY_CURRENT_USER, kKey, "Start", RegValue::Byte(0)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(store.LastError().find("read-only"), std::string::npos) << store.LastError();
+    EXPECT_NE(err.find(store.LastError()), std::string::npos) << err;
+    EXPECT_EQ(ReadFileBytes(home / "dotfiles/user.reg"), before);
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "Start")->data, "\x01");
+}
+
+// Another user prepares links where root will write the damaged copy and its
+// temporary files (root running with that user's HOME): root's file stays
+// as it was, the copy goes to a new file of its own.
+TEST(RegistryStore, LinksPlantedBesideTheFileAreNeverWrittenThrough) {
+    if (!CanSwitchUser()) GTEST_SKIP() << kNeedRoot;
+    CTempHome home;
+    ::chmod(home.Path().c_str(), 0755);
+    ASSERT_TRUE(CreateDirectories(home / ".config/hoverlex"));
+    ASSERT_TRUE(WriteFileBytes(home / "root-owned", "root's own file"));
+    ::chmod((home / "root-owned").c_str(), 0600);
+    const std::string damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"Good\"=\"1\"\nbroken\n";
+    ASSERT_TRUE(WriteFileBytes(UserRegistryFile(), damaged));
+    for (const char* p : {".config", ".config/hoverlex", ".config/hoverlex/user.reg"})
+        ASSERT_EQ(::chown((home / p).c_str(), kOtherUid, kOtherGid), 0);
+    const std::string victim = home / "root-owned";
+    const std::string base = UserRegistryFile();
+    const std::string pid = std::to_string(::getpid());
+    ASSERT_EQ(RunAsOtherUser([&] {
+                  int bad = 0;
+                  for (const std::string& link : {base + ".damaged", base + ".tmp" + pid, base + ".tmp-" + pid + "-0",
+                                                  base + ".tmp-" + pid + "-1"})
+                      bad += ::symlink(victim.c_str(), link.c_str()) != 0;
+                  return bad;
+              }),
+              0);
+    CRegistryStore store;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.SetValue(HKEY_CURRENT_USER, "Software\\A", "New", RegValue::String("v"))) << store.LastError();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFileBytes(victim), "root's own file");
+    EXPECT_EQ(ReadFileBytes(base + ".damaged-2"), damaged);
+    struct stat st {};
+    ASSERT_EQ(::lstat(base.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, kOtherUid) << "the user's file stays the user's";
+}
+
+// Reads come from the parsed file while it is unchanged; any change to the
+// file, even one of the same size under the same times, is seen.
+TEST(RegistryStore, AChangedFileIsReadAgain) {
+    CTempHome home;
+    ASSERT_TRUE(CreateDirectories(home / ".config/hoverlex"));
+    auto write = [&](const char* value) {
+        CRegFile file("HKEY_CURRENT_USER");
+        file.SetValue(kKey, "LanguageIn", RegValue::String(value));
+        ASSERT_TRUE(WriteFileBytes(UserRegistryFile(), file.Format()));
+        // Times of an old file, so its parse may be kept.
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, UserRegistryFile().c_str(), old, 0), 0);
+    };
+    write("EN");
+    CRegistryStore store;
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageIn")->data, "EN");
+    write("RU");  // the same file, size and times: only the change time differs
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageIn")->data, "RU");
+    ASSERT_TRUE(CRegistryStore().SetValue(HKEY_CURRENT_USER, kKey, "LanguageIn", RegValue::String("GR")));
+    EXPECT_EQ(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageIn")->data, "GR");
+    ASSERT_EQ(::unlink(UserRegistryFile().c_str()), 0);
+    EXPECT_FALSE(store.QueryValue(HKEY_CURRENT_USER, kKey, "LanguageIn"));
 }

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/FileOps.h"
 #include "platform/Spawn.h"
 #include "support/ChildProcess.h"
@@ -15,6 +17,22 @@ int ExitStatus(pid_t pid) {
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// Started with this variable set, the test program is no test run but the
+// helper of WaitForTheParentUntilItHandsUsOn: it waits for its parent to
+// end, writes what it saw to the file the variable names and ends, before
+// the tests' main() runs.
+constexpr const char* kHelperVariable = "HOVERLEX_SPAWN_HELPER";
+
+const bool s_bHelperMode = [] {
+    const char* out = std::getenv(kHelperVariable);
+    if (!out) return false;
+    pid_t parent = ::getppid();
+    bool bEnded = WaitForProcessEnd(parent, 15000);
+    // The parent must really be gone: reparented away from it.
+    WriteFileBytes(out, bEnded && ::getppid() != parent ? "ended" : "timed out");
+    ::_exit(0);
+}();
 
 }  // namespace
 
@@ -115,32 +133,21 @@ TEST(Spawn, WaitForAStranger) {
 
 TEST(Spawn, WaitForTheParentUntilItHandsUsOn) {
     // The child waits for its parent (the shell) to end; the shell ends
-    // without reaping it. The child's own test program is this test run
-    // again, filtered to the helper below.
+    // without reaping it. The child is this test program again, started in
+    // its helper mode (below).
     CTempFolder t;
     char exe[4096];
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(n, 0);
     exe[n] = '\0';
-    std::string script =
-        "\"$0\" --gtest_filter=SpawnHelper.WaitsForParent > /dev/null 2>&1 & sleep 0.3; exit 0";
+    std::string script = "\"$0\" > /dev/null 2>&1 & sleep 0.3; exit 0";
     pid_t sh =
-        SpawnProcess({"/bin/sh", {"-c", script, exe}, t.Path(), {{"HOVERLEX_SPAWN_HELPER", t / "done"}}});
+        SpawnProcess({"/bin/sh", {"-c", script, exe}, t.Path(), {{kHelperVariable, t / "done"}}});
     ASSERT_GT(sh, 0);
     ASSERT_EQ(ExitStatus(sh), 0);
     EXPECT_TRUE(PollUntil([&] { return FileExists(t / "done"); }, std::chrono::seconds(20)));
     std::string result = ReadFileBytes(t / "done");
     EXPECT_EQ(result, "ended") << result;
-}
-
-// Not a test of its own: run by the test above as the child of a shell.
-TEST(SpawnHelper, WaitsForParent) {
-    const char* out = std::getenv("HOVERLEX_SPAWN_HELPER");
-    if (!out) GTEST_SKIP() << "runs only as the helper of WaitForTheParentUntilItHandsUsOn";
-    pid_t parent = ::getppid();
-    bool bEnded = WaitForProcessEnd(parent, 15000);
-    // The parent must really be gone: reparented away from it.
-    WriteFileBytes(out, bEnded && ::getppid() != parent ? "ended" : "timed out");
 }
 
 TEST(Spawn, AStrangerThatNobodyReapsHasEnded) {
