@@ -7,7 +7,7 @@ BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
   fonts-dejavu-core fonts-liberation2
   mueller7-dict trans-de-en dict-freedict-eng-fra dict-freedict-fra-eng
   dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus
-  dictzip zlib1g-dev sox libsox-fmt-base
+  dictzip zlib1g-dev libssl-dev sox libsox-fmt-base
   libhunspell-dev hunspell-en-us hunspell-ru hunspell-de-de hunspell-fr-classical wordnet-base
   dict-freedict-eng-rus dict-freedict-deu-eng dict-freedict-eng-deu"
 # To run on a machine with no display: a virtual X server, a tray host, a pointer driver.

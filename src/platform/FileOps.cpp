@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <deque>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -411,6 +412,229 @@ bool CopyFile(const std::string& strFrom, const std::string& strTo, bool bFailIf
             }
         },
         strError);
+}
+
+CFileHandle::~CFileHandle() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+CFileHandle& CFileHandle::operator=(CFileHandle&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = other.Release();
+    }
+    return *this;
+}
+
+namespace {
+
+bool TrustedOwner(uid_t uid) {
+    return uid == 0 || uid == ::geteuid();
+}
+
+// Why a folder cannot be trusted, or empty when it can.
+std::string Untrusted(const struct stat& st) {
+    if (!TrustedOwner(st.st_uid)) return "it belongs to another user (" + std::to_string(st.st_uid) + ")";
+    if ((st.st_mode & 022) != 0 && !((st.st_mode & S_ISVTX) && st.st_uid == 0))
+        return "others may write to it";
+    return {};
+}
+
+}  // namespace
+
+int OpenTrustedFolder(const std::string& strPath, bool bCreate, unsigned nCreateMode, std::string& strError) {
+    if (strPath.empty() || strPath[0] != '/') {
+        strError = "the folder \"" + strPath + "\" is not an absolute path";
+        return -1;
+    }
+    std::deque<std::string> parts;
+    auto push = [&](const std::string& strRest, bool bFront) {
+        std::vector<std::string> pieces;
+        size_t pos = 0;
+        while (pos <= strRest.size()) {
+            size_t next = strRest.find('/', pos);
+            if (next == std::string::npos) next = strRest.size();
+            std::string piece = strRest.substr(pos, next - pos);
+            if (!piece.empty() && piece != ".") pieces.push_back(piece);
+            pos = next + 1;
+        }
+        if (bFront)
+            parts.insert(parts.begin(), pieces.begin(), pieces.end());
+        else
+            parts.insert(parts.end(), pieces.begin(), pieces.end());
+    };
+    push(strPath, false);
+    std::string strShown = "/";
+    CFd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (dir.Get() < 0 || ::fstat(dir.Get(), &st) != 0) {
+        strError = "cannot open /: " + ErrnoText(errno);
+        return -1;
+    }
+    if (std::string why = Untrusted(st); !why.empty()) {
+        strError = "the folder / is not safe: " + why;
+        return -1;
+    }
+    int nLinks = 0;
+    while (!parts.empty()) {
+        const std::string part = parts.front();
+        parts.pop_front();
+        const std::string strNext = strShown == "/" ? "/" + part : strShown + "/" + part;
+        if (part == "..") {
+            strError = "the folder " + strPath + " goes up with \"..\"";
+            return -1;
+        }
+        if (::fstatat(dir.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !bCreate ||
+                (::mkdirat(dir.Get(), part.c_str(), nCreateMode) != 0 && errno != EEXIST) ||
+                ::fstatat(dir.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                strError = "cannot open the folder " + strNext + ": " + ErrnoText(errno);
+                return -1;
+            }
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!TrustedOwner(st.st_uid)) {
+                strError = "the folder " + strNext + " is not safe: it is a link of another user (" +
+                           std::to_string(st.st_uid) + ")";
+                return -1;
+            }
+            if (++nLinks > 40) {
+                strError = "cannot open the folder " + strPath + ": " + ErrnoText(ELOOP);
+                return -1;
+            }
+            std::string strLink(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+            ssize_t n = ::readlinkat(dir.Get(), part.c_str(), strLink.data(), strLink.size());
+            if (n < 0 || static_cast<size_t>(n) >= strLink.size()) {
+                strError = "cannot read the link " + strNext + ": " + ErrnoText(n < 0 ? errno : ENAMETOOLONG);
+                return -1;
+            }
+            strLink.resize(static_cast<size_t>(n));
+            push(strLink, true);
+            if (!strLink.empty() && strLink[0] == '/') {
+                dir.Reset(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                strShown = "/";
+            }
+            continue;
+        }
+        CFd next(::openat(dir.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.Get() < 0 || ::fstat(next.Get(), &st) != 0) {
+            strError = "cannot open the folder " + strNext + ": " + ErrnoText(errno);
+            return -1;
+        }
+        if (std::string why = Untrusted(st); !why.empty()) {
+            strError = "the folder " + strNext + " is not safe: " + why;
+            return -1;
+        }
+        dir.Reset(next.Get() < 0 ? -1 : ::dup(next.Get()));
+        strShown = strNext;
+    }
+    int fd = ::dup(dir.Get());
+    if (fd < 0) strError = "cannot open the folder " + strPath + ": " + ErrnoText(errno);
+    return fd;
+}
+
+CFileHandle OpenOwnProgram(const std::string& strPath, std::string_view expected, std::string& strError) {
+    CFileHandle file(::open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0) {
+        strError = "cannot open " + strPath + ": " + ErrnoText(errno);
+        return CFileHandle();
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+        strError = strPath + " is not a program file of ours that only we may change";
+        return CFileHandle();
+    }
+    std::string data;
+    char buffer[64 * 1024];
+    while (true) {
+        ssize_t n = ::pread(file.Get(), buffer, sizeof buffer, static_cast<off_t>(data.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            strError = "cannot read " + strPath + ": " + ErrnoText(errno);
+            return CFileHandle();
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<size_t>(n));
+        if (data.size() > expected.size()) break;
+    }
+    if (data != expected) {
+        strError = strPath + " is not the copy that was just written";
+        return CFileHandle();
+    }
+    return file;
+}
+
+int OpenFolderAlong(const std::string& strPath, const std::function<bool(const std::string&)>& bMustBeReal,
+                    std::string& strError) {
+    if (strPath.empty() || strPath[0] != '/') {
+        strError = "the folder \"" + strPath + "\" is not an absolute path";
+        return -1;
+    }
+    CFd dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string strShown;
+    size_t pos = 1;
+    while (dir.Get() >= 0 && pos <= strPath.size()) {
+        size_t next = strPath.find('/', pos);
+        if (next == std::string::npos) next = strPath.size();
+        const std::string part = strPath.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            strError = "the folder " + strPath + " goes up with \"..\"";
+            return -1;
+        }
+        strShown += "/" + part;
+        int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bMustBeReal(strShown) ? O_NOFOLLOW : 0);
+        int fd = ::openat(dir.Get(), part.c_str(), flags);
+        if (fd < 0) {
+            int nErrno = errno;
+            struct stat st {};
+            const bool bLink = (flags & O_NOFOLLOW) && (nErrno == ELOOP || nErrno == ENOTDIR) &&
+                               ::fstatat(dir.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               S_ISLNK(st.st_mode);
+            strError = "cannot open the folder " + strShown + ": " +
+                       (bLink ? std::string("it is a link in place of the folder") : ErrnoText(nErrno));
+            errno = bLink ? ELOOP : nErrno;
+            return -1;
+        }
+        dir.Reset(fd);
+    }
+    if (dir.Get() < 0) {
+        strError = "cannot open /: " + ErrnoText(errno);
+        return -1;
+    }
+    int fd = ::dup(dir.Get());
+    if (fd < 0) strError = "cannot open the folder " + strPath + ": " + ErrnoText(errno);
+    return fd;
+}
+
+bool RemoveEmptyFolder(const std::string& strPath, const std::function<bool(const std::string&)>& bMustBeReal,
+                       std::string& strError) {
+    std::string strFolder, strName;
+    SplitPath(strPath, strFolder, strName);
+    if (strName.empty() || strName == "." || strName == "..") {
+        strError = "cannot remove " + strPath + ": not a folder's name";
+        return false;
+    }
+    CFd dir(OpenFolderAlong(strFolder, bMustBeReal, strError));
+    if (dir.Get() < 0) return false;
+    struct stat st {};
+    if (::fstatat(dir.Get(), strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        strError = "cannot remove " + strPath + ": " + ErrnoText(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        strError = "cannot remove " + strPath +
+                   (S_ISLNK(st.st_mode) ? ": it is a link in place of the folder" : ": it is not a folder");
+        return false;
+    }
+    if (::unlinkat(dir.Get(), strName.c_str(), AT_REMOVEDIR) != 0) {
+        int nErrno = errno;
+        strError = "cannot remove " + strPath + ": " + ErrnoText(nErrno);
+        errno = nErrno;
+        return false;
+    }
+    return true;
 }
 
 bool DeleteFile(const std::string& strPath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,55 @@ bool ReplaceFileContents(const std::string& strPath, std::string_view bytes, std
 // is never opened, followed or replaced. Fails with EEXIST (and says so in
 // strError) when the name is taken.
 bool CreateNewFile(const std::string& strPath, std::string_view bytes, unsigned nMode, std::string& strError);
+
+// Opens a folder (O_DIRECTORY) after checking every folder on the way from
+// "/" down: each must belong to root or to us and be closed to writes by
+// anyone else, or be a sticky folder of root's (like /tmp, where only an
+// entry's owner may rename or remove it), so that nobody else can swap any
+// part of the path. A link on the way counts only when it belongs to root or
+// to us (it lies in a folder already checked). With bCreate, missing folders
+// are made with nCreateMode. The descriptor, or -1 with strError saying
+// which folder failed and why.
+int OpenTrustedFolder(const std::string& strPath, bool bCreate, unsigned nCreateMode, std::string& strError);
+
+// A descriptor that is closed when the object goes.
+class CFileHandle {
+public:
+    explicit CFileHandle(int fd = -1) : m_fd(fd) {}
+    ~CFileHandle();
+    CFileHandle(CFileHandle&& other) noexcept : m_fd(other.Release()) {}
+    CFileHandle& operator=(CFileHandle&& other) noexcept;
+    CFileHandle(const CFileHandle&) = delete;
+    CFileHandle& operator=(const CFileHandle&) = delete;
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    int Release() {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens a program file of ours to start it through its descriptor: a regular
+// file, not a link, that belongs to us, that nobody else may write to, and
+// whose bytes are exactly the expected ones. Closed (and strError says why)
+// when any of that fails.
+CFileHandle OpenOwnProgram(const std::string& strPath, std::string_view expected, std::string& strError);
+
+// Opens the folder at an absolute path, one name at a time from "/"; a
+// folder for which bMustBeReal(its path) holds is opened without following a
+// link in its place (a link there fails with ELOOP or ENOTDIR). The
+// descriptor, or -1 with strError.
+int OpenFolderAlong(const std::string& strPath, const std::function<bool(const std::string&)>& bMustBeReal,
+                    std::string& strError);
+
+// Removes the empty folder at the path, never a link in its place; its parent
+// is opened with OpenFolderAlong and the same rule.
+bool RemoveEmptyFolder(const std::string& strPath, const std::function<bool(const std::string&)>& bMustBeReal,
+                       std::string& strError);
 
 // The installer's way to write a file: whatever is at the target (a file, or
 // a link, which is replaced and not written through) gives way to a new

@@ -1,10 +1,12 @@
 #include "platform/Spawn.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -62,6 +64,53 @@ bool HasEnded(pid_t pid) {
            (line[pos + 2] == 'Z' || line[pos + 2] == 'X');
 }
 
+// Starts the program open on the descriptor: fork, then fexecve in the
+// child, which tells the parent through a pipe why it failed (the pipe closes
+// unread when the program runs).
+pid_t SpawnFromDescriptor(const SpawnRequest& request, char** argv, char** envp) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        int nErrno = 0;
+        if (!request.strWorkDir.empty() && ::chdir(request.strWorkDir.c_str()) != 0) nErrno = errno;
+        if (nErrno == 0) {
+            // Only the standard streams, the program and the report pipe stay
+            // open, and those two close at the start of the program.
+            const int keep[] = {request.nProgramFd, report[1]};
+            int from = 3;
+            for (int fd : {std::min(keep[0], keep[1]), std::max(keep[0], keep[1])}) {
+                if (fd > from) ::close_range(static_cast<unsigned>(from), static_cast<unsigned>(fd - 1), 0);
+                from = std::max(from, fd + 1);
+            }
+            ::close_range(static_cast<unsigned>(from), ~0u, 0);
+            ::fcntl(request.nProgramFd, F_SETFD, FD_CLOEXEC);
+            ::fexecve(request.nProgramFd, argv, envp);
+            nErrno = errno;
+        }
+        ssize_t n = ::write(report[1], &nErrno, sizeof nErrno);
+        (void)n;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int nErrno = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &nErrno, sizeof nErrno);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == 0) return pid;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    errno = nErrno;
+    return -1;
+}
+
 }  // namespace
 
 pid_t SpawnProcess(const SpawnRequest& request) {
@@ -71,6 +120,7 @@ pid_t SpawnProcess(const SpawnRequest& request) {
     std::vector<std::string> env = MergedEnvironment(request.extraEnv);
     std::vector<char*> argvPtrs = Pointers(argv);
     std::vector<char*> envPtrs = Pointers(env);
+    if (request.nProgramFd >= 0) return SpawnFromDescriptor(request, argvPtrs.data(), envPtrs.data());
 
     posix_spawn_file_actions_t actions;
     if (::posix_spawn_file_actions_init(&actions) != 0) return -1;

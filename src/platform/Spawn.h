@@ -18,6 +18,11 @@ struct SpawnRequest {
     std::string strWorkDir;
     // Variables added to (or replacing in) our own environment.
     std::vector<std::pair<std::string, std::string>> extraEnv;
+    // When not -1: the program is the file open on this descriptor, exactly
+    // what was checked through it, whatever the name strProgram now stands
+    // for (it is only the new process's argv[0]). The descriptor itself is
+    // not handed on.
+    int nProgramFd = -1;
 };
 
 // Starts the program. Only the standard streams are handed on: every other

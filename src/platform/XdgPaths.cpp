@@ -1,11 +1,13 @@
 #include "platform/XdgPaths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/FileOps.h"
@@ -21,21 +23,6 @@ std::string Env(const char* name) {
 std::string XdgOr(const char* name, const std::string& strFallback) {
     std::string v = Env(name);
     return !v.empty() && v[0] == '/' ? v : strFallback;
-}
-
-// Makes the folder and those above it; the last one with the given mode.
-bool MakeFolders(const std::string& strDir, mode_t mode) {
-    std::string path;
-    size_t pos = 0;
-    while (true) {
-        size_t next = strDir.find('/', pos + 1);
-        path = strDir.substr(0, next);
-        bool bLast = next == std::string::npos;
-        if (!path.empty() && ::mkdir(path.c_str(), bLast ? mode : 0755) != 0 && errno != EEXIST) return false;
-        if (bLast) break;
-        pos = next;
-    }
-    return true;
 }
 
 }  // namespace
@@ -96,7 +83,7 @@ std::string ShellFolder(const std::string& strName) {
     return JoinPath(HomeFolder(), "Desktop");
 }
 
-std::string PrivateTempFolder() {
+std::string PrivateTempFolder(std::string* pError) {
     std::string runtime = Env("XDG_RUNTIME_DIR");
     struct stat st {};
     std::string dir;
@@ -105,10 +92,32 @@ std::string PrivateTempFolder() {
         dir = JoinPath(runtime, "hoverlex");
     else
         dir = JoinPath(XdgOr("XDG_CACHE_HOME", JoinPath(HomeFolder(), ".cache")), "hoverlex/tmp");
-    if (!MakeFolders(dir, 0700)) return {};
-    // The folder must be ours and closed to others, or another user could put
-    // a file of their own where we expect ours.
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
-    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return {};
-    return dir;
+    // Every folder on the way must be closed to others, and the last one
+    // ours alone, or another user could put a file of their own where we
+    // expect ours (or swap the folder for one of theirs). The last one is
+    // closed again when it was opened to others.
+    std::string strError;
+    const size_t slash = dir.rfind('/');
+    const std::string strParent = dir.substr(0, slash), strName = dir.substr(slash + 1);
+    int parent = OpenTrustedFolder(strParent, true, 0700, strError);
+    if (parent >= 0) {
+        ::mkdirat(parent, strName.c_str(), 0700);
+        int fd = ::openat(parent, strName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            strError = "cannot open the folder " + dir + ": " + std::strerror(errno);
+        else if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())
+            strError = "the folder " + dir + " is not ours";
+        else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+            strError = "cannot make the folder " + dir + " private: " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::close(parent);
+    }
+    if (strError.empty()) return dir;
+    if (pError) *pError = strError;
+    return {};
+}
+
+std::string InstallManifestFile() {
+    const std::string strMachine = WritesSystemMachineKey() ? SystemMachineRegistryFile() : UserMachineRegistryFile();
+    return JoinPath(strMachine.substr(0, strMachine.rfind('/')), "installed.lst");
 }

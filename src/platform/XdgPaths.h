@@ -36,5 +36,11 @@ std::string ShellFolder(const std::string& strName);
 
 // A private temporary folder of the user's, created with mode 0700 when
 // missing ($XDG_RUNTIME_DIR/hoverlex when that exists, else
-// ~/.cache/hoverlex/tmp); empty when it cannot be made private.
-std::string PrivateTempFolder();
+// ~/.cache/hoverlex/tmp). Every folder on the way is checked from "/" down
+// (OpenTrustedFolder): empty, with the reason in *pError, when any of them
+// could be changed by another user or the folder cannot be made private.
+std::string PrivateTempFolder(std::string* pError = nullptr);
+
+// Setup's record of what it installed: "installed.lst" beside the machine
+// key's file that this process writes (the system's for root).
+std::string InstallManifestFile();

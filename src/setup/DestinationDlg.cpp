@@ -1,8 +1,9 @@
 #include "setup/DestinationDlg.h"
 
 #include "platform/FileOps.h"
-#include "platform/XdgPaths.h"
+#include "platform/openssl/FileDigest.h"
 #include "setup/FileSet.h"
+#include "setup/InstallManifest.h"
 #include "setup/SetupKeys.h"
 
 CDestinationDlg::CDestinationDlg(ISetupDialogView& view, ISetupSystem& system, std::string strSourceDir)
@@ -44,16 +45,33 @@ void CDestinationDlg::OnBrowse() {
 void CDestinationDlg::OnOK() {
     ReadProgramFilesDir();
     if (!m_bBrowsed) m_strDestDir = JoinPath(m_strProgramFiles, kProductName);
+    // Setup records what it makes, so that uninstalling takes exactly that.
+    const std::string strManifest = m_system.GetManifestFile();
+    CInstallManifest manifest;
+    std::string strError;
+    if (!manifest.Load(strManifest, strError)) m_failures.push_back(strError);
     // Unlike the program files folder of other systems, the one of a fresh
     // account (~/.local/share) may not exist yet.
-    if (!CreateDirectories(m_strDestDir)) m_failures.push_back("cannot create the folder " + m_strDestDir);
+    const bool bExisted = DirectoryExists(m_strDestDir);
+    if (!CreateDirectories(m_strDestDir))
+        m_failures.push_back("cannot create the folder " + m_strDestDir);
+    else if (!bExisted)
+        manifest.AddFolder(m_strDestDir);
     for (const InstalledFile& file : kInstalledFileSet) {
         std::string from = JoinPath(m_strSourceDir, file.pszShipped);
         std::string to = JoinPath(m_strDestDir, file.pszInstalled);
         // A file missing from the distribution (the lessons) is simply not
         // installed.
-        if (!CopyFile(from, to, false) && FileExists(from))
-            m_failures.push_back("cannot copy " + from + " to " + to);
+        if (!CopyFile(from, to, false)) {
+            if (FileExists(from)) m_failures.push_back("cannot copy " + from + " to " + to);
+            continue;
+        }
+        FileDigest digest;
+        if (DigestFile(to, digest, strError))
+            manifest.AddFile(to, digest);
+        else
+            m_failures.push_back(strError);
     }
+    if (!manifest.Save(strManifest, strError)) m_failures.push_back("cannot record what was installed: " + strError);
     CSetupDialog::OnOK();
 }

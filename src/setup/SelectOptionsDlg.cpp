@@ -1,7 +1,8 @@
 #include "setup/SelectOptionsDlg.h"
 
 #include "platform/FileOps.h"
-#include "platform/XdgPaths.h"
+#include "platform/ShellLink.h"
+#include "platform/openssl/FileDigest.h"
 #include "setup/FileSet.h"
 #include "setup/SetupKeys.h"
 #include "setup/SetupValues.h"
@@ -32,8 +33,23 @@ void CSelectOptionsDlg::MakeShortcut(const std::string& strFolder, const char* p
     }
     const std::string& dir = *m_pDestDir;
     std::string link = JoinPath(strFolder, pszLink);
-    if (!CreateShortcut(JoinPath(dir, pszTarget), link, dir, pszDescription))
+    if (!CreateShortcut(JoinPath(dir, pszTarget), link, dir, pszDescription)) {
         m_failures.push_back("cannot write the shortcut " + link);
+        return;
+    }
+    const std::string strFile = CShellLink::DesktopFileName(link);
+    FileDigest digest;
+    std::string strError;
+    if (DigestFile(strFile, digest, strError))
+        m_manifest.AddFile(strFile, digest);
+    else
+        m_failures.push_back(strError);
+}
+
+void CSelectOptionsDlg::MakeFolder(const std::string& strFolder, bool bWithParents) {
+    const bool bExisted = DirectoryExists(strFolder);
+    if ((bWithParents ? CreateDirectories(strFolder) : CreateDirectory(strFolder)) && !bExisted)
+        m_manifest.AddFolder(strFolder);
 }
 
 void CSelectOptionsDlg::OnOK() {
@@ -47,15 +63,18 @@ void CSelectOptionsDlg::OnOK() {
     if (bHaveGroup) m_strGroupDir = JoinPath(m_strGroupDir, kProductName);
     UpdateData(true);
 
+    const std::string strManifest = m_system.GetManifestFile();
+    std::string strError;
+    if (!m_manifest.Load(strManifest, strError)) m_failures.push_back(strError);
     const std::string strLessons = bHaveGroup ? JoinPath(m_strGroupDir, "Lessons") : std::string();
     // The desktop's own folders may not exist yet on a fresh account; the
     // shortcuts go into them all the same.
     if (m_bGroup) {
-        if (bHaveGroup) CreateDirectories(m_strGroupDir);
+        if (bHaveGroup) MakeFolder(m_strGroupDir, true);
         for (const ShortcutEntry& s : kShortcuts)
             if (s.folder == ShortcutFolder::Group)
                 MakeShortcut(bHaveGroup ? m_strGroupDir : "", s.pszLinkName, s.pszTarget, s.pszDescription);
-        if (bHaveGroup) CreateDirectory(strLessons);
+        if (bHaveGroup) MakeFolder(strLessons, false);
         for (const ShortcutEntry& s : kShortcuts)
             if (s.folder == ShortcutFolder::Lessons)
                 MakeShortcut(strLessons, s.pszLinkName, s.pszTarget, s.pszDescription);
@@ -70,6 +89,8 @@ void CSelectOptionsDlg::OnOK() {
             MakeShortcut(m_strDesktopDir, s.pszLinkName, s.pszTarget, s.pszDescription);
         }
     }
+    if (!m_manifest.Save(strManifest, strError))
+        m_failures.push_back("cannot record what was installed: " + strError);
     if (int n = WriteSetupValues(m_registry, *m_pDestDir, m_bStartup); n > 0)
         m_failures.push_back(std::to_string(n) + " registry values could not be written");
     EndDialog(IDOK);

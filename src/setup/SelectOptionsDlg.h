@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "setup/InstallManifest.h"
 #include "setup/SetupDialog.h"
 #include "setup/SetupSystem.h"
 
@@ -33,7 +34,10 @@ protected:
 private:
     void MakeShortcut(const std::string& strFolder, const char* pszLink, const char* pszTarget,
                       const char* pszDescription);
+    // Makes the folder and records it when Setup made it.
+    void MakeFolder(const std::string& strFolder, bool bWithParents);
 
     ISetupSystem& m_system;
     IRegistry& m_registry;
+    CInstallManifest m_manifest;
 };

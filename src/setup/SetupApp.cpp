@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "platform/FileOps.h"
-#include "platform/XdgPaths.h"
+#include "platform/openssl/FileDigest.h"
 #include "setup/DestinationDlg.h"
+#include "setup/InstallManifest.h"
 #include "setup/SelectOptionsDlg.h"
 #include "setup/SetupKeys.h"
 #include "setup/UninstallDlg.h"
@@ -77,15 +78,22 @@ void CSetupApp::RunWizard() {
     dlgSuccess.DoModal();
 }
 
+void CSetupApp::Fail(const std::string& strText) {
+    m_failures.push_back(strText);
+    m_system.MessageBox(strText, kUninstallCaption);
+}
+
 void CSetupApp::UninstallFirstStage() {
     std::unique_ptr<ISetupDialogView> view = m_views.CreateView(IDD_UNINSTALL);
     CUninstallDlg dlg(*view, m_system, m_registry);
     m_system.MessageBeep(MB_ICONQUESTION);
     if (dlg.DoModal() != IDOK) return;
 
-    const std::string strTemp = m_system.GetTempPath();
+    std::string strError;
+    const std::string strTemp = m_system.GetTempPath(strError);
     if (strTemp.empty()) {
-        m_failures.push_back("no private temporary folder");
+        Fail("Hoverlex cannot be uninstalled: there is no private temporary folder to run the uninstaller from (" +
+             strError + "). Nothing was removed.");
         return;
     }
     std::string strDir;
@@ -94,11 +102,31 @@ void CSetupApp::UninstallFirstStage() {
         CRegKey key(m_registry);
         if (key.Open(HKEY_LOCAL_MACHINE, m_strKey)) key.QueryString("InstallDir", strDir);
     }
-    const std::string strCopy = JoinPath(strTemp, kTempCopyName);
     // Only a fresh copy is started: an older one left in the folder may be of
-    // another version, or of another installation.
-    if (strDir.empty() || !CopyFile(JoinPath(strDir, "Setup.exe"), strCopy, false)) {
-        m_failures.push_back("cannot copy Setup from \"" + strDir + "\" to " + strCopy);
+    // another version, or of another installation. The copy is started
+    // through the descriptor its bytes were checked on, so what runs is
+    // exactly what was copied.
+    const std::string strSource = JoinPath(strDir, "Setup.exe");
+    const std::string strCopy = JoinPath(strTemp, kTempCopyName);
+    std::string bytes;
+    if (strDir.empty() || !ReadWholeFile(strSource, bytes, strError)) {
+        Fail("Hoverlex cannot be uninstalled: Setup cannot be read from the installation folder \"" + strDir +
+             "\"" + (strDir.empty() ? "" : " (" + strError + ")") + ". Nothing was removed.");
+        return;
+    }
+    CInstallManifest manifest;
+    manifest.Load(m_system.GetManifestFile(), strError);
+    const FileDigest* pInstalled = manifest.FindFile(strSource);
+    if (pInstalled && *pInstalled != FileDigest{bytes.size(), Sha256Hex(bytes)}) {
+        Fail("Hoverlex cannot be uninstalled: " + strSource +
+             " is not the Setup that was installed. Nothing was removed.");
+        return;
+    }
+    CFileHandle program;
+    if (InstallFileContents(strCopy, bytes, 0700, strError)) program = OpenOwnProgram(strCopy, bytes, strError);
+    if (!program.IsOpen()) {
+        Fail("Hoverlex cannot be uninstalled: Setup cannot be copied to " + strCopy + " (" + strError +
+             "). Nothing was removed.");
         return;
     }
     m_system.Sleep(1000);
@@ -107,7 +135,9 @@ void CSetupApp::UninstallFirstStage() {
     request.args = {kSwitchUninstall2};
     request.strWorkDir = strTemp;
     request.extraEnv = {{kWaitPidVariable, std::to_string(m_system.GetCurrentProcessId())}};
-    if (m_system.CreateProcess(request) < 0) m_failures.push_back("cannot start " + strCopy);
+    request.nProgramFd = program.Get();
+    if (m_system.CreateProcess(request) < 0)
+        Fail("Hoverlex cannot be uninstalled: " + strCopy + " cannot be started. Nothing was removed.");
 }
 
 void CSetupApp::UninstallSecondStage() {
@@ -121,4 +151,11 @@ void CSetupApp::UninstallSecondStage() {
     std::unique_ptr<ISetupDialogView> view = m_views.CreateView(IDD_UNINSTALL);
     CUninstallDlg dlg(*view, m_system, m_registry);
     dlg.DoUninstall();
+    if (dlg.m_report.empty()) return;
+    std::string strText = "Uninstalling Hoverlex left some things in place:";
+    for (const std::string& line : dlg.m_report) {
+        strText += "\n" + line;
+        m_failures.push_back(line);
+    }
+    m_system.MessageBox(strText, kUninstallCaption);
 }

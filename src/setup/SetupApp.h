@@ -40,6 +40,9 @@ public:
     static constexpr int kWaitForFirstStageMs = 30000;
 
 private:
+    // Records a failure of uninstalling and tells the user.
+    void Fail(const std::string& strText);
+
     IRegistry& m_registry;
     ISetupSystem& m_system;
     ISetupViewFactory& m_views;

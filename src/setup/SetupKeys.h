@@ -33,6 +33,10 @@ inline constexpr const char* kTempCopyName = "~hwp.tmp";
 // the first to end before it deletes anything.
 inline constexpr const char* kWaitPidVariable = "HOVERLEX_SETUP_WAIT_PID";
 
+// The caption of the uninstall question, and of the boxes that tell what
+// uninstalling could not do.
+inline constexpr const char* kUninstallCaption = "Hoverlex: Uninstall";
+
 // The command-line switches.
 inline constexpr const char* kSwitchUninstall = "/UNINSTALL";
 inline constexpr const char* kSwitchUninstall2 = "/UNINSTALL2";

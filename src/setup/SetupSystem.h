@@ -23,9 +23,14 @@ public:
     virtual std::string GetShellFolder(const std::string& strName) = 0;
     // The user's home folder.
     virtual std::string GetHomeFolder() = 0;
-    // The user's private temporary folder (mode 0700); empty when there is
-    // none.
-    virtual std::string GetTempPath() = 0;
+    // The user's private temporary folder (mode 0700, no folder on its way
+    // open to another user); empty, with the reason in strError, when there
+    // is none.
+    virtual std::string GetTempPath(std::string& strError) = 0;
+    // The file of Setup's record of what it installed (CInstallManifest).
+    virtual std::string GetManifestFile() = 0;
+    // Tells the user something went wrong; returns when they pressed OK.
+    virtual void MessageBox(const std::string& strText, const std::string& strCaption) = 0;
 
     virtual void MessageBeep(unsigned nType) = 0;
     virtual void Sleep(int nMilliseconds) = 0;

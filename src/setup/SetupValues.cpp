@@ -50,10 +50,20 @@ int WriteSetupValues(IRegistry& registry, const std::string& strInstallDir, bool
     return nFailed;
 }
 
-void DeleteSetupKeys(IRegistry& registry) {
-    registry.DeleteKey(HKEY_CURRENT_USER, kDicKey);
-    registry.DeleteKey(HKEY_CURRENT_USER, kSettingsKey);
-    registry.DeleteKey(HKEY_CURRENT_USER, kProductKey);
-    registry.DeleteKey(HKEY_CURRENT_USER, kMakerKey);
-    registry.DeleteKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+std::vector<std::string> DeleteSetupKeys(IRegistry& registry) {
+    std::vector<std::string> failures;
+    const std::pair<HKEY, const char*> kKeys[] = {{HKEY_CURRENT_USER, kDicKey},
+                                                  {HKEY_CURRENT_USER, kSettingsKey},
+                                                  {HKEY_CURRENT_USER, kProductKey},
+                                                  {HKEY_CURRENT_USER, kMakerKey},
+                                                  {HKEY_LOCAL_MACHINE, kUninstallKey}};
+    for (const auto& [hRoot, pszKey] : kKeys) {
+        if (registry.DeleteKey(hRoot, pszKey)) continue;
+        // Missing, or kept for keys of others below it, is as it should be.
+        if (!registry.KeyExists(hRoot, pszKey) || !registry.EnumSubKeys(hRoot, pszKey).empty()) continue;
+        std::string why = registry.LastError();
+        failures.push_back(std::string("the settings key ") + pszKey + " could not be deleted" +
+                           (why.empty() ? "" : ": " + why));
+    }
+    return failures;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 
@@ -14,5 +15,7 @@ int WriteSetupValues(IRegistry& registry, const std::string& strInstallDir, bool
 
 // Deletes the keys uninstalling removes, in order, each only when it has no
 // subkeys left: the dictionary key, the user's settings key, the product's
-// and the maker's keys, the uninstall entry.
-void DeleteSetupKeys(IRegistry& registry);
+// and the maker's keys, the uninstall entry. What could not be deleted
+// although it should have been (a key without subkeys that is still there,
+// with the store's reason), one line each.
+std::vector<std::string> DeleteSetupKeys(IRegistry& registry);

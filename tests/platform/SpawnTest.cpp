@@ -164,3 +164,37 @@ TEST(Spawn, AStrangerThatNobodyReapsHasEnded) {
     ::kill(sh, SIGKILL);
     EXPECT_EQ(ExitStatus(sh), 128 + SIGKILL);
 }
+
+// Started through its descriptor, the program is the file that was opened,
+// whatever has since been put at its name.
+TEST(Spawn, AProgramStartedThroughItsDescriptorIsTheFileOpened) {
+    CTempFolder t;
+    ASSERT_TRUE(CopyFile("/bin/echo", t / "prog", false));
+    std::string strError;
+    CFileHandle program = OpenOwnProgram(t / "prog", ReadFileBytes("/bin/echo"), strError);
+    ASSERT_TRUE(program.IsOpen()) << strError;
+    ASSERT_TRUE(WriteFileBytes(t / "other", "#!/bin/sh\necho swapped\n"));
+    ::chmod((t / "other").c_str(), 0755);
+    ASSERT_EQ(::rename((t / "other").c_str(), (t / "prog").c_str()), 0);
+    SpawnRequest r{"/bin/sh", {"the real program"}, t.Path(), {}};
+    r.strProgram = t / "prog";
+    r.nProgramFd = program.Get();
+    // The standard output goes to a file for the test to read.
+    int out = ::open((t / "out").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    int saved = ::dup(1);
+    ::dup2(out, 1);
+    pid_t pid = SpawnProcess(r);
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ExitStatus(pid), 0);
+    EXPECT_EQ(ReadFileBytes(t / "out"), "the real program\n");
+
+    // Failures to start are told as before: no such working folder.
+    r.strWorkDir = t / "none";
+    EXPECT_EQ(SpawnProcess(r), -1);
+    // And OpenOwnProgram refuses what is not the expected copy.
+    EXPECT_FALSE(OpenOwnProgram(t / "prog", ReadFileBytes("/bin/echo"), strError).IsOpen());
+    EXPECT_NE(strError.find("not the copy"), std::string::npos) << strError;
+}

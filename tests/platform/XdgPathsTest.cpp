@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileOps.h"
+#include "support/OtherUser.h"
 #include "support/TempHome.h"
 
 TEST(XdgPaths, FoldersFollowHomeAndTheXdgVariables) {
@@ -38,4 +39,52 @@ TEST(XdgPaths, PrivateTempFolderIsClosedToOthers) {
     EXPECT_EQ(PrivateTempFolder(), dir);
     ::stat(dir.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The cache folder in a shared folder that another user prepared: no folder
+// on the way may be one they could rename or fill.
+TEST(XdgPaths, PrivateTempFolderRefusesAPathAnotherUserCouldChange) {
+    if (!CanSwitchUser()) GTEST_SKIP() << kNeedRoot;
+    CTempHome home;
+    ::chmod(home.Path().c_str(), 0755);
+    const std::string shared = home / "shared";
+    ASSERT_TRUE(CreateDirectory(shared));
+    ::chmod(shared.c_str(), 01777);  // like /tmp, but not root's alone to trust
+    ASSERT_EQ(::chown(shared.c_str(), kOtherUid, kOtherGid), 0);
+    ASSERT_TRUE(CreateDirectories(home / "sticky-of-root/ours"));
+    ::chmod((home / "sticky-of-root").c_str(), 01777);
+    ASSERT_TRUE(CreateDirectories(home / "group-writable/cache"));
+    ::chmod((home / "group-writable").c_str(), 0775);
+    // What the other user prepares in the shared folders.
+    ASSERT_EQ(RunAsOtherUser([&] {
+                  int bad = ::mkdir((shared + "/theirs").c_str(), 0777) != 0;
+                  bad += ::chmod((shared + "/theirs").c_str(), 0777) != 0;
+                  bad += ::symlink((home / "sticky-of-root/ours").c_str(), (home / "sticky-of-root/link").c_str()) != 0;
+                  return bad;
+              }),
+              0);
+    struct Case {
+        const char* name;
+        std::string cache;
+        const char* why;  // empty: the folder is fine
+    };
+    const Case kCases[] = {
+        {"a folder of theirs on the way", shared + "/theirs", "belongs to another user"},
+        {"their shared folder itself", shared + "/mine", "belongs to another user"},
+        {"a link of theirs in a sticky folder", home / "sticky-of-root/link", "a link of another user"},
+        {"a folder others may write to", home / "group-writable/cache", "others may write to it"},
+        {"a sticky folder of root's, like /tmp", home / "sticky-of-root/ours", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("XDG_CACHE_HOME", c.cache.c_str(), 1);
+        std::string strError;
+        const std::string dir = PrivateTempFolder(&strError);
+        if (*c.why) {
+            EXPECT_EQ(dir, "");
+            EXPECT_NE(strError.find(c.why), std::string::npos) << strError;
+        } else {
+            EXPECT_EQ(dir, c.cache + "/hoverlex/tmp") << strError;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "setup/SetupDialog.h"
 #include "setup/SetupSystem.h"
+#include "support/ChildProcess.h"
 
 // What the user does in one showing of a dialog.
 struct UserAction {
@@ -154,9 +156,19 @@ public:
         return it == m_shellFolders.end() ? "" : it->second;
     }
     std::string GetHomeFolder() override { return m_strHome; }
-    std::string GetTempPath() override { return m_strTemp; }
+    std::string GetTempPath(std::string& strError) override {
+        if (m_strTemp.empty()) strError = "the folder is not safe";
+        return m_strTemp;
+    }
+    std::string GetManifestFile() override { return m_strManifest; }
+    void MessageBox(const std::string& strText, const std::string& strCaption) override {
+        m_messages.push_back(strCaption + ": " + strText);
+    }
     void MessageBeep(unsigned nType) override { m_beeps.push_back(nType); }
-    void Sleep(int nMs) override { m_sleeps.push_back(nMs); }
+    void Sleep(int nMs) override {
+        m_sleeps.push_back(nMs);
+        if (m_onSleep) m_onSleep();
+    }
     int GetCurrentProcessId() override { return m_nPid; }
     std::string GetEnvironmentVariable(const std::string& strName) override {
         auto it = m_env.find(strName);
@@ -164,6 +176,10 @@ public:
     }
     int CreateProcess(const SpawnRequest& request) override {
         m_started.push_back(request);
+        // What the descriptor would start, read while it is still open.
+        m_startedBytes.push_back(request.nProgramFd >= 0 ? ReadFileBytes("/proc/self/fd/" +
+                                                                          std::to_string(request.nProgramFd))
+                                                         : std::string());
         return m_nStartResult;
     }
     bool WaitForProcessEnd(int nPid, int nTimeoutMs) override {
@@ -171,7 +187,7 @@ public:
         return true;
     }
 
-    std::string m_strProgramFiles, m_strHome, m_strTemp;
+    std::string m_strProgramFiles, m_strHome, m_strTemp, m_strManifest;
     std::map<std::string, std::string> m_shellFolders;
     std::map<std::string, std::string> m_env;
     int m_nPid = 4242;
@@ -179,5 +195,8 @@ public:
     std::vector<unsigned> m_beeps;
     std::vector<int> m_sleeps;
     std::vector<SpawnRequest> m_started;
+    std::vector<std::string> m_startedBytes;
+    std::vector<std::string> m_messages;  // "caption: text"
+    std::function<void()> m_onSleep;
     std::vector<std::pair<int, int>> m_waits;
 };

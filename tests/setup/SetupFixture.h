@@ -18,7 +18,7 @@
 // temporary folder, all under one temporary folder; the fake user, system
 // and registry; Setup over them.
 class SetupFixture : public ::testing::Test {
-protected:
+public:
     SetupFixture() {
         m_strDist = m_root / "dist";
         m_strHome = m_root / "home";
@@ -30,6 +30,7 @@ protected:
                                    {"Programs", m_strHome + "/.local/share/applications"},
                                    {"Desktop", m_strHome + "/Desktop"}};
         m_system.m_strTemp = m_root / "private-tmp";
+        m_system.m_strManifest = m_root / "state/installed.lst";
         ::mkdir(m_system.m_strTemp.c_str(), 0700);
         // Everything but the lessons, which the distribution does not have.
         for (const InstalledFile& f : kInstalledFileSet) {

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "platform/FileOps.h"
 #include "setup/SafeFolder.h"
 #include "setup/SetupFixture.h"
 #include "setup/UninstallDlg.h"
+#include "support/OtherUser.h"
 
 namespace {
 
 class UninstallFixture : public SetupFixture {
-protected:
+public:
     // A complete installation with every shortcut, then the user's own
     // things beside it.
     void Install() {
@@ -72,12 +76,45 @@ TEST_F(UninstallFixture, FirstStageStartsNothingWithoutAFreshCopy) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_system.m_strTemp = c.bTemp ? temp : "";
+        m_system.m_messages.clear();
         if (!c.bSetup) DeleteFile(InstallDir() + "/Setup.exe");
         m_user.Expect(IDD_UNINSTALL, {UserAction::Next()});
         Run({"/UNINSTALL"});
         EXPECT_TRUE(m_system.m_started.empty());
         EXPECT_EQ(ReadFileBytes(temp + "/~hwp.tmp"), "older copy");
+        // The user is told, in a box, after the question.
+        ASSERT_EQ(m_system.m_messages.size(), 1u);
+        EXPECT_EQ(m_system.m_messages[0].rfind("Hoverlex: Uninstall: Hoverlex cannot be uninstalled", 0), 0u)
+            << m_system.m_messages[0];
+        EXPECT_NE(m_system.m_messages[0].find("Nothing was removed."), std::string::npos);
     }
+}
+
+// What the second stage starts is exactly the copy just made, even when the
+// file at the copy's name is swapped while the first stage waits.
+TEST_F(UninstallFixture, TheCopyStartedIsTheOneJustWrittenAndChecked) {
+    Install();
+    const std::string copy = m_system.m_strTemp + "/~hwp.tmp";
+    m_system.m_onSleep = [&] {
+        WriteFileBytes(m_system.m_strTemp + "/theirs", "#!/bin/sh\nsomething else\n");
+        ::rename((m_system.m_strTemp + "/theirs").c_str(), copy.c_str());
+    };
+    m_user.Expect(IDD_UNINSTALL, {UserAction::Next()});
+    Run({"/UNINSTALL"});
+    ASSERT_EQ(m_system.m_started.size(), 1u);
+    EXPECT_GE(m_system.m_started[0].nProgramFd, 0);
+    EXPECT_EQ(m_system.m_startedBytes[0], "shipped Setup.exe\n");
+    EXPECT_TRUE(m_system.m_messages.empty());
+
+    // A Setup.exe that is no longer the one installed is not started at all.
+    m_system.m_started.clear();
+    m_system.m_onSleep = nullptr;
+    ASSERT_TRUE(WriteFileBytes(InstallDir() + "/Setup.exe", "someone else's program"));
+    m_user.Expect(IDD_UNINSTALL, {UserAction::Next()});
+    Run({"/UNINSTALL"});
+    EXPECT_TRUE(m_system.m_started.empty());
+    ASSERT_EQ(m_system.m_messages.size(), 1u);
+    EXPECT_NE(m_system.m_messages[0].find("is not the Setup that was installed"), std::string::npos);
 }
 
 TEST_F(UninstallFixture, SecondStageRemovesWhatWasInstalledAndLeavesTheRest) {
@@ -191,6 +228,167 @@ TEST_F(UninstallFixture, BadShellFoldersAreLeftAlone) {
     EXPECT_TRUE(FileExists(GroupDir() + "/Hoverlex.desktop"));
     EXPECT_FALSE(DirectoryExists(InstallDir()));
     EXPECT_FALSE(UserKeyExists(kSettingsKey));
+}
+
+namespace {
+
+// One fresh installation per case of a table.
+struct Installation : UninstallFixture {
+    void TestBody() override {}
+};
+
+bool IsLink(const std::string& strPath) {
+    struct stat st {};
+    return ::lstat(strPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string Report(const CFakeSetupSystem& system) {
+    std::string all;
+    for (const std::string& m : system.m_messages) all += m + "\n";
+    return all;
+}
+
+}  // namespace
+
+// Stage 2 deletes a file only when it is the file Setup wrote, never through
+// a link, and removes only the folders Setup made; what it leaves for those
+// reasons, it tells.
+TEST(UninstallRecord, DeletesOnlyWhatSetupInstalled) {
+    struct Case {
+        const char* name;
+        // Changes the installation before stage 2; gives back the files that
+        // must come through with their contents.
+        std::function<std::vector<std::string>(Installation&)> prepare;
+        const char* report;  // a part of the box's text; empty: no box
+    };
+    const std::vector<Case> kCases = {
+        {"as installed", [](Installation&) { return std::vector<std::string>{}; }, ""},
+        {"InstallDir set to a folder of the user's",
+         [](Installation& r) {
+             std::vector<std::string> kept;
+             CreateDirectories(r.m_strHome + "/Documents");
+             for (const char* name : {"ReadMe.txt", "license.txt", "base.mem", "en.dic", "Setup.exe"}) {
+                 kept.push_back(r.m_strHome + "/Documents/" + name);
+                 WriteFileBytes(kept.back(), "the user's own");
+             }
+             r.m_registry.SetValue(HKEY_LOCAL_MACHINE, kSettingsKey, "InstallDir",
+                                   RegValue::String(r.m_strHome + "/Documents"));
+             kept.push_back(r.InstallDir() + "/HovLex.exe");  // not named by the value
+             return kept;
+         },
+         "The folder {home}/Documents was not made by Setup and is left as it is."},
+        {"InstallDir set to a link to the installation",
+         [](Installation& r) {
+             ::symlink(r.InstallDir().c_str(), (r.m_strHome + "/linked").c_str());
+             r.m_registry.SetValue(HKEY_LOCAL_MACHINE, kSettingsKey, "InstallDir",
+                                   RegValue::String(r.m_strHome + "/linked"));
+             return std::vector<std::string>{r.InstallDir() + "/HovLex.exe", r.InstallDir() + "/ReadMe.txt"};
+         },
+         "{home}/linked/ReadMe.txt was not installed by Setup and is left in place."},
+        {"installation folder swapped for a link to identical copies",
+         [](Installation& r) {
+             ::rename(r.InstallDir().c_str(), (r.m_strHome + "/decoy").c_str());
+             ::symlink((r.m_strHome + "/decoy").c_str(), r.InstallDir().c_str());
+             return std::vector<std::string>{r.m_strHome + "/decoy/HovLex.exe", r.m_strHome + "/decoy/base.mem"};
+         },
+         "cannot open the folder {install}: it is a link in place of the folder"},
+        {"a file edited since",
+         [](Installation& r) {
+             WriteFileBytes(r.InstallDir() + "/ReadMe.txt", "my notes");
+             return std::vector<std::string>{r.InstallDir() + "/ReadMe.txt"};
+         },
+         "{install}/ReadMe.txt has changed since Setup installed it and is left in place."},
+        {"a file replaced by a link to an identical file of the user's",
+         [](Installation& r) {
+             ::rename((r.InstallDir() + "/base.mem").c_str(), (r.m_strHome + "/my.mem").c_str());
+             ::symlink((r.m_strHome + "/my.mem").c_str(), (r.InstallDir() + "/base.mem").c_str());
+             return std::vector<std::string>{r.m_strHome + "/my.mem"};
+         },
+         "{install}/base.mem has changed since Setup installed it"},
+        {"program group swapped for a link",
+         [](Installation& r) {
+             ::rename(r.GroupDir().c_str(), (r.m_strHome + "/my-group").c_str());
+             ::symlink((r.m_strHome + "/my-group").c_str(), r.GroupDir().c_str());
+             return std::vector<std::string>{r.m_strHome + "/my-group/Hoverlex.desktop",
+                                             r.m_strHome + "/my-group/Lessons/Lesson 1.desktop"};
+         },
+         "cannot open the folder {home}/.local/share/applications/Hoverlex: it is a link in place of the folder"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Installation r;
+        r.Install();
+        std::vector<std::string> kept = c.prepare(r);
+        std::vector<std::string> before;
+        for (const std::string& f : kept) before.push_back(ReadFileBytes(f));
+        r.Run({"/UNINSTALL2"});
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_TRUE(FileExists(kept[i])) << kept[i];
+            EXPECT_EQ(ReadFileBytes(kept[i]), before[i]) << kept[i];
+        }
+        std::string report = c.report;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"{home}", r.m_strHome},
+                                {"{install}", r.InstallDir()}})
+            if (size_t at = report.find(from); at != std::string::npos) report.replace(at, from.size(), to);
+        if (report.empty())
+            EXPECT_EQ(Report(r.m_system), "");
+        else
+            EXPECT_NE(Report(r.m_system).find(report), std::string::npos) << Report(r.m_system);
+        // The settings go in every case.
+        EXPECT_FALSE(r.m_registry.KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    }
+}
+
+// An installation into a shared folder Setup did not make: another user
+// replaces the installed files with links to the uninstalling user's files
+// and with files of their own. Stage 2 deletes only Setup's own files and
+// leaves the folder.
+TEST(UninstallRecord, AnotherUsersLinksInASharedInstallationFolder) {
+    if (!CanSwitchUser()) GTEST_SKIP() << kNeedRoot;
+    Installation r;
+    ::chmod(r.m_root.Path().c_str(), 0755);
+    ::chmod(r.m_strHome.c_str(), 0755);
+    CreateDirectories(r.InstallDir());
+    ::chmod(r.InstallDir().c_str(), 0777);
+    r.Install();
+    ASSERT_TRUE(WriteFileBytes(r.m_strHome + "/secret.txt", "the user's own"));
+    const std::string dir = r.InstallDir(), home = r.m_strHome;
+    ASSERT_EQ(RunAsOtherUser([&] {
+                  int bad = ::unlink((dir + "/HovLex.exe").c_str()) != 0;
+                  bad += ::symlink((home + "/secret.txt").c_str(), (dir + "/HovLex.exe").c_str()) != 0;
+                  bad += ::unlink((dir + "/ReadMe.txt").c_str()) != 0;
+                  bad += !WriteFileBytes(dir + "/ReadMe.txt", "theirs");
+                  return bad;
+              }),
+              0);
+    r.Run({"/UNINSTALL2"});
+    EXPECT_EQ(ReadFileBytes(home + "/secret.txt"), "the user's own");
+    EXPECT_TRUE(IsLink(dir + "/HovLex.exe"));
+    EXPECT_EQ(ReadFileBytes(dir + "/ReadMe.txt"), "theirs");
+    EXPECT_FALSE(FileExists(dir + "/base.mem")) << "Setup's own files go";
+    EXPECT_TRUE(DirectoryExists(dir));
+    EXPECT_NE(Report(r.m_system).find("The folder " + dir + " was not made by Setup"), std::string::npos)
+        << Report(r.m_system);
+}
+
+// Settings that cannot be deleted (the disk is full) are told, with the
+// store's reason, after the rest is removed.
+TEST_F(UninstallFixture, SettingsThatCannotBeDeletedAreTold) {
+    struct CFullDisk : CFakeRegistry {
+        explicit CFullDisk(const CFakeRegistry& r) : CFakeRegistry(r) {}
+        bool DeleteKey(HKEY, const std::string&) override { return false; }
+        std::string LastError() const override { return "cannot write user.reg: No space left on device"; }
+    };
+    Install();
+    CFullDisk full(m_registry);
+    CSetupApp app(full, m_system, m_views, m_strDist);
+    app.InitInstance({"/UNINSTALL2"});
+    EXPECT_FALSE(FileExists(InstallDir() + "/HovLex.exe"));
+    ASSERT_EQ(m_system.m_messages.size(), 1u);
+    EXPECT_NE(m_system.m_messages[0].find("could not be deleted: cannot write user.reg: No space left on device"),
+              std::string::npos)
+        << m_system.m_messages[0];
+    EXPECT_FALSE(app.Failures().empty());
 }
 
 TEST(SafeFolder, OnlyPlainFoldersOfTheirOwnCount) {

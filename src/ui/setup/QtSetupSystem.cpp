@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/Spawn.h"
 #include "platform/XdgPaths.h"
+#include "ui/QtText.h"
 
 std::string CQtSetupSystem::GetProgramFilesDir() {
     return ProgramFilesDir();
@@ -22,8 +25,28 @@ std::string CQtSetupSystem::GetHomeFolder() {
     return HomeFolder();
 }
 
-std::string CQtSetupSystem::GetTempPath() {
-    return PrivateTempFolder();
+std::string CQtSetupSystem::GetTempPath(std::string& strError) {
+    return PrivateTempFolder(&strError);
+}
+
+std::string CQtSetupSystem::GetManifestFile() {
+    return InstallManifestFile();
+}
+
+void CQtSetupSystem::MessageBox(const std::string& strText, const std::string& strCaption) {
+    // The second stage runs without a window of its own; it opens the
+    // display only to tell what went wrong, and where there is no display
+    // the text stays on the standard error stream (main() writes it there).
+    static std::unique_ptr<QApplication> s_pApp;
+    if (!qApp) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return;
+        static int s_nArgc = 1;
+        static char s_szName[] = "Setup";
+        static char* s_argv[] = {s_szName, nullptr};
+        s_pApp = std::make_unique<QApplication>(s_nArgc, s_argv);
+    }
+    // Paths in the text keep the file system's bytes.
+    QMessageBox::warning(nullptr, PathToQString(strCaption), PathToQString(strText));
 }
 
 void CQtSetupSystem::MessageBeep(unsigned /*nType*/) {

@@ -3,13 +3,15 @@
 #include "setup/SetupSystem.h"
 
 // The system as Setup sees it on Linux: the XDG folders, posix_spawn, and
-// the desktop's beep.
+// the desktop's beep and message boxes.
 class CQtSetupSystem : public ISetupSystem {
 public:
     std::string GetProgramFilesDir() override;
     std::string GetShellFolder(const std::string& strName) override;
     std::string GetHomeFolder() override;
-    std::string GetTempPath() override;
+    std::string GetTempPath(std::string& strError) override;
+    std::string GetManifestFile() override;
+    void MessageBox(const std::string& strText, const std::string& strCaption) override;
     void MessageBeep(unsigned nType) override;
     void Sleep(int nMilliseconds) override;
     int GetCurrentProcessId() override;

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     CSetupViewFactory views;
     CSetupApp app(registry, system, views);
     app.InitInstance(args);
-    // Setup shows no error of its own; what failed is told to whoever
-    // watches its output.
+    // What failed is also told to whoever watches the output (uninstalling
+    // tells the user in a box as well).
     for (const std::string& failure : app.Failures()) std::cerr << "Setup: " << failure << "\n";
     return 0;
 }
