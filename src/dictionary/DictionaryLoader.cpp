@@ -1,6 +1,8 @@
 #include "dictionary/DictionaryLoader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -22,12 +24,78 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A folder of that name opens for reading on Linux but reads nothing; it is
-// no dictionary file.
-FilePtr OpenRegularFile(const std::string& strPath) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(strPath, ec)) return nullptr;
-    return FilePtr{std::fopen(strPath.c_str(), "rb")};
+std::string PathIn(const std::string& strFolder, const std::string& strName) {
+    return strFolder.empty() ? strName : JoinPath(strFolder, strName);
+}
+
+// Reads a dictionary file whole; on failure strReport is the report's text.
+bool ReadDictionaryFile(const std::string& strFolder, const std::string& strFileName, std::string& strBytes,
+                        std::string& strReport) {
+    std::string strError;
+    if (ReadWholeFile(PathIn(strFolder, strFileName), strBytes, strError)) return true;
+    int nErrno = errno;
+    if (nErrno == ENOENT) {
+        // Look for the name in another letter case; several such files
+        // (en.dic and EN.DIC) are taken in name order, so the choice does not
+        // depend on the order the file system lists them in.
+        std::error_code ec;
+        std::filesystem::directory_iterator it(strFolder.empty() ? "." : strFolder, ec);
+        std::vector<std::string> candidates;
+        if (!ec) {
+            for (const std::filesystem::directory_entry& entry : it) {
+                std::string strName = entry.path().filename().string();
+                if (EqualIgnoringAsciiCase(strName, strFileName)) candidates.push_back(strName);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (const std::string& strName : candidates)
+            if (ReadWholeFile(PathIn(strFolder, strName), strBytes, strError)) return true;
+        if (candidates.empty()) {
+            strReport = MissingDictionaryText(strFileName);
+            return false;
+        }
+        nErrno = errno;
+    }
+    // Something is there but is no dictionary: say what it is.
+    strReport = "Read error of the file: the file " + strFileName;
+    if (nErrno == EISDIR)
+        strReport += " is a folder";
+    else if (nErrno == EINVAL)
+        strReport += " is not a regular file";
+    else
+        strReport += std::string(" cannot be read: ") + std::strerror(nErrno);
+    return false;
+}
+
+// What makes a file that was read no dictionary.
+bool CheckDictionaryBytes(const std::string& strFileName, std::string_view bytes, std::string& strReport) {
+    if (bytes.empty()) {
+        strReport = "Read error of the file: the file " + strFileName + " is empty";
+        return false;
+    }
+    if (bytes.find('\0') != std::string_view::npos) {
+        strReport = "Read error of the file: the file " + strFileName + " holds binary data, not lines of text";
+        return false;
+    }
+    return true;
+}
+
+// The next line of the text from nPos, without its end; false at the end.
+bool NextLine(std::string_view text, size_t& nPos, std::string_view& line) {
+    if (nPos >= text.size()) return false;
+    size_t nEnd = text.find('\n', nPos);
+    if (nEnd == std::string_view::npos) nEnd = text.size();
+    line = text.substr(nPos, nEnd - nPos);
+    if (nEnd < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    nPos = nEnd + 1;
+    return true;
+}
+
+size_t CountLines(std::string_view text, size_t nPos) {
+    if (nPos >= text.size()) return 0;
+    std::string_view rest = text.substr(nPos);
+    size_t n = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n'));
+    return rest.back() == '\n' ? n : n + 1;
 }
 
 }  // namespace
@@ -39,47 +107,13 @@ std::string MissingDictionaryText(std::string_view strFileName) {
     return strText;
 }
 
-FilePtr OpenDictionaryFile(const std::string& strFolder, const std::string& strFileName) {
-    if (strFileName.empty()) return nullptr;
-    if (FilePtr pFile = OpenRegularFile(JoinPath(strFolder, strFileName))) return pFile;
-
-    // Look for the name in another letter case; several such files (en.dic
-    // and EN.DIC) are taken in name order, so the choice does not depend on
-    // the order the file system lists them in.
-    std::error_code ec;
-    std::filesystem::directory_iterator it(strFolder.empty() ? "." : strFolder, ec);
-    if (ec) return nullptr;
-    std::vector<std::string> candidates;
-    for (const std::filesystem::directory_entry& entry : it) {
-        std::string strName = entry.path().filename().string();
-        if (EqualIgnoringAsciiCase(strName, strFileName)) candidates.push_back(strName);
+PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords) {
+    size_t nSource = 0, nTarget = 0;
+    std::string_view key, value;
+    while (NextLine(source, nSource, key) && NextLine(target, nTarget, value)) {
+        if (!key.empty() && !value.empty()) mapWords.emplace(key, value);
     }
-    std::sort(candidates.begin(), candidates.end());
-    for (const std::string& strName : candidates)
-        if (FilePtr pFile = OpenRegularFile(JoinPath(strFolder, strName))) return pFile;
-    return nullptr;
-}
-
-bool ReadDictionaryLine(std::FILE* pFile, std::string& strLine) {
-    strLine.clear();
-    bool bAny = false;
-    int ch;
-    while ((ch = getc_unlocked(pFile)) != EOF) {
-        bAny = true;
-        if (ch == '\n') {
-            if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-            return true;
-        }
-        strLine += static_cast<char>(ch);
-    }
-    return bAny;
-}
-
-void PairDictionaryFiles(std::FILE* pSource, std::FILE* pTarget, WordMap& mapWords) {
-    std::string strKey, strValue;
-    while (ReadDictionaryLine(pSource, strKey) && ReadDictionaryLine(pTarget, strValue)) {
-        if (!strKey.empty() && !strValue.empty()) mapWords.emplace(strKey, strValue);
-    }
+    return {CountLines(source, 0), CountLines(target, 0)};
 }
 
 bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo,
@@ -88,23 +122,37 @@ bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::
     const std::string strSourceName = GetDictionaryFileName(strFrom);
     const std::string strTargetName = strSourceName.empty() ? std::string() : GetDictionaryFileName(strTo);
     if (strSourceName.empty() || strTargetName.empty()) {
-        messageBox.MessageBox(kUnknownLanguageText, kDictionaryCaption, MessageStyle::Plain,
-                              MessageOwner::None);
+        messageBox.MessageBox(kUnknownLanguageText, kDictionaryCaption, MessageStyle::Plain, MessageOwner::None);
         process.ExitProcess(0);
         return false;
     }
 
-    FilePtr pSource = OpenDictionaryFile(strFolder, strSourceName);
-    FilePtr pTarget = pSource ? OpenDictionaryFile(strFolder, strTargetName) : nullptr;
-    if (!pSource || !pTarget) {
-        const bool bEnd = policy == LoadPolicy::ErrorAndEndProcess;
-        messageBox.MessageBox(MissingDictionaryText(pSource ? strTargetName : strSourceName),
-                              kDictionaryCaption, bEnd ? MessageStyle::Error : MessageStyle::Warning,
-                              bEnd ? MessageOwner::Window : MessageOwner::None);
+    std::string strSource, strTarget, strReport;
+    bool bRead = ReadDictionaryFile(strFolder, strSourceName, strSource, strReport) &&
+                 CheckDictionaryBytes(strSourceName, strSource, strReport) &&
+                 ReadDictionaryFile(strFolder, strTargetName, strTarget, strReport) &&
+                 CheckDictionaryBytes(strTargetName, strTarget, strReport);
+    const bool bEnd = policy == LoadPolicy::ErrorAndEndProcess;
+    const MessageStyle style = bEnd ? MessageStyle::Error : MessageStyle::Warning;
+    const MessageOwner owner = bEnd ? MessageOwner::Window : MessageOwner::None;
+    if (!bRead) {
+        messageBox.MessageBox(strReport, kDictionaryCaption, style, owner);
         if (bEnd) process.ExitProcess(0);
         return false;
     }
 
-    PairDictionaryFiles(pSource.get(), pTarget.get(), mapWords);
+    PairedLines counts = PairDictionaryLines(strSource, strTarget, mapWords);
+    // A line lost in one file pairs every later line with its neighbour's
+    // translation: never silently.
+    if (counts.nSourceLines != counts.nTargetLines) {
+        messageBox.MessageBox("Read error of the file: the files " + strSourceName + " (" +
+                                  std::to_string(counts.nSourceLines) + " lines) and " + strTargetName + " (" +
+                                  std::to_string(counts.nTargetLines) + " lines) do not line up",
+                              kDictionaryCaption, style, owner);
+        if (bEnd) {
+            process.ExitProcess(0);
+            return false;
+        }
+    }
     return true;
 }

@@ -585,9 +585,11 @@ TEST_F(DictionaryDlgTest, MissingDictionaryOrUnknownCodeEndsTheProcess) {
 }
 
 TEST_F(DictionaryDlgTest, EmptyDictionaryGivesAnEmptyListAndQuietSearches) {
+    // Lines without entries: a dictionary with no pairs (an empty file is
+    // refused by the loader).
     CTempFolder folder;
-    std::ofstream(folder / "en.dic").flush();
-    std::ofstream(folder / "ru.dic").flush();
+    std::ofstream(folder / "en.dic") << "\n\n";
+    std::ofstream(folder / "ru.dic") << "\n\n";
     OpenIn(folder.Path());
     ASSERT_TRUE(m_bOpened);
     m_view.m_bSound = true;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@ std::string W(const char* pszUtf8) {
 
 // A folder of the test's own for dictionary files, removed afterwards.
 class DictionaryFolder : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         std::string strTemplate = (std::filesystem::temp_directory_path() / "hoverlex-dic-XXXXXX").string();
         ASSERT_NE(mkdtemp(strTemplate.data()), nullptr);
@@ -52,36 +55,56 @@ TEST_F(DictionaryFolder, PairsLinesAsTheTableShows) {
         const char* name;
         std::string source, target;
         Pairs expected;
+        const char* report;  // the warning shown, or empty
     };
     const std::string strLong(150, 'a');
     const Case kCases[] = {
-        {"two entries", "Cat\nDog\n", W("Кошка\nСобака\n"), {{"Cat", W("Кошка")}, {"Dog", W("Собака")}}},
-        {"an empty line keeps its place", "A\n\nB\n", "1\n2\n3\n", {{"A", "1"}, {"B", "3"}}},
-        {"the first of two equal keys wins", "X\nX\n", "first\nsecond\n", {{"X", "first"}}},
-        {"lines left over are ignored", "one\ntwo\n", "1\n", {{"one", "1"}}},
+        {"two entries", "Cat\nDog\n", W("Кошка\nСобака\n"), {{"Cat", W("Кошка")}, {"Dog", W("Собака")}}, ""},
+        {"an empty line keeps its place", "A\n\nB\n", "1\n2\n3\n", {{"A", "1"}, {"B", "3"}}, ""},
+        {"the first of two equal keys wins", "X\nX\n", "first\nsecond\n", {{"X", "first"}}, ""},
+        // A line lost in one file is reported with both counts; the
+        // translator goes on with the lines that pair.
+        {"lines left over are paired no further", "one\ntwo\n", "1\n", {{"one", "1"}},
+         "Read error of the file: the files en.dic (2 lines) and ru.dic (1 lines) do not line up"},
         // A last line without a line feed keeps its last letter.
-        {"last line without a line feed", "one\ntwo", "1\n2\n", {{"one", "1"}, {"two", "2"}}},
-        {"empty source file", "", "anything\n", {}},
-        {"empty target line leaves the pair out", "A\nB\n", "\n2\n", {{"B", "2"}}},
+        {"last line without a line feed", "one\ntwo", "1\n2\n", {{"one", "1"}, {"two", "2"}}, ""},
+        {"empty target line leaves the pair out", "A\nB\n", "\n2\n", {{"B", "2"}}, ""},
         // A carriage return before the line feed is the line's end, not text;
         // one elsewhere is part of the entry.
-        {"CR LF line ends", "A\r\nB\r\n", "1\r\n2\n", {{"A", "1"}, {"B", "2"}}},
-        {"a lone CR stays", "A\rB\n", "1\n", {{"A\rB", "1"}}},
-        {"spaces are kept", " New York \n", W("Нью-Йорк \n"), {{" New York ", W("Нью-Йорк ")}}},
+        {"CR LF line ends", "A\r\nB\r\n", "1\r\n2\n", {{"A", "1"}, {"B", "2"}}, ""},
+        {"a lone CR stays", "A\rB\n", "1\n", {{"A\rB", "1"}}, ""},
+        {"spaces are kept", " New York \n", W("Нью-Йорк \n"), {{" New York ", W("Нью-Йорк ")}}, ""},
         // A line longer than the old 98-byte limit is read whole and does not
         // shift the pairing of the lines after it.
-        {"long line read whole", strLong + "\nB\n", "1\n2\n", {{"B", "2"}, {strLong, "1"}}},
+        {"long line read whole", strLong + "\nB\n", "1\n2\n", {{"B", "2"}, {strLong, "1"}}, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Write("en.dic", c.source);
         Write("ru.dic", c.target);
+        m_messageBox = CFakeMessageBox();
         WordMap map;
         EXPECT_TRUE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
         EXPECT_EQ(ToPairs(map), c.expected);
-        EXPECT_TRUE(m_messageBox.m_shown.empty());
+        if (*c.report) {
+            ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
+            EXPECT_EQ(m_messageBox.m_shown[0].strText, c.report);
+        } else {
+            EXPECT_TRUE(m_messageBox.m_shown.empty());
+        }
         EXPECT_FALSE(m_process.m_bExited);
     }
+}
+
+TEST_F(DictionaryFolder, DictionariesThatDoNotLineUpEndTheDictionaryWindow) {
+    Write("en.dic", "House\nCar\nTree\n");
+    Write("ru.dic", W("Дом\nДерево\n"));
+    WordMap map;
+    EXPECT_FALSE(Load(map, "EN", "RU", LoadPolicy::ErrorAndEndProcess));
+    ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
+    EXPECT_EQ(m_messageBox.m_shown[0].strText,
+              "Read error of the file: the files en.dic (3 lines) and ru.dic (2 lines) do not line up");
+    EXPECT_TRUE(m_process.m_bExited);
 }
 
 TEST_F(DictionaryFolder, SameLanguageMapsEveryEntryToItself) {
@@ -172,23 +195,51 @@ TEST_F(DictionaryFolder, OpensTheInstallersCapitalisedNames) {
     EXPECT_EQ(ToPairs(map), (Pairs{{"Car", W("Дом")}}));
 }
 
-TEST_F(DictionaryFolder, AFolderOfTheNameIsNoFile) {
-    std::filesystem::create_directory(m_folder / "en.dic");
-    Write("ru.dic", W("Дом\n"));
-    WordMap map;
-    EXPECT_FALSE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
-    ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
-    EXPECT_EQ(m_messageBox.m_shown[0].strText, "Read error of the file: the file en.dic is absent");
-}
-
-TEST_F(DictionaryFolder, ANameThatDiffersByMoreThanCaseIsNotTaken) {
-    Write("en.dic.bak", "House\n");
-    Write("enn.dic", "House\n");
-    Write("ru.dic", W("Дом\n"));
-    WordMap map;
-    EXPECT_FALSE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
-    ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
-    EXPECT_EQ(m_messageBox.m_shown[0].strText, "Read error of the file: the file en.dic is absent");
+TEST_F(DictionaryFolder, WhatIsNoDictionaryIsReportedAsWhatItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(DictionaryFolder&)> make;  // makes en.dic (ru.dic is fine)
+        const char* report;
+    };
+    const Case kCases[] = {
+        {"a name that differs by more than case",
+         [](DictionaryFolder& f) {
+             f.Write("en.dic.bak", "House\n");
+             f.Write("enn.dic", "House\n");
+         },
+         "Read error of the file: the file en.dic is absent"},
+        {"a folder of the name",
+         [](DictionaryFolder& f) { std::filesystem::create_directory(f.m_folder / "en.dic"); },
+         "Read error of the file: the file en.dic is a folder"},
+        // A FIFO would block an open for reading until a writer came.
+        {"a FIFO", [](DictionaryFolder& f) { ASSERT_EQ(mkfifo((f.m_folder / "en.dic").c_str(), 0600), 0); },
+         "Read error of the file: the file en.dic is not a regular file"},
+        {"an empty file", [](DictionaryFolder& f) { f.Write("en.dic", ""); },
+         "Read error of the file: the file en.dic is empty"},
+        {"binary data", [](DictionaryFolder& f) { f.Write("en.dic", std::string("House\n\0\x01\x02\n", 10)); },
+         "Read error of the file: the file en.dic holds binary data, not lines of text"},
+        {"unreadable",
+         [](DictionaryFolder& f) {
+             f.Write("en.dic", "House\n");
+             std::filesystem::permissions(f.m_folder / "en.dic", std::filesystem::perms::none);
+         },
+         "Read error of the file: the file en.dic cannot be read: Permission denied"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directory(m_folder);
+        Write("ru.dic", W("Дом\n"));
+        c.make(*this);
+        if (std::string(c.name) == "unreadable" && geteuid() == 0) continue;  // root reads it anyway
+        m_messageBox = CFakeMessageBox();
+        WordMap map;
+        EXPECT_FALSE(Load(map, "EN", "RU", LoadPolicy::WarnAndGoOn));
+        ASSERT_EQ(m_messageBox.m_shown.size(), 1u);
+        EXPECT_EQ(m_messageBox.m_shown[0].strText, c.report);
+        EXPECT_TRUE(map.empty());
+        EXPECT_FALSE(m_process.m_bExited);
+    }
 }
 
 TEST(DictionaryLoader, ReadsTheShippedTestDictionariesFromTheirFolder) {
