@@ -6,10 +6,11 @@
 set(HOVERLEX_DICT_DICTD_DIR /usr/share/dictd CACHE PATH "Folder of the dictd databases that mkdic reads")
 set(HOVERLEX_DICT_TRANS_FILE /usr/share/trans/de-en CACHE FILEPATH "The German-English word list that mkdic reads")
 set(hoverlex_dict_packages mueller7-dict trans-de-en dict-freedict-eng-fra dict-freedict-fra-eng
-  dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus)
+  dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus
+  dict-freedict-eng-rus dict-freedict-deu-eng dict-freedict-eng-deu)
 set(hoverlex_dict_inputs ${HOVERLEX_DICT_TRANS_FILE})
 foreach(db mueller7 freedict-eng-fra freedict-fra-eng freedict-deu-rus freedict-deu-fra freedict-fra-deu
-    freedict-fra-rus)
+    freedict-fra-rus freedict-eng-rus freedict-deu-eng freedict-eng-deu)
   list(APPEND hoverlex_dict_inputs ${HOVERLEX_DICT_DICTD_DIR}/${db}.index ${HOVERLEX_DICT_DICTD_DIR}/${db}.dict.dz)
 endforeach()
 

@@ -331,7 +331,7 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
     }
 }
 
-std::vector<std::string> CMorphology::Lemmas(std::string_view word) const {
+std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess) const {
     std::vector<std::string> lemmas;
     if (word.empty() || word.size() > kLongestWord) return lemmas;
     const std::string lower = ToLower1251(word);
@@ -355,7 +355,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word) const {
     }
     // Suffixes of our own only where nothing better knew the word: they
     // guess, and a guess must not hide what a dictionary said.
-    if (lemmas.empty()) SuffixLemmas(lower, lemmas);
+    if (lemmas.empty() && bGuess) SuffixLemmas(lower, lemmas);
     // The word itself is no dictionary form of its own.
     lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(),
                                 [&](const std::string& s) { return s == word; }),

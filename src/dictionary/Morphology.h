@@ -32,8 +32,9 @@ public:
 
     // The dictionary forms the word may be a form of, the likeliest first,
     // without the word itself; at most a handful. Case as the sources give
-    // it (German nouns capitalised).
-    std::vector<std::string> Lemmas(std::string_view word) const;
+    // it (German nouns capitalised). Without bGuess, only what the tables
+    // and the spelling dictionary know, no suffix of our own.
+    std::vector<std::string> Lemmas(std::string_view word, bool bGuess = true) const;
 
     // Whether the word is a word of the language as the tables and the
     // spelling dictionary know it, inflected forms included. Cheap enough

@@ -17,24 +17,22 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "dictionary/Languages.h"
+#include "dictionary/Morphology.h"
 #include "dictionary/Transliteration.h"
 #include "platform/Cp1251.h"
+#include "platform/FileOps.h"
+#include "platform/hunspell/HunspellStems.h"
 #include "tools/Command.h"
+#include "tools/MkdicOverrides.h"
 
-// The hand-written rows of the most common words (MkdicOverrides.cpp).
-struct MkdicOverride {
-    const char* pszEnglish;
-    const char* pszRussian;
-    const char* pszGerman;
-    const char* pszFrench;
-};
-const std::vector<MkdicOverride>& MkdicOverrides();
 
 namespace {
 
@@ -178,7 +176,7 @@ using Senses = std::vector<std::vector<std::string>>;
 // Headwords by their lower-case key.
 using Lexicon = std::unordered_map<std::string, Senses>;
 
-bool ReadWholeFile(const std::string& strPath, std::string& strData) {
+bool ReadCompressedFile(const std::string& strPath, std::string& strData) {
     // gzread passes a file that is not compressed through as it is, so a
     // plain .dict serves as well as the packages' dictzip files.
     gzFile pFile = gzopen(strPath.c_str(), "rb");
@@ -226,13 +224,13 @@ bool LoadDatabase(const std::string& strFolder, const std::string& strName, Data
                   std::string& strError) {
     std::string strIndex;
     std::string strIndexPath = DictPath(strFolder, strName, ".index");
-    if (!ReadWholeFile(strIndexPath, strIndex)) {
+    if (!ReadCompressedFile(strIndexPath, strIndex)) {
         strError = "cannot read " + strIndexPath;
         return false;
     }
     std::string strDataPath = DictPath(strFolder, strName, ".dict.dz");
     if (!std::filesystem::exists(strDataPath)) strDataPath = DictPath(strFolder, strName, ".dict");
-    if (!ReadWholeFile(strDataPath, db.strData)) {
+    if (!ReadCompressedFile(strDataPath, db.strData)) {
         strError = "cannot read " + strDataPath;
         return false;
     }
@@ -262,7 +260,10 @@ void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon,
         std::string_view first = lines[0];
         size_t nEnd = std::min(first.find(" /"), first.find(" <"));
         std::string strHead = CleanItem(first.substr(0, nEnd));
-        if (pHeadwords) pHeadwords->push_back(strHead);
+        // A plural with an entry of its own is a form, not a headword: the
+        // lookup reaches it through the morphology.
+        bool bPlural = first.find("<pl>") != std::string_view::npos || first.find("<pl,") != std::string_view::npos;
+        if (pHeadwords && !bPlural) pHeadwords->push_back(strHead);
         Senses& senses = lexicon[LowerKey(strHead)];
         for (size_t i = 1; i < lines.size(); ++i) {
             std::string_view line = lines[i];
@@ -433,6 +434,9 @@ struct GermanEnglish {
     std::vector<std::vector<std::string>> groups;
     std::unordered_map<std::string, std::vector<GermanCandidates>> byEnglish;
     std::vector<std::string> headwords;  // the English synonyms of the headword senses
+    // The German words of the headword senses, in the list's order, with the
+    // first English synonym of their sense.
+    std::vector<std::pair<std::string, std::string>> germanHeads;
 };
 
 bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de,
@@ -476,9 +480,13 @@ bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de,
             uint32_t nGroup = static_cast<uint32_t>(de.groups.size());
             de.groups.push_back(std::move(german));
             std::vector<std::string_view> english = Split(right[k], "; ");
+            bool bFirstEnglish = true;
             for (size_t i = 0; i < english.size() && i < 0xFFFF; ++i) {
                 std::string strItem = CleanItem(english[i]);
                 if (!IsPlainEntry(strItem, Script::English)) continue;
+                if (k == 0 && bFirstEnglish)
+                    for (const std::string& g : de.groups[nGroup]) de.germanHeads.emplace_back(g, strItem);
+                bFirstEnglish = false;
                 if (k == 0) de.headwords.push_back(strItem);
                 de.byEnglish[LowerKey(strItem)].push_back(
                     {nGroup, static_cast<uint16_t>(k), static_cast<uint16_t>(i)});
@@ -532,6 +540,12 @@ public:
             if (!pBest || item.dScore > pBest->dScore) pBest = &item;
         return pBest ? pBest->strText : std::string();
     }
+    std::string BestAtLeast(double dLeast) const {
+        const Item* pBest = nullptr;
+        for (const Item& item : m_items)
+            if (!pBest || item.dScore > pBest->dScore) pBest = &item;
+        return pBest && pBest->dScore >= dLeast ? pBest->strText : std::string();
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const Item& item : m_items) texts.push_back(item.strText);
@@ -555,6 +569,8 @@ private:
 
 struct Sources {
     Lexicon enRu, enFr, frEn, deRu, deFr, frDe, frRu;
+    Lexicon enRuFree, deEnFree, enDe;  // FreeDict's English-Russian, German-English, English-German
+    std::vector<std::string> deRuHeads, deFrHeads, frDeHeads, frRuHeads, deEnFreeHeads, enRuFreeHeads, enDeHeads;
     std::unordered_map<std::string, std::vector<std::pair<std::string, size_t>>>
         frByEnglish;  // reverse of fr-en
     GermanEnglish deEn;
@@ -607,6 +623,38 @@ bool IsPivotWord(const std::string& strHead, bool bPhraseAllowed) {
     return !bAllGrammatical;
 }
 
+// The weights of the choice of a row's picks: what each piece of evidence
+// adds to a candidate's score.
+struct ChoiceWeights {
+    // French candidates: the English-French senses in their order, and the
+    // French words of the French-English data that give the English word.
+    double dFrenchRankStart = 6.0, dFrenchRankFloor = 1.0;
+    double dFrenchReverseFirst = 5.0, dFrenchReverseLater = 2.0;
+    // German candidates: the sub-entry (the headword's own sense or a form),
+    // the English word's place in its list, the German word's in its group.
+    double dGermanHeadSense = 3.0, dGermanLaterSense = 0.5, dGermanFirstPlace = 2.0, dGermanFirstOfGroup = 1.0;
+    // German bonuses: the French lead translates to it (anywhere, first),
+    // it translates to a Russian homonym's first sense (anywhere, first),
+    // it translates to one of the first French candidates.
+    double dGermanFrenchLead = 5.0, dGermanFrenchLeadFirst = 3.0;
+    double dGermanRussian = 8.0, dGermanRussianFirst = 4.0, dGermanFrench = 3.0;
+    size_t nGermanFrenchCandidates = 6;
+    // French from the German pick's translations.
+    double dFrenchFromGermanAlone = 3.0, dFrenchFromGermanFirst = 1.0, dFrenchFromGermanLater = 0.5;
+    // French bonuses: Russian agreement, the German pick both ways.
+    double dFrenchRussian = 8.0, dFrenchGermanBack = 4.0, dFrenchGermanForward = 2.0;
+    // Russian: the first homonym, each pick that translates back to it; and,
+    // without an English-Russian entry, the picks' translations.
+    double dRussianFirstHomonym = 0.5, dRussianVote = 1.0;
+    double dRussianFromPickFirst = 2.0, dRussianFromPickLater = 0.5;
+    // Without an English-Russian entry, a Russian word only when both picks
+    // lead to it (one pick's guess gave "driven -> делать").
+    double dRussianWithoutEnglishLeast = 2.5;
+    // How much a common word is preferred (times log2 of its count).
+    double dCommonness = 1.2;
+};
+constexpr ChoiceWeights kWeights;
+
 // How common a word of the language is in the text of its sources, as a
 // bonus that grows slowly: between two candidates of one sense, the common
 // word is the better translation (air: Luft, not Aussehen).
@@ -626,11 +674,12 @@ double CommonnessBonus(const std::unordered_map<std::string, int>& counts, const
         else
             strWord += c;
     }
-    return dMin <= 0 ? 0.0 : 1.2 * std::log2(1.0 + dMin);
+    return dMin <= 0 ? 0.0 : kWeights.dCommonness * std::log2(1.0 + dMin);
 }
 
 void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std::string, 3>& picks,
                FILE* pExplain = nullptr) {
+    const ChoiceWeights& w = kWeights;
     std::vector<std::string> storage;
     const std::string strKey = LowerKey(strEnglish);
 
@@ -651,10 +700,11 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
         size_t nRank = 0;
         for (const auto& sense : it->second)
             for (const std::string& item : sense)
-                french.Add(item, std::max(1.0, 6.0 - static_cast<double>(nRank++)));
+                french.Add(item, std::max(w.dFrenchRankFloor, w.dFrenchRankStart - static_cast<double>(nRank++)));
     }
     if (auto it = src.frByEnglish.find(strKey); it != src.frByEnglish.end())
-        for (const auto& [strFrench, nPlace] : it->second) french.Add(strFrench, nPlace == 0 ? 5.0 : 2.0);
+        for (const auto& [strFrench, nPlace] : it->second)
+            french.Add(strFrench, nPlace == 0 ? w.dFrenchReverseFirst : w.dFrenchReverseLater);
 
     // German: the synonyms that stand beside the English word, the nearer
     // the front the better, and those whose Russian and French translations
@@ -664,8 +714,8 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
         for (const GermanCandidates& c : it->second) {
             const auto& group = src.deEn.groups[c.nGroup];
             for (size_t j = 0; j < group.size(); ++j) {
-                double dScore =
-                    (c.nSubentry == 0 ? 3.0 : 0.5) + (c.nPosition == 0 ? 2.0 : 0.0) + (j == 0 ? 1.0 : 0.0);
+                double dScore = (c.nSubentry == 0 ? w.dGermanHeadSense : w.dGermanLaterSense) +
+                                (c.nPosition == 0 ? w.dGermanFirstPlace : 0.0) + (j == 0 ? w.dGermanFirstOfGroup : 0.0);
                 german.Add(group[j], dScore);
             }
         }
@@ -675,13 +725,14 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
     german.Bonus([&](const std::string& g) {
         double dBonus = CommonnessBonus(src.germanCounts, g);
         // The French word that leads so far, translated into German.
-        if (!strFrenchLead.empty() && SensesContain(src.frDe, strFrenchLead, g, false)) dBonus += 5;
-        if (!strFrenchLead.empty() && SensesContain(src.frDe, strFrenchLead, g, true)) dBonus += 3;
-        if (agreesWithRussian(src.deRu, g, false)) dBonus += 8;
-        if (agreesWithRussian(src.deRu, g, true)) dBonus += 4;
-        for (size_t i = 0; i < frenchTexts.size() && i < 6; ++i)
+        if (!strFrenchLead.empty() && SensesContain(src.frDe, strFrenchLead, g, false)) dBonus += w.dGermanFrenchLead;
+        if (!strFrenchLead.empty() && SensesContain(src.frDe, strFrenchLead, g, true))
+            dBonus += w.dGermanFrenchLeadFirst;
+        if (agreesWithRussian(src.deRu, g, false)) dBonus += w.dGermanRussian;
+        if (agreesWithRussian(src.deRu, g, true)) dBonus += w.dGermanRussianFirst;
+        for (size_t i = 0; i < frenchTexts.size() && i < w.nGermanFrenchCandidates; ++i)
             if (SensesContain(src.deFr, g, frenchTexts[i], false)) {
-                dBonus += 3;
+                dBonus += w.dGermanFrench;
                 break;
             }
         return dBonus;
@@ -696,13 +747,14 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
     if (!strGerman.empty()) {
         size_t nRank = 0;
         for (const std::string& item : *AllItems(src.deFr, strGerman, storage))
-            french.Add(item, nRank++ == 0 ? (french.Empty() ? 3.0 : 1.0) : 0.5);
+            french.Add(item, nRank++ == 0 ? (french.Empty() ? w.dFrenchFromGermanAlone : w.dFrenchFromGermanFirst)
+                                          : w.dFrenchFromGermanLater);
     }
     french.Bonus([&](const std::string& f) {
         double dBonus = CommonnessBonus(src.frenchCounts, f);
-        if (agreesWithRussian(src.frRu, f, false)) dBonus += 8;
-        if (!strGerman.empty() && SensesContain(src.frDe, f, strGerman, false)) dBonus += 4;
-        if (!strGerman.empty() && SensesContain(src.deFr, strGerman, f, false)) dBonus += 2;
+        if (agreesWithRussian(src.frRu, f, false)) dBonus += w.dFrenchRussian;
+        if (!strGerman.empty() && SensesContain(src.frDe, f, strGerman, false)) dBonus += w.dFrenchGermanBack;
+        if (!strGerman.empty() && SensesContain(src.deFr, strGerman, f, false)) dBonus += w.dFrenchGermanForward;
         return dBonus;
     });
     std::string strFrench = french.Best();
@@ -712,26 +764,30 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
     if (!russianFirsts.empty()) {
         // One vote for each pick that translates back to the homonym.
         for (const std::string& r : russianFirsts) {
-            double dScore = &r == &russianFirsts.front() ? 0.5 : 0.0;
-            if (!strGerman.empty() && SensesContain(src.deRu, strGerman, r, false)) dScore += 1;
-            if (!strFrench.empty() && SensesContain(src.frRu, strFrench, r, false)) dScore += 1;
+            double dScore = &r == &russianFirsts.front() ? w.dRussianFirstHomonym : 0.0;
+            if (!strGerman.empty() && SensesContain(src.deRu, strGerman, r, false)) dScore += w.dRussianVote;
+            if (!strFrench.empty() && SensesContain(src.frRu, strFrench, r, false)) dScore += w.dRussianVote;
             russian.Add(r, dScore);
         }
     } else {
         // The English-Russian dictionary lacks the word: the Russian that the
         // German and French picks agree on.
+        // FreeDict's English-Russian dictionary first, where it has the word.
+        if (auto it = src.enRuFree.find(strKey); it != src.enRuFree.end() && !it->second.empty())
+            russian.Add(it->second.front().front(), w.dRussianWithoutEnglishLeast + w.dRussianFromPickFirst);
         if (!strGerman.empty()) {
             size_t nRank = 0;
             for (const std::string& item : *AllItems(src.deRu, strGerman, storage))
-                russian.Add(item, nRank++ == 0 ? 2.0 : 0.5);
+                russian.Add(item, nRank++ == 0 ? w.dRussianFromPickFirst : w.dRussianFromPickLater);
         }
         if (!strFrench.empty()) {
             size_t nRank = 0;
             for (const std::string& item : *AllItems(src.frRu, strFrench, storage))
-                russian.Add(item, nRank++ == 0 ? 2.0 : 0.5);
+                russian.Add(item, nRank++ == 0 ? w.dRussianFromPickFirst : w.dRussianFromPickLater);
         }
     }
-    std::string strRussian = russian.Best();
+    std::string strRussian =
+        russianFirsts.empty() ? russian.BestAtLeast(w.dRussianWithoutEnglishLeast) : russian.Best();
     if (pExplain) russian.Dump(pExplain, "Russian");
     picks = {strRussian, strGerman, strFrench};
 }
@@ -751,29 +807,13 @@ constexpr SourceFile kSources[] = {
     {"dictd", "freedict-deu-fra", "dict-freedict-deu-fra"},
     {"dictd", "freedict-fra-deu", "dict-freedict-fra-deu"},
     {"dictd", "freedict-fra-rus", "dict-freedict-fra-rus"},
+    {"dictd", "freedict-eng-rus", "dict-freedict-eng-rus"},
+    {"dictd", "freedict-deu-eng", "dict-freedict-deu-eng"},
+    {"dictd", "freedict-eng-deu", "dict-freedict-eng-deu"},
 };
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& strData,
-                         std::string& strError) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << strData;
-        out.close();
-        if (!out) {
-            strError = "cannot write " + tmp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        strError = "cannot write " + path.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
+// The columns of the files, in the order of the language table.
+enum Column : size_t { kEnglish = 0, kRussian = 1, kGerman = 2, kFrench = 3, kColumns = 4 };
 
 void PrintUsage(FILE* out) {
     std::fprintf(
@@ -785,20 +825,24 @@ void PrintUsage(FILE* out) {
         "  --explain W   print the candidates and scores for the English word W; writes nothing\n");
 }
 
-int RunMkdic(const std::vector<std::string>& args) {
+struct Options {
     std::string strDictd = "/usr/share/dictd";
     std::string strTrans = "/usr/share/trans/de-en";
     std::string strOut = ".";
     bool bQuiet = false;
     std::vector<std::string> explain;
+};
+
+// -1 to go on, otherwise the exit status.
+int ParseArguments(const std::vector<std::string>& args, Options& opt) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if ((a == "--dictd" || a == "--trans" || a == "--out") && i + 1 < args.size()) {
-            (a == "--dictd" ? strDictd : a == "--trans" ? strTrans : strOut) = args[++i];
+            (a == "--dictd" ? opt.strDictd : a == "--trans" ? opt.strTrans : opt.strOut) = args[++i];
         } else if (a == "--explain" && i + 1 < args.size()) {
-            explain.push_back(args[++i]);
+            opt.explain.push_back(args[++i]);
         } else if (a == "--quiet") {
-            bQuiet = true;
+            opt.bQuiet = true;
         } else if (a == "--help" || a == "-h") {
             PrintUsage(stdout);
             return 0;
@@ -808,49 +852,46 @@ int RunMkdic(const std::vector<std::string>& args) {
             return 2;
         }
     }
+    return -1;
+}
 
-    // Every source must be there: a set built from some of them would pair
-    // other senses than the full set, and a user would not know why.
+// Every source must be there: a set built from some of them would pair
+// other senses than the full set, and a user would not know why.
+bool CheckSources(const Options& opt) {
     std::vector<std::string> missing;
     for (const SourceFile& s : kSources) {
         std::vector<std::string> paths;
         if (std::strcmp(s.pszKind, "trans") == 0) {
-            paths.push_back(strTrans);
+            paths.push_back(opt.strTrans);
         } else {
-            paths.push_back(DictPath(strDictd, s.pszName, ".index"));
-            std::string strDz = DictPath(strDictd, s.pszName, ".dict.dz");
-            paths.push_back(std::filesystem::exists(DictPath(strDictd, s.pszName, ".dict"))
-                                ? DictPath(strDictd, s.pszName, ".dict")
+            paths.push_back(DictPath(opt.strDictd, s.pszName, ".index"));
+            std::string strDz = DictPath(opt.strDictd, s.pszName, ".dict.dz");
+            paths.push_back(std::filesystem::exists(DictPath(opt.strDictd, s.pszName, ".dict"))
+                                ? DictPath(opt.strDictd, s.pszName, ".dict")
                                 : strDz);
         }
         for (const std::string& p : paths)
-            if (!std::filesystem::is_regular_file(p))
-                missing.push_back(p + " (package " + s.pszPackage + ")");
+            if (!std::filesystem::is_regular_file(p)) missing.push_back(p + " (package " + s.pszPackage + ")");
     }
-    if (!missing.empty()) {
-        std::fprintf(stderr, "hoverlex mkdic: the dictionary sources are not installed:\n");
-        for (const std::string& m : missing) std::fprintf(stderr, "  missing %s\n", m.c_str());
-        std::fprintf(stderr, "install them with: apt-get install");
-        for (const SourceFile& s : kSources) std::fprintf(stderr, " %s", s.pszPackage);
-        std::fprintf(stderr, "\n");
-        return 2;
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(strOut, ec)) {
-        std::fprintf(stderr, "hoverlex mkdic: the output folder %s does not exist\n", strOut.c_str());
-        return 2;
-    }
+    if (missing.empty()) return true;
+    std::fprintf(stderr, "hoverlex mkdic: the dictionary sources are not installed:\n");
+    for (const std::string& m : missing) std::fprintf(stderr, "  missing %s\n", m.c_str());
+    std::fprintf(stderr, "install them with: apt-get install");
+    for (const SourceFile& s : kSources) std::fprintf(stderr, " %s", s.pszPackage);
+    std::fprintf(stderr, "\n");
+    return false;
+}
 
-    Sources src;
+bool LoadSources(const Options& opt, Sources& src) {
     std::string strError;
     auto load = [&](const char* pszName, Database& db) {
-        if (LoadDatabase(strDictd, pszName, db, strError)) return true;
+        if (LoadDatabase(opt.strDictd, pszName, db, strError)) return true;
         std::fprintf(stderr, "hoverlex mkdic: %s\n", strError.c_str());
         return false;
     };
     {
         Database db;
-        if (!load("mueller7", db)) return 2;
+        if (!load("mueller7", db)) return false;
         ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts);
         // The examples of the English-Russian dictionary are English text
         // too: they count towards how common a word is.
@@ -873,91 +914,124 @@ int RunMkdic(const std::vector<std::string>& args) {
     const FreeDictSource kFreeDict[] = {
         {"freedict-eng-fra", Script::Latin, &src.enFr, &src.enFrHeads},
         {"freedict-fra-eng", Script::English, &src.frEn, &src.frEnHeads},
-        {"freedict-deu-rus", Script::Cyrillic, &src.deRu, nullptr},
-        {"freedict-deu-fra", Script::Latin, &src.deFr, nullptr},
-        {"freedict-fra-deu", Script::Latin, &src.frDe, nullptr},
-        {"freedict-fra-rus", Script::Cyrillic, &src.frRu, nullptr},
+        {"freedict-deu-rus", Script::Cyrillic, &src.deRu, &src.deRuHeads},
+        {"freedict-deu-fra", Script::Latin, &src.deFr, &src.deFrHeads},
+        {"freedict-fra-deu", Script::Latin, &src.frDe, &src.frDeHeads},
+        {"freedict-fra-rus", Script::Cyrillic, &src.frRu, &src.frRuHeads},
+        {"freedict-eng-rus", Script::Cyrillic, &src.enRuFree, &src.enRuFreeHeads},
+        {"freedict-deu-eng", Script::English, &src.deEnFree, &src.deEnFreeHeads},
+        {"freedict-eng-deu", Script::Latin, &src.enDe, &src.enDeHeads},
     };
     for (const FreeDictSource& f : kFreeDict) {
         Database db;
-        if (!load(f.pszName, db)) return 2;
+        if (!load(f.pszName, db)) return false;
         ParseFreeDict(db, f.target, *f.pLexicon, f.pHeads);
         // The definitions of the French-German and French-Russian data are
         // French text: they tell how common a French word is.
         if (f.pLexicon == &src.frDe || f.pLexicon == &src.frRu) CountWords(db.strData, src.frenchCounts);
     }
-    if (!ParseGermanEnglish(strTrans, src.deEn, src.counts, src.germanCounts, strError)) {
+    if (!ParseGermanEnglish(opt.strTrans, src.deEn, src.counts, src.germanCounts, strError)) {
         std::fprintf(stderr, "hoverlex mkdic: %s\n", strError.c_str());
-        return 2;
+        return false;
     }
-    // The French-English dictionary read backwards: for an English word, the
-    // French headwords that give it, with its place among their translations,
-    // in the dictionary's order so that the result does not depend on a hash.
+    return true;
+}
+
+// The French-English dictionary read backwards: for an English word, the
+// French headwords that give it, with its place among their translations,
+// in the dictionary's order so that the result does not depend on a hash.
+// Gives the English words in the order first seen.
+std::vector<std::string> ReverseFrenchEnglish(Sources& src) {
     std::vector<std::string> frenchEnglishWords;
-    {
-        std::unordered_set<std::string> done;
-        for (const std::string& strFrench : src.frEnHeads) {
-            std::string strKey = LowerKey(strFrench);
-            if (!done.insert(strKey).second) continue;
-            size_t nPlace = 0;
-            for (const auto& sense : src.frEn[strKey])
-                for (const std::string& item : sense) {
-                    auto& list = src.frByEnglish[LowerKey(item)];
-                    if (list.empty()) frenchEnglishWords.push_back(item);
-                    list.push_back({strFrench, nPlace++});
-                }
+    std::unordered_set<std::string> done;
+    for (const std::string& strFrench : src.frEnHeads) {
+        std::string strKey = LowerKey(strFrench);
+        if (!done.insert(strKey).second) continue;
+        size_t nPlace = 0;
+        for (const auto& sense : src.frEn[strKey])
+            for (const std::string& item : sense) {
+                auto& list = src.frByEnglish[LowerKey(item)];
+                if (list.empty()) frenchEnglishWords.push_back(item);
+                list.push_back({strFrench, nPlace++});
+            }
+    }
+    return frenchEnglishWords;
+}
+
+// How common an English headword is: the count of a single word in the
+// English text of the sources; a phrase counts as its rarest word, halved
+// for every word.
+double EnglishFrequency(const Sources& src, const std::string& strHead) {
+    double dFrequency = 1e18;
+    int nWords = 0;
+    std::string strWord;
+    for (char c : LowerKey(strHead) + " ") {
+        if (c == ' ' || c == '-') {
+            if (!strWord.empty()) {
+                auto it = src.counts.find(strWord);
+                dFrequency = std::min(dFrequency, it == src.counts.end() ? 0.0 : static_cast<double>(it->second));
+                ++nWords;
+            }
+            strWord.clear();
+        } else {
+            strWord += c;
         }
     }
+    for (int i = 1; i < nWords; ++i) dFrequency /= 50;
+    return nWords ? dFrequency : 0;
+}
 
-    // Explaining the choice for some words writes no files.
-    if (!explain.empty()) {
-        for (const std::string& strWord : explain) {
-            std::array<std::string, 3> picks;
-            std::printf("%s\n", strWord.c_str());
-            ChooseRow(src, strWord, picks, stdout);
-            std::printf("  -> %s | %s | %s\n", picks[0].c_str(), picks[1].c_str(), picks[2].c_str());
-        }
-        return 0;
+// Whether an English word of the German-English or French-English data is an
+// inflected form of a headword of the English dictionaries ("driven",
+// "aligning", "heftily"): the lookup finds those through the morphology,
+// while a row of their own took the pick of a wrong sense.
+bool IsInflectedHeadword(const Sources& src, const std::string& strHead) {
+    std::string str = LowerKey(strHead);
+    if (str.find(' ') != std::string::npos || str.size() < 4) return false;
+    auto known = [&](const std::string& strBase) {
+        return strBase.size() >= 2 && (src.enRu.count(strBase) || src.enFr.count(strBase));
+    };
+    struct Ending {
+        const char* pszEnding;
+        const char* pszBase;
+    };
+    static const Ending kEndings[] = {
+        {"ies", "y"}, {"ied", "y"}, {"ily", "y"}, {"ier", "y"}, {"iest", "y"}, {"es", ""}, {"s", ""},
+        {"ed", ""},   {"ed", "e"},  {"ing", ""},  {"ing", "e"}, {"ly", ""},    {"en", ""}, {"en", "e"},
+        {"n", ""},    {"er", ""},   {"est", ""},  {"ness", ""}, {"ably", "able"},
+    };
+    for (const Ending& e : kEndings) {
+        std::string_view ending = e.pszEnding;
+        if (!std::string_view(str).ends_with(ending) || str.size() < ending.size() + 3) continue;
+        std::string strBase = str.substr(0, str.size() - ending.size());
+        if (known(strBase + e.pszBase)) return true;
+        // A doubled consonant: running, stopped.
+        if (strBase.size() >= 3 && strBase.back() == strBase[strBase.size() - 2] && known(strBase.substr(0, strBase.size() - 1)))
+            return true;
     }
+    return false;
+}
 
-    // The English headwords: those of the English-Russian and English-French
-    // dictionaries, the English words of the French-English one and the
-    // English synonyms of the German-English headword senses.
+// The English headwords and the fixed rows, the most common first: the
+// overrides (rows even where a source would not make one: "a", "I"), the
+// headwords of the English-Russian and English-French dictionaries, the
+// English words of the French-English one and the English synonyms of the
+// German-English headword senses.
+std::vector<Row> CollectPivotRows(const Sources& src, const std::vector<std::string>& frenchEnglishWords,
+                                  std::unordered_map<std::string, const MkdicOverride*>& overrides) {
     std::vector<Row> rows;
     std::unordered_set<std::string> seen;
-    auto addHead = [&](const std::string& strHead, bool bPhraseAllowed) {
+    auto addHead = [&](const std::string& strHead, bool bPhraseAllowed, bool bInflectedAllowed) {
         if (!IsPlainEntry(strHead, Script::English) || !IsPivotWord(strHead, bPhraseAllowed)) return;
+        if (!bInflectedAllowed && IsInflectedHeadword(src, strHead)) return;
         std::string strEntry = ToEntry(strHead);
         if (strEntry.empty() || !seen.insert(strEntry).second) return;
         Row row;
         row.strEnglish = strHead;
         row.nOrder = rows.size();
-        // How common: the count of a single word in the English text of the
-        // sources; a phrase counts as its rarest word, halved for every word.
-        double dFrequency = 1e18;
-        int nWords = 0;
-        std::string strWord;
-        std::string strLower = LowerKey(strHead) + " ";
-        for (char c : strLower) {
-            if (c == ' ' || c == '-') {
-                if (!strWord.empty()) {
-                    auto it = src.counts.find(strWord);
-                    dFrequency =
-                        std::min(dFrequency, it == src.counts.end() ? 0.0 : static_cast<double>(it->second));
-                    ++nWords;
-                }
-                strWord.clear();
-            } else {
-                strWord += c;
-            }
-        }
-        for (int i = 1; i < nWords; ++i) dFrequency /= 50;
-        row.dFrequency = nWords ? dFrequency : 0;
+        row.dFrequency = EnglishFrequency(src, strHead);
         rows.push_back(std::move(row));
     };
-    // The overrides go first: they are rows even where a source would not
-    // make one ("a", "I").
-    std::unordered_map<std::string, const MkdicOverride*> overrides;
     for (const MkdicOverride& o : MkdicOverrides()) {
         std::string strEntry = ToEntry(o.pszEnglish);
         overrides[strEntry] = &o;
@@ -972,10 +1046,11 @@ int RunMkdic(const std::vector<std::string>& args) {
     // Phrases come only from the headwords of dictionaries, where they are
     // lexical units; the translations of the other sources are full of
     // phrases made for one sense.
-    for (const std::string& h : src.enRuHeads) addHead(h, true);
-    for (const std::string& h : src.enFrHeads) addHead(h, true);
-    for (const std::string& h : frenchEnglishWords) addHead(h, false);
-    for (const std::string& h : src.deEn.headwords) addHead(h, false);
+    for (const std::string& h : src.enRuHeads) addHead(h, true, true);
+    for (const std::string& h : src.enFrHeads) addHead(h, true, true);
+    for (const std::string& h : frenchEnglishWords) addHead(h, false, false);
+    for (const std::string& h : src.deEn.headwords) addHead(h, false, false);
+    for (const std::string& h : src.enRuFreeHeads) addHead(h, true, true);
 
     // The most common first; the first of equal keys is the one that counts
     // in the reverse direction too.
@@ -983,64 +1058,314 @@ int RunMkdic(const std::vector<std::string>& args) {
         if (a.dFrequency != b.dFrequency) return a.dFrequency > b.dFrequency;
         return a.nOrder < b.nOrder;
     });
+    return rows;
+}
 
-    std::array<std::string, 4> files;
-    size_t nRows = 0, nAllFour = 0, nChosenFour = 0, nOnePair = 0, nAllPairs = 0;
-    std::array<size_t, 4> perLanguage{};
+struct Statistics {
+    size_t nChosenFour = 0, nOnePair = 0, nAllPairs = 0, nFilled = 0;
+};
+
+// The first item of the first sense of a headword, or empty.
+std::string FirstItem(const Lexicon& lexicon, const std::string& strHead) {
+    auto it = lexicon.find(LowerKey(strHead));
+    if (it == lexicon.end() || it->second.empty() || it->second.front().empty()) return std::string();
+    return it->second.front().front();
+}
+
+// The picks of every pivot row that is not an override; a cell the choice
+// leaves empty takes the first translation of a dictionary of that pair
+// where one has the word.
+void ChoosePivotRows(const Sources& src, std::vector<Row>& rows,
+                     const std::unordered_map<std::string, const MkdicOverride*>& overrides, Statistics& stats) {
     for (Row& row : rows) {
-        row.values[0] = ToEntry(row.strEnglish);
-        auto itOverride = overrides.find(row.values[0]);
+        row.values[kEnglish] = ToEntry(row.strEnglish);
+        auto itOverride = overrides.find(row.values[kEnglish]);
         if (itOverride != overrides.end()) {
             const MkdicOverride& o = *itOverride->second;
-            row.values[1] = ToEntry(o.pszRussian);
-            row.values[2] = ToEntry(o.pszGerman);
-            row.values[3] = ToEntry(o.pszFrench);
-        } else {
-            std::array<std::string, 3> picks;
-            ChooseRow(src, row.strEnglish, picks);
-            for (size_t i = 0; i < 3; ++i)
-                row.values[i + 1] = picks[i].empty() ? std::string() : ToEntry(picks[i]);
-            // How often the cross dictionaries confirm that the three picks
-            // share one sense: Russian-German, Russian-French, German-French.
-            if (!row.values[1].empty() && !row.values[2].empty() && !row.values[3].empty()) {
-                const auto& [r, g, f] = picks;
-                int nPairs =
-                    (SensesContain(src.deRu, g, r, false) ? 1 : 0) +
-                    (SensesContain(src.frRu, f, r, false) ? 1 : 0) +
-                    (SensesContain(src.deFr, g, f, false) || SensesContain(src.frDe, f, g, false) ? 1 : 0);
-                ++nChosenFour;
-                if (nPairs >= 1) ++nOnePair;
-                if (nPairs == 3) ++nAllPairs;
-            }
+            row.values[kRussian] = ToEntry(o.pszRussian);
+            row.values[kGerman] = ToEntry(o.pszGerman);
+            row.values[kFrench] = ToEntry(o.pszFrench);
+            continue;
         }
-        size_t nPresent = 0;
-        for (const std::string& v : row.values) nPresent += v.empty() ? 0 : 1;
-        if (nPresent < 2) continue;  // a row with no translation is no pair at all
-        ++nRows;
-        if (nPresent == 4) ++nAllFour;
-        for (size_t i = 0; i < 4; ++i) {
-            if (!row.values[i].empty()) ++perLanguage[i];
-            files[i] += row.values[i];
-            files[i] += '\n';
+        std::array<std::string, 3> picks;
+        ChooseRow(src, row.strEnglish, picks);
+        if (picks[1].empty() && (picks[1] = FirstItem(src.enDe, row.strEnglish), !picks[1].empty())) ++stats.nFilled;
+        if (picks[2].empty() && !picks[1].empty() &&
+            (picks[2] = FirstItem(src.deFr, picks[1]), !picks[2].empty()))
+            ++stats.nFilled;
+        for (size_t i = 0; i < 3; ++i) row.values[i + 1] = picks[i].empty() ? std::string() : ToEntry(picks[i]);
+        // How often the cross dictionaries confirm that the three picks
+        // share one sense: Russian-German, Russian-French, German-French.
+        if (!row.values[kRussian].empty() && !row.values[kGerman].empty() && !row.values[kFrench].empty()) {
+            const auto& [r, g, f] = picks;
+            int nPairs = (SensesContain(src.deRu, g, r, false) ? 1 : 0) + (SensesContain(src.frRu, f, r, false) ? 1 : 0) +
+                         (SensesContain(src.deFr, g, f, false) || SensesContain(src.frDe, f, g, false) ? 1 : 0);
+            ++stats.nChosenFour;
+            if (nPairs >= 1) ++stats.nOnePair;
+            if (nPairs == 3) ++stats.nAllPairs;
         }
     }
+}
 
-    const char* kNames[4] = {"en.dic", "ru.dic", "gr.dic", "fr.dic"};
-    for (size_t i = 0; i < 4; ++i) {
-        if (!WriteFileAtomically(std::filesystem::path(strOut) / kNames[i], files[i], strError)) {
+// The keys of each column of the rows written so far.
+using ColumnKeys = std::array<std::unordered_set<std::string>, kColumns>;
+
+// Rows for the headwords of the German, French and Russian sources that no
+// pivot row carries, after the pivot rows so that the rows the lookup finds
+// first stay those of the pivot: each gets its translations from the
+// dictionaries of its own language, and where they have none, the cells of
+// the pivot row of its English translation (the English cell may repeat a
+// pivot row's).
+void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKeys& keys, std::vector<Row>& extra,
+                   IWordStemsProvider* pStems) {
+    // An inflected form whose dictionary form has a row of its own gets no
+    // row: the lookup reaches it through the morphology, and the sources'
+    // rows for forms ("sieht", "Buecher") give another sense than the
+    // headword's.
+    static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
+    std::array<std::unique_ptr<CMorphology>, kColumns> morphology;
+    for (size_t c = 1; c < kColumns; ++c) morphology[c] = std::make_unique<CMorphology>(kCodes[c], pStems);
+    const ColumnKeys pivotKeys = keys;
+    auto isForm = [&](Column column, const std::string& strEntry) {
+        for (const std::string& strLemma : morphology[column]->Lemmas(strEntry, false)) {
+            std::string strKey = strLemma;
+            strKey[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(strKey[0])));
+            if (strKey != strEntry && pivotKeys[column].count(strKey)) return true;
+        }
+        return false;
+    };
+
+    std::unordered_map<std::string, const Row*> pivotByEnglish;
+    for (const Row& row : pivots)
+        if (!row.values[kEnglish].empty()) pivotByEnglish.emplace(row.values[kEnglish], &row);
+    std::unordered_map<std::string, std::string> germanToEnglish;
+    for (const auto& [strGerman, strEnglish] : src.deEn.germanHeads) germanToEnglish.emplace(LowerKey(strGerman), strEnglish);
+
+    auto addRow = [&](std::array<std::string, kColumns> cells, Column seed) {
+        // Single words only: the reader looks up one word at a time, and a
+        // phrase would only make the dictionaries larger.
+        if (cells[seed].find(' ') != std::string::npos) return;
+        std::string strSeed = ToEntry(cells[seed]);
+        if (strSeed.empty() || keys[seed].count(strSeed) || isForm(seed, strSeed)) return;
+        // The other languages from the English cell's pivot row.
+        if (!cells[kEnglish].empty()) {
+            auto it = pivotByEnglish.find(ToEntry(cells[kEnglish]));
+            if (it != pivotByEnglish.end())
+                for (size_t c = 1; c < kColumns; ++c)
+                    if (cells[c].empty() && !it->second->values[c].empty()) cells[c] = Cp1251ToUtf8(it->second->values[c]);
+        }
+        Row row;
+        size_t nPresent = 0;
+        for (size_t c = 0; c < kColumns; ++c) {
+            row.values[c] = cells[c].empty() ? std::string() : ToEntry(cells[c]);
+            if (!row.values[c].empty()) ++nPresent;
+        }
+        if (nPresent < 2) return;
+        for (size_t c = 0; c < kColumns; ++c)
+            if (!row.values[c].empty()) keys[c].insert(row.values[c]);
+        extra.push_back(std::move(row));
+    };
+
+    // German headwords: the word list's headword senses, then the FreeDict
+    // dictionaries.
+    auto germanRow = [&](const std::string& g, std::string strEnglish) {
+        if (!IsPlainEntry(g, Script::Latin)) return;
+        if (strEnglish.empty()) {
+            auto it = germanToEnglish.find(LowerKey(g));
+            strEnglish = it != germanToEnglish.end() ? it->second : FirstItem(src.deEnFree, g);
+        }
+        addRow({strEnglish, FirstItem(src.deRu, g), g, FirstItem(src.deFr, g)}, kGerman);
+    };
+    for (const auto& [g, e] : src.deEn.germanHeads) germanRow(g, e);
+    for (const auto* pHeads : {&src.deEnFreeHeads, &src.deRuHeads, &src.deFrHeads})
+        for (const std::string& g : *pHeads) germanRow(g, std::string());
+
+    // French headwords.
+    for (const auto* pHeads : {&src.frEnHeads, &src.frDeHeads, &src.frRuHeads})
+        for (const std::string& f : *pHeads) {
+            if (!IsPlainEntry(f, Script::Latin)) continue;
+            addRow({FirstItem(src.frEn, f), FirstItem(src.frRu, f), FirstItem(src.frDe, f), f}, kFrench);
+        }
+
+    // Russian words: those of the senses of the English-Russian dictionaries,
+    // with the English headword they translate; then those of the German- and
+    // French-Russian ones.
+    for (const std::string& h : src.enRuHeads) {
+        auto it = src.enRu.find(LowerKey(h));
+        if (it == src.enRu.end() || !IsPivotWord(h, false)) continue;
+        for (const auto& sense : it->second)
+            for (const std::string& r : sense)
+                if (r.find(' ') == std::string::npos) addRow({h, r, "", ""}, kRussian);
+    }
+    std::vector<std::string> storage;
+    for (const std::string& h : src.enRuFreeHeads)
+        for (const std::string& r : *AllItems(src.enRuFree, h, storage)) addRow({h, r, "", ""}, kRussian);
+    for (const std::string& g : src.deRuHeads)
+        if (auto it = src.deRu.find(LowerKey(g)); it != src.deRu.end())
+            for (const auto& sense : it->second)
+                for (const std::string& r : sense) {
+                    auto itEnglish = germanToEnglish.find(LowerKey(g));
+                    addRow({itEnglish != germanToEnglish.end() ? itEnglish->second : FirstItem(src.deEnFree, g), r, g,
+                            FirstItem(src.deFr, g)},
+                           kRussian);
+                }
+    for (const std::string& f : src.frRuHeads)
+        if (auto it = src.frRu.find(LowerKey(f)); it != src.frRu.end())
+            for (const auto& sense : it->second)
+                for (const std::string& r : sense) addRow({FirstItem(src.frEn, f), r, FirstItem(src.frDe, f), f}, kRussian);
+}
+
+// How many distinct headwords of each source are keys of their language's
+// column.
+struct Reach {
+    const char* pszSource;
+    Column column;
+    const std::vector<std::string>* pHeads;
+};
+
+size_t CountReachable(const std::vector<std::string>& heads, const std::unordered_set<std::string>& keys,
+                      size_t& nDistinct) {
+    std::unordered_set<std::string> distinct;
+    size_t nReachable = 0;
+    for (const std::string& h : heads) {
+        std::string strEntry = ToEntry(h);
+        if (strEntry.empty() || !distinct.insert(strEntry).second) continue;
+        if (keys.count(strEntry)) ++nReachable;
+    }
+    nDistinct = distinct.size();
+    return nReachable;
+}
+
+int RunMkdic(const std::vector<std::string>& args) {
+    Options opt;
+    if (int nStatus = ParseArguments(args, opt); nStatus >= 0) return nStatus;
+    if (!CheckSources(opt)) return 2;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(opt.strOut, ec)) {
+        std::fprintf(stderr, "hoverlex mkdic: the output folder %s does not exist\n", opt.strOut.c_str());
+        return 2;
+    }
+
+    Sources src;
+    if (!LoadSources(opt, src)) return 2;
+    const std::vector<std::string> frenchEnglishWords = ReverseFrenchEnglish(src);
+
+    // Explaining the choice for some words writes no files.
+    if (!opt.explain.empty()) {
+        for (const std::string& strWord : opt.explain) {
+            std::array<std::string, 3> picks;
+            std::printf("%s\n", strWord.c_str());
+            ChooseRow(src, strWord, picks, stdout);
+            std::printf("  -> %s | %s | %s\n", picks[0].c_str(), picks[1].c_str(), picks[2].c_str());
+        }
+        return 0;
+    }
+
+    std::unordered_map<std::string, const MkdicOverride*> overrides;
+    std::vector<Row> pivots = CollectPivotRows(src, frenchEnglishWords, overrides);
+    Statistics stats;
+    ChoosePivotRows(src, pivots, overrides, stats);
+
+    // The rows in file order: the hand-written rows first (the overrides,
+    // then the function words), so that their keys come first in every
+    // language; the other pivot rows, the most common first; then the rows
+    // of the sources' own headwords.
+    std::vector<Row> rows;
+    ColumnKeys keys;
+    auto take = [&](const Row& row) {
+        size_t nPresent = 0;
+        for (const std::string& v : row.values) nPresent += v.empty() ? 0 : 1;
+        if (nPresent < 2) return;  // a row with no translation is no pair at all
+        for (size_t c = 0; c < kColumns; ++c)
+            if (!row.values[c].empty()) keys[c].insert(row.values[c]);
+        rows.push_back(row);
+    };
+    auto isOverride = [&](const Row& row) { return overrides.count(row.values[kEnglish]) > 0; };
+    for (const Row& row : pivots)
+        if (isOverride(row)) take(row);
+    for (const MkdicOverride& o : MkdicFunctionWords()) {
+        Row row;
+        row.values = {ToEntry(o.pszEnglish), ToEntry(o.pszRussian), ToEntry(o.pszGerman), ToEntry(o.pszFrench)};
+        take(row);
+    }
+    for (const Row& row : pivots)
+        if (!isOverride(row)) take(row);
+
+    const Reach kReach[] = {
+        {"mueller7 (English)", kEnglish, &src.enRuHeads},
+        {"freedict-eng-fra (English)", kEnglish, &src.enFrHeads},
+        {"freedict-eng-rus (English)", kEnglish, &src.enRuFreeHeads},
+        {"de-en (German)", kGerman, nullptr},
+        {"freedict-deu-eng (German)", kGerman, &src.deEnFreeHeads},
+        {"freedict-deu-rus (German)", kGerman, &src.deRuHeads},
+        {"freedict-deu-fra (German)", kGerman, &src.deFrHeads},
+        {"freedict-fra-eng (French)", kFrench, &src.frEnHeads},
+        {"freedict-fra-deu (French)", kFrench, &src.frDeHeads},
+        {"freedict-fra-rus (French)", kFrench, &src.frRuHeads},
+    };
+    std::vector<std::string> germanHeads;
+    for (const auto& [g, e] : src.deEn.germanHeads) germanHeads.push_back(g);
+    std::vector<size_t> before;
+    for (const Reach& r : kReach) {
+        size_t nDistinct = 0;
+        before.push_back(CountReachable(r.pHeads ? *r.pHeads : germanHeads, keys[r.column], nDistinct));
+    }
+    const size_t nPivotRows = rows.size();
+    std::array<size_t, kColumns> keysBefore;
+    for (size_t c = 0; c < kColumns; ++c) keysBefore[c] = keys[c].size();
+
+    std::vector<Row> extra;
+    CHunspellStemsProvider stems;
+    AddSourceRows(src, pivots, keys, extra, &stems);
+    rows.insert(rows.end(), extra.begin(), extra.end());
+
+    std::array<std::string, kColumns> files;
+    std::array<size_t, kColumns> perLanguage{};
+    size_t nAllFour = 0;
+    for (const Row& row : rows) {
+        size_t nPresent = 0;
+        for (size_t c = 0; c < kColumns; ++c) {
+            if (!row.values[c].empty()) {
+                ++perLanguage[c];
+                ++nPresent;
+            }
+            files[c] += row.values[c];
+            files[c] += '\n';
+        }
+        if (nPresent == kColumns) ++nAllFour;
+    }
+    for (size_t c = 0; c < kColumns; ++c) {
+        std::string strError;
+        std::string strPath = JoinPath(opt.strOut, LanguageTable()[c].pszFileName);
+        if (!ReplaceFileContents(strPath, files[c], strError, 0644)) {
             std::fprintf(stderr, "hoverlex mkdic: %s\n", strError.c_str());
             return 2;
         }
     }
-    if (!bQuiet) {
-        std::printf("hoverlex mkdic: %zu rows written to %s (%zu with all four languages)\n", nRows,
-                    strOut.c_str(), nAllFour);
-        std::printf("  English %zu, Russian %zu, German %zu, French %zu entries\n", perLanguage[0],
-                    perLanguage[1], perLanguage[2], perLanguage[3]);
-        std::printf(
-            "  of %zu chosen four-language rows, %zu have a pair of picks that the cross dictionaries "
-            "confirm, %zu all three pairs\n",
-            nChosenFour, nOnePair, nAllPairs);
+    if (!opt.bQuiet) {
+        std::printf("hoverlex mkdic: %zu rows written to %s (%zu with all four languages; %zu pivot rows, %zu rows "
+                    "of the sources' own headwords)\n",
+                    rows.size(), opt.strOut.c_str(), nAllFour, nPivotRows, rows.size() - nPivotRows);
+        std::printf("  English %zu, Russian %zu, German %zu, French %zu entries\n", perLanguage[0], perLanguage[1],
+                    perLanguage[2], perLanguage[3]);
+        std::printf("  distinct keys before / after the rows of the sources' own headwords: English %zu/%zu, "
+                    "Russian %zu/%zu, German %zu/%zu, French %zu/%zu\n",
+                    keysBefore[0], keys[0].size(), keysBefore[1], keys[1].size(), keysBefore[2], keys[2].size(),
+                    keysBefore[3], keys[3].size());
+        std::printf("  of %zu chosen four-language rows, %zu have a pair of picks that the cross dictionaries "
+                    "confirm, %zu all three pairs; %zu empty cells filled from a dictionary of the pair\n",
+                    stats.nChosenFour, stats.nOnePair, stats.nAllPairs, stats.nFilled);
+        std::printf("  headwords of each source reachable in their own language, before / after:\n");
+        for (size_t i = 0; i < std::size(kReach); ++i) {
+            size_t nDistinct = 0;
+            size_t nAfter = CountReachable(kReach[i].pHeads ? *kReach[i].pHeads : germanHeads, keys[kReach[i].column],
+                                           nDistinct);
+            std::printf("    %-28s %7zu of %7zu before (%5.1f %%), %7zu after (%5.1f %%)\n", kReach[i].pszSource,
+                        before[i], nDistinct, nDistinct ? 100.0 * before[i] / nDistinct : 0.0, nAfter,
+                        nDistinct ? 100.0 * nAfter / nDistinct : 0.0);
+        }
+        std::printf("  (inflected English words of the German- and French-English data have no row of their "
+                    "own: the lookup reaches them through the morphology)\n");
     }
     return 0;
 }

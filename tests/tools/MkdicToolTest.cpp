@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -71,6 +72,12 @@ void WriteSources(const CTempFolder& folder) {
     WriteDatabase(strDictd, "freedict-fra-rus",
                   {{"dos", "dos /do/ <n, masc>\nспина\nPartie du corps\n"},
                    {"souris", "souris /suʁi/ <n, fem>\nмышь\nRongeur\n"}});
+    WriteDatabase(strDictd, "freedict-eng-rus", {{"street", "street /striːt/\nулица\n"}});
+    WriteDatabase(strDictd, "freedict-deu-eng",
+                  {{"strand", "Strand /ʃtʁant/ <masc, n, sg>\nbeach <n>\n"},
+                   {"fenster", "Fenster /ˈfɛnstɐ/ <neut, n, sg>\nwindow <n>\n"},
+                   {"strände", "Strände /ˈʃtʁɛndə/ <pl>\nbeaches\n"}});
+    WriteDatabase(strDictd, "freedict-eng-deu", {{"window", "window /wɪndəʊ/\nFenster <neut>\n"}});
     WriteFileBytes(folder / "de-en",
                    "# Version :: test\n"
                    "Boden {m} :: back\n"
@@ -113,8 +120,9 @@ Rows ReadRows(const std::string& strFolder, std::vector<std::string>* pOrder = n
             EXPECT_EQ(f.size(), files[0].size()) << "the files are not aligned";
             row.push_back(k < f.size() ? Cp1251ToUtf8(f[k]) : "");
         }
-        EXPECT_TRUE(rows.emplace(row[0], row).second) << "English entry twice: " << row[0];
-        if (pOrder) pOrder->push_back(row[0]);
+        // The first row of an English entry is the one the lookup finds; the
+        // rows of the other languages' own headwords may repeat it.
+        if (rows.emplace(row[0], row).second && pOrder) pOrder->push_back(row[0]);
     }
     return rows;
 }
@@ -153,9 +161,9 @@ TEST(MkdicTool, BuildsAlignedRowsThatShareOneSense) {
         // The second homonym's first sense, because German and French agree
         // on it; Rücken over Boden, dos over arrière.
         {"Back", "Спина", "Ruecken", "Dos"},
-        // No Russian: an empty line, not a placeholder; ß spelled ss and the
-        // abbreviation between slashes gone.
-        {"Street", "", "Strasse", "Rue"},
+        // No Russian in the English-Russian dictionary: FreeDict's gives it;
+        // ß spelled ss and the abbreviation between slashes gone.
+        {"Street", "Улица", "Strasse", "Rue"},
         // "и пр." is not part of the translation.
         {"Lost", "Потерянный", "", ""},
         {"Window", "Окно", "Fenster", "Fenetre"},
@@ -163,7 +171,7 @@ TEST(MkdicTool, BuildsAlignedRowsThatShareOneSense) {
         // The hand-written rows of the most common words.
         {"House", "Дом", "Haus", "Maison"},
         {"Car", "Машина", "Auto", "Voiture"},
-        {"The", "", "Der", "Le"},
+        {"The", "Определённый артикль", "Der", "Le"},
         // An irregular plural that is a headword of its own keeps its row:
         // the plural repair of the lookup cannot find it.
         {"Mice", "", "Maeuse", ""},
@@ -179,6 +187,50 @@ TEST(MkdicTool, BuildsAlignedRowsThatShareOneSense) {
     for (const char* absent : {"Backs", "Windows", "To clean windows", "X"}) {
         SCOPED_TRACE(absent);
         EXPECT_EQ(rows.count(absent), 0u);
+    }
+}
+
+TEST(MkdicTool, EveryHeadwordOfTheSourcesIsReachableInItsOwnLanguage) {
+    CTempFolder folder;
+    WriteSources(folder);
+    std::filesystem::create_directories(folder / "out");
+    std::vector<std::string> args = MkdicArgs(folder, folder / "out");
+    args.erase(std::find(args.begin(), args.end(), "--quiet"));
+    CChildProcess child;
+    ASSERT_TRUE(child.Start(args, {}, {}, folder / "stdout", folder / "stderr"));
+    ASSERT_EQ(child.Wait(std::chrono::seconds(60)), 0) << ReadFileBytes(folder / "stderr");
+    // The report names each source with its headwords reachable before and
+    // after the rows of their own.
+    std::string strOut = ReadFileBytes(folder / "stdout");
+    EXPECT_NE(strOut.find("freedict-deu-eng (German)"), std::string::npos) << strOut;
+    EXPECT_NE(strOut.find("before"), std::string::npos);
+
+    // Each language's first row of a word, as the lookup in that direction
+    // finds it: the word and its English cell.
+    std::vector<std::vector<std::string>> files;
+    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
+        files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
+    auto english = [&](size_t nColumn, const std::string& strWord) -> std::string {
+        for (size_t k = 0; k < files[nColumn].size(); ++k)
+            if (Cp1251ToUtf8(files[nColumn][k]) == strWord) return Cp1251ToUtf8(files[0][k]);
+        return "(no row)";
+    };
+    struct Case {
+        size_t nColumn;
+        const char* word;
+        const char* english;
+    };
+    const Case kCases[] = {
+        {2, "Boden", "Back"},      // a German headword that no pivot row picked
+        {2, "Strand", "Beach"},    // a headword of FreeDict's German-English dictionary
+        {2, "Straende", "(no row)"},  // a plural with an entry of its own is a form
+        {1, "Пол", "Back"},        // a Russian word of the German-Russian dictionary
+        {3, "Souris", "Mouse"},
+        {3, "Dos", "Back"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(english(c.nColumn, c.word), c.english);
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+// A row that "hoverlex mkdic" takes as it stands instead of choosing it from
+// the sources: English, Russian, German, French in UTF-8; an empty text
+// leaves that language out of the row. The letter case is the dictionary's:
+// mkdic capitalises the first letter of every entry.
+struct MkdicOverride {
+    const char* pszEnglish;
+    const char* pszRussian;
+    const char* pszGerman;
+    const char* pszFrench;
+};
+
+// The rows of the most common English words, whose first sense in the
+// sources is often a rare or a grammatical one.
+const std::vector<MkdicOverride>& MkdicOverrides();
+
+// The function words of the four languages (articles, pronouns,
+// prepositions, conjunctions, auxiliaries, common adverbs) that the sources
+// lack or translate badly, each with its translations. Their English cell
+// may repeat an English row: they are there for the other languages.
+const std::vector<MkdicOverride>& MkdicFunctionWords();
