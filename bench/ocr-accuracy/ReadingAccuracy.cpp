@@ -68,7 +68,10 @@ std::string Join(const std::vector<std::string>& v, const std::string& sep) {
     return s;
 }
 
-std::vector<std::vector<std::string>> ReadTsv(const std::string& strPath) {
+// Every line split at its tabs; with bComments, lines starting with '#' and
+// empty ones are left out (the plan's header), and only then: a word read may
+// start with '#'.
+std::vector<std::vector<std::string>> ReadTsv(const std::string& strPath, bool bComments = true) {
     std::vector<std::vector<std::string>> rows;
     std::ifstream in(strPath);
     if (!in) {
@@ -77,7 +80,7 @@ std::vector<std::vector<std::string>> ReadTsv(const std::string& strPath) {
     }
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (bComments && (line.empty() || line[0] == '#')) continue;
         rows.push_back(Split(line, '\t'));
     }
     return rows;
@@ -728,8 +731,9 @@ const char* TesseractLanguage(const std::string& strLang) {
     return strLang == "RU" ? "rus" : strLang == "GR" ? "deu" : strLang == "FR" ? "fra" : "eng";
 }
 
-// The word of Tesseract's reading whose box is nearest to the point.
-std::string TesseractWord(tesseract::TessBaseAPI& api, const QImage& strip, int nPointColumn) {
+// The word of Tesseract's reading whose box is nearest to the point (the
+// distance in columns plus the distance in rows).
+std::string TesseractWord(tesseract::TessBaseAPI& api, const QImage& strip, int nPointColumn, int nPointRow) {
     api.SetImage(strip.constBits(), strip.width(), strip.height(), 4, static_cast<int>(strip.bytesPerLine()));
     api.SetSourceResolution(96);
     std::string strBest;
@@ -742,7 +746,8 @@ std::string TesseractWord(tesseract::TessBaseAPI& api, const QImage& strip, int 
         if (!it->BoundingBox(tesseract::RIL_WORD, &x1, &y1, &x2, &y2)) continue;
         std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
         if (!text) continue;
-        const int d = nPointColumn < x1 ? x1 - nPointColumn : nPointColumn > x2 ? nPointColumn - x2 : 0;
+        const int d = (nPointColumn < x1 ? x1 - nPointColumn : nPointColumn > x2 ? nPointColumn - x2 : 0) +
+                      (nPointRow < y1 ? y1 - nPointRow : nPointRow > y2 ? nPointRow - y2 : 0);
         if (d < nBest) {
             nBest = d;
             strBest = text.get();
@@ -757,6 +762,10 @@ std::string TesseractWord(tesseract::TessBaseAPI& api, const QImage& strip, int 
 int RunTesseract(const std::map<std::string, std::string>& o) {
     const std::vector<Sample> samples = ReadSamples(Need(o, "samples"));
     const int nThreads = std::max(1, std::atoi(Get(o, "threads", "4").c_str()));
+    // Block mode by default: the strip holds parts of the lines above and
+    // below, and Tesseract reads far better taking them as lines of their
+    // own than as one line (86 % of words against 73 % on a quick table).
+    const int nPsm = std::atoi(Get(o, "psm", "6").c_str());
     std::vector<std::string> plain(samples.size()), scaled(samples.size());
     std::vector<double> tPlain(samples.size()), tScaled(samples.size());
     std::atomic<size_t> next{0};
@@ -782,7 +791,7 @@ int RunTesseract(const std::map<std::string, std::string>& o) {
                     std::fprintf(stderr, "reading_accuracy: Tesseract has no '%s' data\n", TesseractLanguage(s.strLang));
                     std::exit(2);
                 }
-                api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+                api->SetPageSegMode(static_cast<tesseract::PageSegMode>(nPsm));
                 api->SetVariable("debug_file", "/dev/null");
             }
             const int nRows = s.by1 - s.by0 + 1 > 24 ? 60 : 30;
@@ -796,11 +805,11 @@ int RunTesseract(const std::map<std::string, std::string>& o) {
             // Tesseract takes four bytes a pixel in the order R, G, B, A.
             const QImage rgba = strip.convertToFormat(QImage::Format_RGBA8888);
             auto t0 = std::chrono::steady_clock::now();
-            plain[i] = TesseractWord(*api, rgba, 200);
+            plain[i] = TesseractWord(*api, rgba, 200, nRows / 2);
             auto t1 = std::chrono::steady_clock::now();
             const QImage big = rgba.scaled(rgba.width() * 3, rgba.height() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             auto t2 = std::chrono::steady_clock::now();
-            scaled[i] = TesseractWord(*api, big, 600);
+            scaled[i] = TesseractWord(*api, big, 600, 3 * (nRows / 2));
             auto t3 = std::chrono::steady_clock::now();
             tPlain[i] = std::chrono::duration<double, std::micro>(t1 - t0).count();
             tScaled[i] = std::chrono::duration<double, std::micro>(t3 - t2).count();
@@ -888,9 +897,9 @@ int RunScore(const std::map<std::string, std::string>& o) {
     std::map<std::string, const PlanLine*> byId;
     for (const PlanLine& p : plan) byId[p.strId] = &p;
     const std::vector<Sample> samples = ReadSamples(Need(o, "samples"));
-    const auto reads = ReadTsv(Need(o, "reads"));
+    const auto reads = ReadTsv(Need(o, "reads"), false);
     std::vector<std::vector<std::string>> tess;
-    if (o.count("tess")) tess = ReadTsv(o.at("tess"));
+    if (o.count("tess")) tess = ReadTsv(o.at("tess"), false);
     if (reads.size() != samples.size() || (!tess.empty() && tess.size() != samples.size())) {
         std::fprintf(stderr, "reading_accuracy: %zu samples, %zu reads, %zu Tesseract readings\n", samples.size(),
                      reads.size(), tess.size());
@@ -977,8 +986,9 @@ int RunScore(const std::map<std::string, std::string>& o) {
     };
     std::printf("engine: %s; words: %s\n", strEngine.c_str(), Get(o, "set", "tune").c_str());
     std::printf("Times are of the read alone, in-process (hoverlex read --batch), in microseconds. Tesseract gets\n"
-                "the strip the reader gets as it is, and the same strip upscaled 3x (bicubic): its best for small\n"
-                "text.\n");
+                "the strip the reader gets as it is (400 x 30, 400 x 60 for text over 24 px), and the same strip\n"
+                "upscaled 3x (bicubic), its best for small text; it reads the strip as a block of lines, and its\n"
+                "word nearest the point counts.\n");
     for (const Table& t : tables) {
         std::printf("\n%-34s %6s | %7s %7s %8s %8s | %15s | %15s\n", ("by " + t.strTitle).c_str(), "words", "exact",
                     "chars", "median", "p99", "Tesseract", "Tesseract 3x");
@@ -1013,7 +1023,7 @@ int Usage() {
                  "                          [--no-cyrillic F,...]\n"
                  "       reading_accuracy render-qt --plan PLAN --out DIR\n"
                  "       reading_accuracy prepare --plan PLAN --lines A,B --samples OUT --batch OUT\n"
-                 "       reading_accuracy tesseract --samples S [--threads N]\n"
+                 "       reading_accuracy tesseract --samples S [--threads N] [--psm N]\n"
                  "       reading_accuracy score --plan PLAN --samples S --reads R [--tess T] [--engine E] [--set S]\n");
     return 2;
 }
