@@ -3,6 +3,7 @@
 // home; then the installed HovLex, and the two stages of uninstalling.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -230,6 +231,48 @@ TEST_F(SetupEndToEnd, InstallsThenUninstallsInTwoStages) {
     EXPECT_EQ(*machineAfter.FindValue(settings, "InstallDir"), RegValue::String(m_strDir));
     EXPECT_TRUE(machineAfter.KeyExists(appPath));
     EXPECT_TRUE(FileExists(JoinPath(PrivateTempFolder(), "~hwp.tmp")));
+}
+
+// What uninstalling cannot do is told in a box: the first stage finds no
+// private folder (the cache folder lies in a folder others may write to) and
+// removes nothing; the second stage leaves a file edited since it was
+// installed and says so.
+TEST_F(SetupEndToEnd, UninstallFailuresAreToldInABox) {
+    Install();
+    if (HasFatalFailure()) return;
+    const std::string strEdited = m_strDir + "/ReadMe.txt";
+    ASSERT_TRUE(WriteFileBytes(strEdited, "my own notes"));
+    ASSERT_TRUE(CreateDirectories(m_home / "open/cache"));
+    ::chmod((m_home / "open").c_str(), 0777);
+
+    std::vector<std::string> env = m_pDisplay->Environment();
+    env.push_back("XDG_CACHE_HOME=" + (m_home / "open/cache"));
+    CChildProcess stage1;
+    ASSERT_TRUE(stage1.Start({m_strDir + "/Setup.exe", "/UNINSTALL"}, env, m_home.Path(), m_home / "stage1-out.txt",
+                             m_home / "stage1-err.txt"));
+    Answer("Hoverlex: Uninstall", {"Return"});  // the question
+    if (HasFatalFailure()) return;
+    Answer("Hoverlex: Uninstall", {"Return"});  // what went wrong
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(stage1.Wait(30s), 0);
+    const std::string err = ReadFileBytes(m_home / "stage1-err.txt");
+    EXPECT_NE(err.find("no private temporary folder"), std::string::npos) << err;
+    EXPECT_NE(err.find(m_home / "open"), std::string::npos) << "the folder at fault is named: " << err;
+    EXPECT_TRUE(FileExists(m_strDir + "/Setup.exe")) << "nothing was removed";
+    EXPECT_FALSE(FileExists(m_home / "open/cache/hoverlex/tmp/~hwp.tmp"));
+
+    CChildProcess stage2;
+    ASSERT_TRUE(stage2.Start({m_strDir + "/Setup.exe", "/UNINSTALL2"}, m_pDisplay->Environment(), m_home.Path(),
+                             m_home / "stage2-out.txt", m_home / "stage2-err.txt"));
+    Answer("Hoverlex: Uninstall", {"Return"});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(stage2.Wait(30s), 0);
+    EXPECT_NE(ReadFileBytes(m_home / "stage2-err.txt").find(strEdited + " has changed since Setup installed it"),
+              std::string::npos)
+        << ReadFileBytes(m_home / "stage2-err.txt");
+    EXPECT_EQ(ReadFileBytes(strEdited), "my own notes");
+    EXPECT_FALSE(FileExists(m_strDir + "/HovLex.exe"));
+    EXPECT_TRUE(DirectoryExists(m_strDir));
 }
 
 TEST_F(SetupEndToEnd, InstalledHovLexStartsTranslating) {

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <thread>
 
 #include "platform/Spawn.h"
@@ -37,13 +36,15 @@ void CQtSetupSystem::MessageBox(const std::string& strText, const std::string& s
     // The second stage runs without a window of its own; it opens the
     // display only to tell what went wrong, and where there is no display
     // the text stays on the standard error stream (main() writes it there).
-    static std::unique_ptr<QApplication> s_pApp;
     if (!qApp) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return;
         static int s_nArgc = 1;
         static char s_szName[] = "Setup";
         static char* s_argv[] = {s_szName, nullptr};
-        s_pApp = std::make_unique<QApplication>(s_nArgc, s_argv);
+        // Kept to the end of the process: destroyed among the static objects
+        // it would outlive parts of Qt it needs.
+        static QApplication* s_pApp = new QApplication(s_nArgc, s_argv);
+        (void)s_pApp;
     }
     // Paths in the text keep the file system's bytes.
     QMessageBox::warning(nullptr, PathToQString(strCaption), PathToQString(strText));
