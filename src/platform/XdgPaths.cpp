@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include "platform/FileOps.h"
 
@@ -69,8 +69,11 @@ std::string ShellFolder(const std::string& strName) {
     if (strName == "Startup") return JoinPath(ConfigHome(), "autostart");
     if (strName == "Programs") return JoinPath(DataHome(), "applications");
     if (strName != "Desktop") return {};
-    // user-dirs.dirs holds lines like XDG_DESKTOP_DIR="$HOME/Desktop".
-    std::ifstream in(JoinPath(ConfigHome(), "user-dirs.dirs"));
+    // user-dirs.dirs holds lines like XDG_DESKTOP_DIR="$HOME/Desktop"; it is
+    // read without blocking (a FIFO in its place is no file of settings).
+    std::string text, strError;
+    if (!ReadWholeFile(JoinPath(ConfigHome(), "user-dirs.dirs"), text, strError)) text.clear();
+    std::istringstream in(text);
     std::string line;
     const std::string key = "XDG_DESKTOP_DIR=";
     while (std::getline(in, line)) {

@@ -22,6 +22,10 @@ TEST(XdgPaths, FoldersFollowHomeAndTheXdgVariables) {
     ::mkdir((home / ".config").c_str(), 0755);
     WriteFileBytes(home / ".config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Arbeitsfl\xC3\xA4\x63he\"\n");
     EXPECT_EQ(ShellFolder("Desktop"), home / "Arbeitsfl\xC3\xA4\x63he");
+    // A FIFO in its place is passed over at once.
+    ::unlink((home / ".config/user-dirs.dirs").c_str());
+    ASSERT_EQ(::mkfifo((home / ".config/user-dirs.dirs").c_str(), 0600), 0);
+    EXPECT_EQ(ShellFolder("Desktop"), home / "Desktop");
     EXPECT_EQ(JoinPath("/a/", "/b"), "/a/b");
     EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
     EXPECT_EQ(JoinPath("", "b"), "b");
