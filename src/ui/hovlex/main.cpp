@@ -62,6 +62,9 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A file too large for its limit fails its write (and is told) rather
+    // than ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The screen is read in device pixels from X11, so Qt runs there too.
     if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
@@ -75,10 +78,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "HovLex: cannot open the X display\n");
         return 1;
     }
-
-    // A file too large for its limit fails its write (and is told) rather
-    // than ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
 
     CQtMessageBox qtMessageBox;
     CLoggedMessageBox messageBox(qtMessageBox);
