@@ -10,6 +10,10 @@ BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
   dictzip zlib1g-dev libssl-dev sox libsox-fmt-base
   libhunspell-dev hunspell-en-us hunspell-ru hunspell-de-de hunspell-fr-classical wordnet-base
   dict-freedict-eng-rus dict-freedict-deu-eng dict-freedict-eng-deu"
+# The translation-coverage suite's texts (bench/coverage): manual pages, guides,
+# fortune cookies and the tools that read them.
+COVERAGE_PACKAGES="python3 man-db groff-base gettext manpages manpages-de manpages-fr manpages-ru
+  maint-guide maint-guide-de maint-guide-fr maint-guide-ru fortunes-min fortunes-de fortunes-ru"
 # To run on a machine with no display: a virtual X server, a tray host, a pointer driver.
 RUN_PACKAGES="xvfb xauth xdotool trayer x11-utils imagemagick xdg-utils"
 # To run the tests: the above, plus clang's fuzzing and sanitizer runtime and

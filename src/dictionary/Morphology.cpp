@@ -148,6 +148,34 @@ void ApplySuffixes(const std::string& lower, const Suffix (&suffixes)[N], size_t
     }
 }
 
+// Whether two lower-case words begin with the same three letters (or are
+// that short and equal so far).
+bool SameBeginning(const std::string& a, const std::string& b) {
+    size_t n = std::min<size_t>(3, std::min(a.size(), b.size()));
+    return a.compare(0, n, b, 0, n) == 0;
+}
+
+// Russian dictionaries list a verb, while the spelling dictionary leads a
+// reflexive or passive form to the reflexive verb (используется ->
+// использоваться) and a participle to the participle (указан -> указанный):
+// the verb itself is tried after them.
+void DeriveRussianVerbs(std::vector<std::string>& lemmas) {
+    static const Suffix kDerivations[] = {
+        {"ся", ""},       {"сь", ""},       {"анный", "ать"}, {"янный", "ять"}, {"енный", "ить"},
+        {"енный", "еть"}, {"ённый", "ить"}, {"ющий", "ть"},   {"ащий", "ать"},  {"ящий", "ить"},
+        {"ущий", "ть"},   {"вший", "ть"},   {"тый", "ть"},
+    };
+    const size_t n = lemmas.size();
+    for (size_t i = 0; i < n; ++i) {
+        for (const Suffix& d : kDerivations) {
+            std::string ending = Utf8ToCp1251(d.pszEnding);
+            const std::string& lemma = lemmas[i];
+            if (lemma.size() > ending.size() + 2 && lemma.ends_with(ending))
+                AddUnique(lemmas, lemma.substr(0, lemma.size() - ending.size()) + Utf8ToCp1251(d.pszReplacement));
+        }
+    }
+}
+
 }  // namespace
 
 std::string FoldYo(std::string_view word) {
@@ -345,7 +373,10 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess)
             for (const std::string& strStem : m_pStems->Stems(strSpelling)) {
                 bool bOk = true;
                 std::string str = Utf8ToCp1251Transliterated(strStem, '?', &bOk);
-                if (!bOk || FoldYo(str) == key) continue;
+                // A stem that does not begin as the word does is a part of a
+                // compound or a prefixed verb ("verwenden" is no form of
+                // "wenden"), not its dictionary form.
+                if (!bOk || FoldYo(str) == key || !SameBeginning(FoldYo(str), key)) continue;
                 AddUnique(lemmas, std::move(str));
                 bAny = true;
             }
@@ -353,6 +384,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess)
             if (bAny) break;
         }
     }
+    if (m_strLanguage == "RU") DeriveRussianVerbs(lemmas);
     // Suffixes of our own only where nothing better knew the word: they
     // guess, and a guess must not hide what a dictionary said.
     if (lemmas.empty() && bGuess) SuffixLemmas(lower, lemmas);
@@ -361,6 +393,34 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess)
                                 [&](const std::string& s) { return s == word; }),
                  lemmas.end());
     return lemmas;
+}
+
+bool CMorphology::IsFormOnly(std::string_view word, std::vector<std::string>& lemmas) const {
+    lemmas.clear();
+    if (word.empty() || word.size() > kLongestWord) return false;
+    const std::string key = FoldYo(word);
+    if (auto it = m_irregular.find(key); it != m_irregular.end()) {
+        lemmas = it->second;
+        return true;
+    }
+    if (!m_pStems) return false;
+    const std::string lower = ToLower1251(word);
+    for (const std::string& strSpelling : Spellings(lower, word)) {
+        std::vector<std::string> stems = m_pStems->Stems(strSpelling);
+        if (stems.empty()) continue;
+        for (const std::string& strStem : stems) {
+            bool bOk = true;
+            std::string str = Utf8ToCp1251Transliterated(strStem, '?', &bOk);
+            if (!bOk) continue;
+            if (FoldYo(str) == key) {
+                lemmas.clear();
+                return false;  // an entry of its own
+            }
+            AddUnique(lemmas, std::move(str));
+        }
+        return !lemmas.empty();
+    }
+    return false;
 }
 
 bool CMorphology::Knows(std::string_view word) const {

@@ -36,6 +36,12 @@ public:
     // and the spelling dictionary know, no suffix of our own.
     std::vector<std::string> Lemmas(std::string_view word, bool bGuess = true) const;
 
+    // Whether the word is only an inflected form: the tables list it as a
+    // form, or the spelling dictionary leads it back to other dictionary
+    // forms and not to itself ("files", "слова"; not "evening"). Those
+    // dictionary forms go to lemmas.
+    bool IsFormOnly(std::string_view word, std::vector<std::string>& lemmas) const;
+
     // Whether the word is a word of the language as the tables and the
     // spelling dictionary know it, inflected forms included. Cheap enough
     // to judge the readings of a word: a few hash lookups and at most a few

@@ -1110,6 +1110,56 @@ void ChoosePivotRows(const Sources& src, std::vector<Row>& rows,
 // The keys of each column of the rows written so far.
 using ColumnKeys = std::array<std::unordered_set<std::string>, kColumns>;
 
+// Whether an entry is only an inflected form of another entry that is a key
+// of its column.
+bool IsFormOfKey(const CMorphology& morphology, const std::string& strEntry,
+                 const std::unordered_set<std::string>& keys) {
+    std::vector<std::string> lemmas;
+    if (!morphology.IsFormOnly(strEntry, lemmas)) return false;
+    for (std::string strKey : lemmas) {
+        if (strKey.empty()) continue;
+        strKey[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(strKey[0])));
+        if (strKey != strEntry && keys.count(strKey)) return true;
+    }
+    return false;
+}
+
+// The pivot rows that are inflected forms of another pivot row's English
+// word go ("files", "tried": their own rows give another sense, "archive",
+// while the lookup finds the headword through the morphology), and so do
+// the picks of the other languages that are forms of another pick ("слова",
+// "gegangen"), which would answer the lookup in their direction with the
+// wrong row. The hand-written rows stay as they are.
+void DropInflectedForms(std::vector<Row>& pivots,
+                        const std::unordered_map<std::string, const MkdicOverride*>& overrides,
+                        IWordStemsProvider* pStems, size_t& nRowsDropped, size_t& nCellsEmptied) {
+    static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
+    ColumnKeys keys;
+    for (const Row& row : pivots)
+        for (size_t c = 0; c < kColumns; ++c)
+            if (!row.values[c].empty()) keys[c].insert(row.values[c]);
+    std::array<std::unique_ptr<CMorphology>, kColumns> morphology;
+    for (size_t c = 0; c < kColumns; ++c) morphology[c] = std::make_unique<CMorphology>(kCodes[c], pStems);
+    std::vector<Row> kept;
+    for (Row& row : pivots) {
+        if (overrides.count(row.values[kEnglish])) {
+            kept.push_back(std::move(row));
+            continue;
+        }
+        if (IsFormOfKey(*morphology[kEnglish], row.values[kEnglish], keys[kEnglish])) {
+            ++nRowsDropped;
+            continue;
+        }
+        for (size_t c = 1; c < kColumns; ++c)
+            if (!row.values[c].empty() && IsFormOfKey(*morphology[c], row.values[c], keys[c])) {
+                row.values[c].clear();
+                ++nCellsEmptied;
+            }
+        kept.push_back(std::move(row));
+    }
+    pivots = std::move(kept);
+}
+
 // Rows for the headwords of the German, French and Russian sources that no
 // pivot row carries, after the pivot rows so that the rows the lookup finds
 // first stay those of the pivot: each gets its translations from the
@@ -1127,12 +1177,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
     for (size_t c = 1; c < kColumns; ++c) morphology[c] = std::make_unique<CMorphology>(kCodes[c], pStems);
     const ColumnKeys pivotKeys = keys;
     auto isForm = [&](Column column, const std::string& strEntry) {
-        for (const std::string& strLemma : morphology[column]->Lemmas(strEntry, false)) {
-            std::string strKey = strLemma;
-            strKey[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(strKey[0])));
-            if (strKey != strEntry && pivotKeys[column].count(strKey)) return true;
-        }
-        return false;
+        return IsFormOfKey(*morphology[column], strEntry, pivotKeys[column]);
     };
 
     std::unordered_map<std::string, const Row*> pivotByEnglish;
@@ -1265,6 +1310,9 @@ int RunMkdic(const std::vector<std::string>& args) {
     std::vector<Row> pivots = CollectPivotRows(src, frenchEnglishWords, overrides);
     Statistics stats;
     ChoosePivotRows(src, pivots, overrides, stats);
+    CHunspellStemsProvider stems;
+    size_t nRowsDropped = 0, nCellsEmptied = 0;
+    DropInflectedForms(pivots, overrides, &stems, nRowsDropped, nCellsEmptied);
 
     // The rows in file order: the hand-written rows first (the overrides,
     // then the function words), so that their keys come first in every
@@ -1315,7 +1363,6 @@ int RunMkdic(const std::vector<std::string>& args) {
     for (size_t c = 0; c < kColumns; ++c) keysBefore[c] = keys[c].size();
 
     std::vector<Row> extra;
-    CHunspellStemsProvider stems;
     AddSourceRows(src, pivots, keys, extra, &stems);
     rows.insert(rows.end(), extra.begin(), extra.end());
 
@@ -1355,6 +1402,9 @@ int RunMkdic(const std::vector<std::string>& args) {
         std::printf("  of %zu chosen four-language rows, %zu have a pair of picks that the cross dictionaries "
                     "confirm, %zu all three pairs; %zu empty cells filled from a dictionary of the pair\n",
                     stats.nChosenFour, stats.nOnePair, stats.nAllPairs, stats.nFilled);
+        std::printf("  %zu pivot rows of inflected English forms left to the morphology, %zu picks that were "
+                    "inflected forms of another pick emptied\n",
+                    nRowsDropped, nCellsEmptied);
         std::printf("  headwords of each source reachable in their own language, before / after:\n");
         for (size_t i = 0; i < std::size(kReach); ++i) {
             size_t nDistinct = 0;

@@ -172,9 +172,6 @@ TEST(MkdicTool, BuildsAlignedRowsThatShareOneSense) {
         {"House", "Дом", "Haus", "Maison"},
         {"Car", "Машина", "Auto", "Voiture"},
         {"The", "Определённый артикль", "Der", "Le"},
-        // An irregular plural that is a headword of its own keeps its row:
-        // the plural repair of the lookup cannot find it.
-        {"Mice", "", "Maeuse", ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.english);
@@ -184,7 +181,9 @@ TEST(MkdicTool, BuildsAlignedRowsThatShareOneSense) {
     }
     // No row for a regular plural, an infinitive with "to", a single letter, or a
     // headword without any translation.
-    for (const char* absent : {"Backs", "Windows", "To clean windows", "X"}) {
+    // Nor for an irregular form whose headword has a row: the lookup reaches
+    // "mice" through the morphology.
+    for (const char* absent : {"Backs", "Windows", "To clean windows", "X", "Mice"}) {
         SCOPED_TRACE(absent);
         EXPECT_EQ(rows.count(absent), 0u);
     }
