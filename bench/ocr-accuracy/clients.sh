@@ -62,7 +62,10 @@ capture_window() {
   done
   [ -n "$wid" ] || return 1
   for i in $(seq 1 100); do
-    import -window "$wid" "$png" 2>/dev/null || true
+    # A window that went away (its program ended) is not waited for; and
+    # import can wait for ever on a window that goes away meanwhile.
+    xwininfo -id "$wid" >/dev/null 2>&1 || return 1
+    timeout 10 import -window "$wid" "$png" 2>/dev/null || true
     [ -f "$png" ] || { sleep 0.05; continue; }
     cur=$(md5sum <"$png" | cut -d" " -f1)
     [ -n "$prev" ] && [ "$cur" = "$prev" ] && { echo "$wid"; return 0; }
@@ -129,10 +132,11 @@ xterm)
       len=$(printf '%s' "${texts[$k]}" | wc -m)
       [ $((len + 2)) -gt $cols ] && cols=$((len + 2))
     done
-    local pattern="$j_family:antialias=true:rgba=none"
+    # The size in pixels (xterm's -fs is in points).
+    local pattern="$j_family:pixelsize=$j_size:antialias=true:rgba=none"
     case "$j_smooth" in
-      none) pattern="$j_family:antialias=false" ;;
-      rgb) pattern="$j_family:antialias=true:rgba=rgb" ;;
+      none) pattern="$j_family:pixelsize=$j_size:antialias=false" ;;
+      rgb) pattern="$j_family:pixelsize=$j_size:antialias=true:rgba=rgb" ;;
     esac
     [ "$j_hint" = full ] && pattern="$pattern:hintstyle=hintfull"
     local script="$out/$prev_job.sh" attrs
@@ -141,16 +145,19 @@ xterm)
     {
       echo 'printf "\033[?25l\n"'
       for k in "${!texts[@]}"; do
+        # The words between single quotes, their own quotes (l'eau) closed,
+        # escaped and opened again.
+        local quoted="'${texts[$k]//\'/\'\\\'\'}'"
         if [ -n "$j_band" ]; then
-          echo "printf ' \\033[48;2;$(hex_rgb "$j_band")m$attrs%s\\033[0m\\n' '${texts[$k]}'"
+          echo "printf ' \\033[48;2;$(hex_rgb "$j_band")m$attrs%s\\033[0m\\n' $quoted"
         else
-          echo "printf ' $attrs%s\\033[0m\\n' '${texts[$k]}'"
+          echo "printf ' $attrs%s\\033[0m\\n' $quoted"
         fi
       done
       echo 'exec sleep 60'
     } >"$script"
     xterm -title "$name" -geometry "${cols}x$(( ${#texts[@]} + 2 ))+0+0" -b 0 +sb -bw 0 -fa "$pattern" \
-      -fs "$j_size" -fg "$j_fore" -bg "$j_back" -xrm 'xterm*renderFont: true' -xrm 'xterm*cursorBlink: false' \
+      -fg "$j_fore" -bg "$j_back" -xrm 'xterm*renderFont: true' -xrm 'xterm*cursorBlink: false' \
       -e sh "$script" >/dev/null 2>&1 &
     local xpid=$! wid="" geometry
     if wid=$(capture_window "$name" "$png"); then
