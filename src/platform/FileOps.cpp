@@ -525,7 +525,7 @@ int OpenTrustedFolder(const std::string& strPath, bool bCreate, unsigned nCreate
             strError = "the folder " + strNext + " is not safe: " + why;
             return -1;
         }
-        dir.Reset(next.Get() < 0 ? -1 : ::dup(next.Get()));
+        dir.Reset(::dup(next.Get()));
         strShown = strNext;
     }
     int fd = ::dup(dir.Get());

@@ -254,7 +254,7 @@ TEST_F(SetupEndToEnd, UninstallFailuresAreToldInABox) {
     if (HasFatalFailure()) return;
     Answer("Hoverlex: Uninstall", {"Return"});  // what went wrong
     if (HasFatalFailure()) return;
-    ASSERT_EQ(stage1.Wait(30s), 0);
+    ASSERT_EQ(stage1.Wait(30s), 0) << ReadFileBytes(m_home / "stage1-err.txt");
     const std::string err = ReadFileBytes(m_home / "stage1-err.txt");
     EXPECT_NE(err.find("no private temporary folder"), std::string::npos) << err;
     EXPECT_NE(err.find(m_home / "open"), std::string::npos) << "the folder at fault is named: " << err;
@@ -266,7 +266,7 @@ TEST_F(SetupEndToEnd, UninstallFailuresAreToldInABox) {
                              m_home / "stage2-out.txt", m_home / "stage2-err.txt"));
     Answer("Hoverlex: Uninstall", {"Return"});
     if (HasFatalFailure()) return;
-    ASSERT_EQ(stage2.Wait(30s), 0);
+    ASSERT_EQ(stage2.Wait(30s), 0) << ReadFileBytes(m_home / "stage2-err.txt");
     EXPECT_NE(ReadFileBytes(m_home / "stage2-err.txt").find(strEdited + " has changed since Setup installed it"),
               std::string::npos)
         << ReadFileBytes(m_home / "stage2-err.txt");

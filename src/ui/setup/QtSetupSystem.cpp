@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/Spawn.h"
@@ -38,13 +39,9 @@ void CQtSetupSystem::MessageBox(const std::string& strText, const std::string& s
     // the text stays on the standard error stream (main() writes it there).
     if (!qApp) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) return;
-        static int s_nArgc = 1;
         static char s_szName[] = "Setup";
         static char* s_argv[] = {s_szName, nullptr};
-        // Kept to the end of the process: destroyed among the static objects
-        // it would outlive parts of Qt it needs.
-        static QApplication* s_pApp = new QApplication(s_nArgc, s_argv);
-        (void)s_pApp;
+        m_pOwnApp = std::make_unique<QApplication>(m_nArgc, s_argv);
     }
     // Paths in the text keep the file system's bytes.
     QMessageBox::warning(nullptr, PathToQString(strCaption), PathToQString(strText));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QApplication>
+#include <memory>
+
 #include "setup/SetupSystem.h"
 
 // The system as Setup sees it on Linux: the XDG folders, posix_spawn, and
@@ -18,4 +21,10 @@ public:
     std::string GetEnvironmentVariable(const std::string& strName) override;
     int CreateProcess(const SpawnRequest& request) override;
     bool WaitForProcessEnd(int nPid, int nTimeoutMs) override;
+
+private:
+    // The application a box needs where Setup made none (the second stage),
+    // gone with this object, before the process's static objects.
+    int m_nArgc = 1;
+    std::unique_ptr<QApplication> m_pOwnApp;
 };
