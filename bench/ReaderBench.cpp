@@ -1,18 +1,20 @@
 // The reader's speed. Two kinds of figures, each named in its label:
 //  - stand-in: a memory of eight glyphs taught here from a seven-row bitmap
 //    font on a fake screen (one candidate per key), the reading chain alone;
-//  - real: the shipped base.mem reading words of the dictionary drawn as
-//    screen text (DejaVu Sans Mono 13 px, one of the faces base.mem was
-//    taught from, two colours), through the real X11 capture on a private
-//    Xvfb, and in-process from the same pixels with the capture left out
-//    (median and 99th percentile of single reads), the first read of a new
-//    reader, and the resident memory a reader adds.
+//  - real: a reader as HovLex makes it reading words of the dictionary drawn
+//    as screen text, through the real X11 capture on a private Xvfb, and
+//    in-process from the same pixels with the capture left out (median and
+//    99th percentile of single reads), the first read of a new reader, and
+//    the resident memory a reader adds. The symbols memory engine with the
+//    shipped base.mem reads two-colour DejaVu Sans Mono 13 px, a face it was
+//    taught from.
 
 #include <benchmark/benchmark.h>
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "fakes/FakeScreen.h"
 #include "platform/x11/X11Display.h"
 #include "reader/ScreenReader.h"
+#include "reader/WordReader.h"
 #include "support/ChildProcess.h"
 #include "support/VirtualDisplay.h"
 #include "tools/ImageScreenDC.h"
@@ -142,8 +145,6 @@ BENCHMARK(BM_RecogniseSymbol);
 // ------------------------------------------------------------ the real ones
 
 const std::string kBaseMem = HOVERLEX_DATA_DIR "/base.mem";
-constexpr const char* kFamily = "DejaVu Sans Mono";
-constexpr int kPixelSize = 13;
 
 void EnsureGui() {
     static int argc = 1;
@@ -166,52 +167,90 @@ struct Point {
     std::string strTruth;  // code page 1251, as the reader gives it
 };
 
+// What a page shows: its face, its size, smoothed or in two colours.
+struct PageStyle {
+    const char* pszFamily;
+    int nPixelSize;
+    bool bSmoothed;
+};
+
 // Lines of dictionary words (the half teaching leaves alone) drawn into one
-// image as a desktop draws text without smoothing, and a point on each word.
+// image as a desktop draws text, 24 rows a line, dark on light, and a point
+// on each word: its darkest ink nearest the middle of its box, on the middle
+// of the x-height.
 struct Page {
+    PageStyle style;
     QImage image;
     std::vector<Point> points;
     std::string strError;
-    Page() {
+    explicit Page(const PageStyle& s) : style(s) {
         EnsureGui();
         std::vector<std::string> words;
         if (!ReadWordList(HOVERLEX_DATA_DIR "/en.dic", 200, false, words, strError)) return;
         QFont font;
-        if (!MakeScreenFont(kFamily, kPixelSize, font, strError)) return;
-        image = QImage(1000, 24 * 40, QImage::Format_RGB32);
+        if (!MakeScreenFont(style.pszFamily, style.nPixelSize, font, strError)) return;
+        if (style.bSmoothed) font.setStyleStrategy(QFont::PreferAntialias);
+        constexpr int kLine = 24, kLines = 40, kLeft = 20;
+        image = QImage(1000, kLine * kLines, QImage::Format_RGB32);
         image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, style.bSmoothed);
+        painter.setFont(font);
+        painter.setPen(QColor(0x20, 0x20, 0x20));
+        const QFontMetrics fm(font);
         int nRow = 0;
-        for (size_t w0 = 0; w0 < words.size() && nRow < 40; w0 += 5, ++nRow) {
-            std::vector<std::string> line(words.begin() + static_cast<long>(w0),
-                                          words.begin() + static_cast<long>(std::min(w0 + 5, words.size())));
-            CRenderedLine rendered;
-            if (!rendered.Render(font, line, 20, 17, 1000, 24, strError)) return;
-            QImage part = rendered.Image().convertToFormat(QImage::Format_RGB32);
-            for (int y = 0; y < 24; ++y)
-                std::memcpy(image.scanLine(nRow * 24 + y), part.constScanLine(y), 4 * 1000);
-            for (int i = 0; i < rendered.WordCount(); ++i) {
-                int x = 0, y = 0;
-                if (rendered.PointInWord(i, x, y))
-                    points.push_back({x, nRow * 24 + y, Utf8ToCp1251Transliterated(line[static_cast<size_t>(i)])});
+        for (size_t w0 = 0; w0 + 5 <= words.size() && nRow < kLines; w0 += 5, ++nRow) {
+            const int nBaseline = nRow * kLine + 17;
+            QString line;
+            for (size_t w = w0; w < w0 + 5; ++w) {
+                const int x0 = kLeft + fm.horizontalAdvance(line);
+                const int x1 = x0 + fm.horizontalAdvance(QString::fromStdString(words[w])) - 1;
+                points.push_back({(x0 + x1) / 2, nBaseline - std::max(1, fm.xHeight() / 2),
+                                  Utf8ToCp1251Transliterated(words[w])});
+                line += QString::fromStdString(words[w]) + " ";
             }
+            painter.drawText(kLeft, nBaseline, line.trimmed());
         }
+        painter.end();
+        // Onto the ink: the darkest pixel near the middle of the word.
+        for (Point& p : points) {
+            int nBest = 1 << 30, bx = p.x, by = p.y;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -6; dx <= 6; ++dx) {
+                    const int g = qGray(image.pixel(p.x + dx, p.y + dy));
+                    const int score = g * 4 + std::abs(dx) * 8 + std::abs(dy) * 16;
+                    if (g < 160 && score < nBest) {
+                        nBest = score;
+                        bx = p.x + dx;
+                        by = p.y + dy;
+                    }
+                }
+            p.x = bx;
+            p.y = by;
+        }
+    }
+    std::string Describe() const {
+        char sz[160];
+        std::snprintf(sz, sizeof sz, "%zu words of en.dic, %s %d px %s", points.size(), style.pszFamily,
+                      style.nPixelSize, style.bSmoothed ? "smoothed (grey)" : "two colours");
+        return sz;
     }
 };
 
-const Page& ThePage() {
-    static Page page;
+const Page& TwoColourPage() {
+    // One of the faces base.mem was taught from.
+    static const Page page({"DejaVu Sans Mono", 13, false});
     return page;
 }
 
-// The page in a window of its own on a private Xvfb, covering the screen's
+// A page in a window of its own on a private Xvfb, covering the screen's
 // top-left corner; ready when the screen shows it to the last pixel.
 struct ScreenPage {
     CVirtualDisplay xvfb{{1024, 1000, false}};
     Display* pDisplay = nullptr;
     std::unique_ptr<CX11Display> screen;
     std::string strError;
-    ScreenPage() {
-        const Page& page = ThePage();
+    explicit ScreenPage(const Page& page) {
         if (!page.strError.empty()) {
             strError = page.strError;
             return;
@@ -269,17 +308,15 @@ struct ScreenPage {
     }
 };
 
-ScreenPage& TheScreenPage() {
-    static ScreenPage page;
-    return page;
-}
+// A reader as HovLex makes it, and what the label calls it.
+struct Engine {
+    const char* pszName;
+    std::unique_ptr<IWordReader> (*pfnMake)();
+};
 
-std::string Describe(const Page& page, long nRight, long nRead) {
-    char sz[256];
-    std::snprintf(sz, sizeof sz, "%zu words of en.dic, %s %d px two colours; %ld of %ld read right", page.points.size(),
-                  kFamily, kPixelSize, nRight, nRead);
-    return sz;
-}
+std::unique_ptr<IWordReader> MakeMemoryReader() { return std::make_unique<CScreenReader>(kBaseMem); }
+
+const Engine kMemory = {"symbols memory engine, shipped base.mem", &MakeMemoryReader};
 
 void Percentiles(benchmark::State& state, std::vector<double> micros) {
     if (micros.empty()) return;
@@ -288,66 +325,8 @@ void Percentiles(benchmark::State& state, std::vector<double> micros) {
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-// What one reader with base.mem adds to the resident memory, after reading
-// every word of the page; first of the real ones, so that no reader before it
-// left memory to be used again.
-void BM_ResidentGrowthBaseMem(benchmark::State& state) {
-    const Page& page = ThePage();
-    if (!page.strError.empty()) {
-        state.SkipWithError(page.strError.c_str());
-        return;
-    }
-    CImageScreenDC dc;
-    dc.SetImage(page.image);
-    long nGrowth = 0;
-    for (auto _ : state) {
-        const long nBefore = ResidentKiB();
-        CScreenReader reader(kBaseMem);
-        for (const Point& p : page.points) benchmark::DoNotOptimize(reader.ReadWordAt(dc, p.x, p.y));
-        nGrowth = ResidentKiB() - nBefore;
-    }
-    state.counters["rss_growth_MiB"] = static_cast<double>(nGrowth) / 1024.0;
-    state.SetLabel("real: resident memory a reader with the shipped base.mem adds, after reading the page once");
-}
-BENCHMARK(BM_ResidentGrowthBaseMem)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Each read takes its strip from the X server (one XGetImage), as HovLex
-// reads the screen.
-void BM_ReadBaseMemX11Capture(benchmark::State& state) {
-    ScreenPage& sp = TheScreenPage();
-    if (!sp.strError.empty()) {
-        state.SkipWithError(sp.strError.c_str());
-        return;
-    }
-    const Page& page = ThePage();
-    CScreenReader reader(kBaseMem);
-    std::unique_ptr<IScreenDC> dc = sp.screen->GetDC();
-    std::vector<double> micros;
-    long nRight = 0, nRead = 0;
-    size_t i = 0;
-    for (auto _ : state) {
-        const Point& p = page.points[i++ % page.points.size()];
-        const auto t0 = Clock::now();
-        std::string strWord = reader.ReadWordAt(*dc, p.x, p.y);
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        nRight += strWord == p.strTruth;
-        ++nRead;
-    }
-    Percentiles(state, micros);
-    state.SetLabel("real: shipped base.mem, X11 capture on Xvfb included; " + Describe(page, nRight, nRead));
-}
-BENCHMARK(BM_ReadBaseMemX11Capture);
-
-// The same pixels from memory: the read alone, capture excluded.
-void BM_ReadBaseMemInProcess(benchmark::State& state) {
-    const Page& page = ThePage();
-    if (!page.strError.empty()) {
-        state.SkipWithError(page.strError.c_str());
-        return;
-    }
-    CImageScreenDC dc;
-    dc.SetImage(page.image);
-    CScreenReader reader(kBaseMem);
+// Reads every point of the page in turn, each read timed alone.
+void ReadPage(benchmark::State& state, IWordReader& reader, IScreenDC& dc, const Page& page, const std::string& strWhat) {
     std::vector<double> micros;
     long nRight = 0, nRead = 0;
     size_t i = 0;
@@ -360,31 +339,75 @@ void BM_ReadBaseMemInProcess(benchmark::State& state) {
         ++nRead;
     }
     Percentiles(state, micros);
-    state.SetLabel("real: shipped base.mem, in-process, capture excluded; " + Describe(page, nRight, nRead));
+    state.SetLabel(strWhat + "; " + page.Describe() + "; " + std::to_string(nRight) + " of " + std::to_string(nRead) +
+                   " read right");
 }
-BENCHMARK(BM_ReadBaseMemInProcess);
 
-// A new reader: loading base.mem and its first read.
-void BM_FirstReadBaseMem(benchmark::State& state) {
-    const Page& page = ThePage();
-    if (!page.strError.empty()) {
-        state.SkipWithError(page.strError.c_str());
-        return;
+// What a new reader adds to the resident memory, after reading every word
+// of the page; run before the other real ones, so that no reader before it
+// left memory to be used again.
+void ResidentGrowth(benchmark::State& state, const Engine& engine, const Page& page) {
+    if (!page.strError.empty()) return state.SkipWithError(page.strError.c_str());
+    CImageScreenDC dc;
+    dc.SetImage(page.image);
+    long nGrowth = 0;
+    for (auto _ : state) {
+        const long nBefore = ResidentKiB();
+        std::unique_ptr<IWordReader> reader = engine.pfnMake();
+        for (const Point& p : page.points) benchmark::DoNotOptimize(reader->ReadWordAt(dc, p.x, p.y));
+        nGrowth = ResidentKiB() - nBefore;
     }
+    state.counters["rss_growth_MiB"] = static_cast<double>(nGrowth) / 1024.0;
+    state.SetLabel(std::string("real: resident memory a new reader adds (") + engine.pszName +
+                   "), after reading the page once; " + page.Describe());
+}
+
+// Each read takes its strip from the X server (one XGetImage), as HovLex
+// reads the screen.
+void ReadX11(benchmark::State& state, const Engine& engine, const Page& page) {
+    static std::map<const Page*, std::unique_ptr<ScreenPage>> screens;
+    std::unique_ptr<ScreenPage>& sp = screens[&page];
+    if (!sp) sp = std::make_unique<ScreenPage>(page);
+    if (!sp->strError.empty()) return state.SkipWithError(sp->strError.c_str());
+    std::unique_ptr<IWordReader> reader = engine.pfnMake();
+    std::unique_ptr<IScreenDC> dc = sp->screen->GetDC();
+    ReadPage(state, *reader, *dc, page, std::string("real: ") + engine.pszName + ", X11 capture on Xvfb included");
+}
+
+// The same pixels from memory: the read alone, capture excluded.
+void ReadInProcess(benchmark::State& state, const Engine& engine, const Page& page) {
+    if (!page.strError.empty()) return state.SkipWithError(page.strError.c_str());
+    CImageScreenDC dc;
+    dc.SetImage(page.image);
+    std::unique_ptr<IWordReader> reader = engine.pfnMake();
+    ReadPage(state, *reader, dc, page, std::string("real: ") + engine.pszName + ", in-process, capture excluded");
+}
+
+// A new reader: everything it loads, and its first read.
+void FirstRead(benchmark::State& state, const Engine& engine, const Page& page) {
+    if (!page.strError.empty()) return state.SkipWithError(page.strError.c_str());
     CImageScreenDC dc;
     dc.SetImage(page.image);
     for (auto _ : state) {
-        auto reader = std::make_unique<CScreenReader>(kBaseMem);
+        std::unique_ptr<IWordReader> reader = engine.pfnMake();
         std::string strWord = reader->ReadWordAt(dc, page.points[0].x, page.points[0].y);
         benchmark::DoNotOptimize(strWord);
         state.PauseTiming();
         reader.reset();
         state.ResumeTiming();
     }
-    state.SetLabel("real: a new reader loading the shipped base.mem, and its first read (in-process)");
+    state.SetLabel(std::string("real: a new reader (") + engine.pszName + ") and its first read, in-process; " +
+                   page.Describe());
 }
-BENCHMARK(BM_FirstReadBaseMem)->Unit(benchmark::kMillisecond);
 
+void BM_ResidentGrowthMemory(benchmark::State& state) { ResidentGrowth(state, kMemory, TwoColourPage()); }
+BENCHMARK(BM_ResidentGrowthMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_ReadMemoryX11Capture(benchmark::State& state) { ReadX11(state, kMemory, TwoColourPage()); }
+BENCHMARK(BM_ReadMemoryX11Capture);
+void BM_ReadMemoryInProcess(benchmark::State& state) { ReadInProcess(state, kMemory, TwoColourPage()); }
+BENCHMARK(BM_ReadMemoryInProcess);
+void BM_FirstReadMemory(benchmark::State& state) { FirstRead(state, kMemory, TwoColourPage()); }
+BENCHMARK(BM_FirstReadMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
