@@ -156,11 +156,19 @@ xterm)
       done
       echo 'exec sleep 60'
     } >"$script"
-    xterm -title "$name" -geometry "${cols}x$(( ${#texts[@]} + 2 ))+0+0" -b 0 +sb -bw 0 -fa "$pattern" \
-      -fg "$j_fore" -bg "$j_back" -xrm 'xterm*renderFont: true' -xrm 'xterm*cursorBlink: false' \
-      -e sh "$script" >/dev/null 2>&1 &
-    local xpid=$! wid="" geometry
-    if wid=$(capture_window "$name" "$png"); then
+    # A second try when the window was not captured (a loaded machine).
+    local xpid="" wid="" geometry attempt
+    for attempt in 1 2; do
+      xterm -title "$name-$attempt" -geometry "${cols}x$(( ${#texts[@]} + 2 ))+0+0" -b 0 +sb -bw 0 -fa "$pattern" \
+        -fg "$j_fore" -bg "$j_back" -xrm 'xterm*renderFont: true' -xrm 'xterm*cursorBlink: false' \
+        -e sh "$script" >/dev/null 2>&1 &
+      xpid=$!
+      wid=$(capture_window "$name-$attempt" "$png") && break
+      wid=""
+      kill "$xpid" 2>/dev/null || true
+      wait "$xpid" 2>/dev/null || true
+    done
+    if [ -n "$wid" ]; then
       geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w" "h}')
       local width=${geometry% *} height=${geometry#* }
       local rows=$(( ${#texts[@]} + 2 )) cw ch
@@ -209,12 +217,18 @@ xcore)
     n=$((n + 1))
     name="hoverlex-xcore-$n"
     png="$out/$id.png"
-    LC_ALL=C.UTF-8 xmessage -name "$name" -title "$name" -geometry +0+0 -buttons "" -fg "$fore" -bg "$back" \
-      -xrm "*international: true" -xrm "*fontSet: $file" -xrm "*borderWidth: 0" -xrm "*Text*bottomMargin: 24" \
-      -xrm "*Text*topMargin: 24" -xrm "*Text*leftMargin: 24" -xrm "*Text*rightMargin: 24" \
-      -xrm "*Text*displayCaret: false" "$words" >/dev/null 2>&1 &
-    xpid=$!
-    if capture_window "$name" "$png" >/dev/null; then
+    captured=no
+    for attempt in 1 2; do
+      LC_ALL=C.UTF-8 xmessage -name "$name-$attempt" -title "$name-$attempt" -geometry +0+0 -buttons "" \
+        -fg "$fore" -bg "$back" -xrm "*international: true" -xrm "*fontSet: $file" -xrm "*borderWidth: 0" \
+        -xrm "*Text*bottomMargin: 24" -xrm "*Text*topMargin: 24" -xrm "*Text*leftMargin: 24" \
+        -xrm "*Text*rightMargin: 24" -xrm "*Text*displayCaret: false" "$words" >/dev/null 2>&1 &
+      xpid=$!
+      capture_window "$name-$attempt" "$png" >/dev/null && { captured=yes; break; }
+      kill "$xpid" 2>/dev/null || true
+      wait "$xpid" 2>/dev/null || true
+    done
+    if [ "$captured" = yes ]; then
       # The text widget keeps a scroll bar at its left edge: not text.
       convert "$png" -gravity west -chop 20x0 "$png"
       printf '%s\t%s\t\t\t\n' "$id" "$png"
