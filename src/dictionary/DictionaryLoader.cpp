@@ -108,10 +108,24 @@ std::string MissingDictionaryText(std::string_view strFileName) {
 }
 
 PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords) {
+    // The pairs are sorted first and go into the map in its order, each at
+    // its end: a few hundred thousand keys load in a fraction of the time
+    // that inserting them one by one at their place takes. A stable sort
+    // keeps the first line of equal keys first, and that one wins.
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
     size_t nSource = 0, nTarget = 0;
     std::string_view key, value;
     while (NextLine(source, nSource, key) && NextLine(target, nTarget, value)) {
-        if (!key.empty() && !value.empty()) mapWords.emplace(key, value);
+        if (!key.empty() && !value.empty()) pairs.emplace_back(key, value);
+    }
+    // string_view orders bytes as unsigned values, as the map's keys do.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [k, v] : pairs) {
+        if (!mapWords.empty() && !(std::string_view(mapWords.rbegin()->first) < k)) {
+            mapWords.emplace(k, v);  // an equal key (the first one stays), or a map that was not empty
+            continue;
+        }
+        mapWords.emplace_hint(mapWords.end(), k, v);
     }
     return {CountLines(source, 0), CountLines(target, 0)};
 }

@@ -1222,7 +1222,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
         addRow({strEnglish, FirstItem(src.deRu, g), g, FirstItem(src.deFr, g)}, kGerman);
     };
     for (const auto& [g, e] : src.deEn.germanHeads) germanRow(g, e);
-    for (const auto* pHeads : {&src.deEnFreeHeads, &src.deRuHeads, &src.deFrHeads})
+    for (const auto* pHeads : {&src.deRuHeads, &src.deFrHeads})
         for (const std::string& g : *pHeads) germanRow(g, std::string());
 
     // French headwords.
@@ -1235,29 +1235,51 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
     // Russian words: those of the senses of the English-Russian dictionaries,
     // with the English headword they translate; then those of the German- and
     // French-Russian ones.
+    // Only the first two senses: the later ones of the English-Russian
+    // dictionary are idioms and uses ("all" -> кончиться, "way" -> попутно),
+    // no translation of the headword that a reader would want.
     for (const std::string& h : src.enRuHeads) {
         auto it = src.enRu.find(LowerKey(h));
         if (it == src.enRu.end() || !IsPivotWord(h, false)) continue;
-        for (const auto& sense : it->second)
-            for (const std::string& r : sense)
+        for (size_t nSense = 0; nSense < it->second.size() && nSense < 2; ++nSense)
+            for (const std::string& r : it->second[nSense])
                 if (r.find(' ') == std::string::npos) addRow({h, r, "", ""}, kRussian);
     }
     std::vector<std::string> storage;
     for (const std::string& h : src.enRuFreeHeads)
         for (const std::string& r : *AllItems(src.enRuFree, h, storage)) addRow({h, r, "", ""}, kRussian);
+    // A Russian word of the German- or French-Russian dictionary reaches
+    // English in two steps, which often land in another sense ("Bach" gave
+    // Бах -> brook): its row is made only where the English-Russian
+    // dictionary confirms the English word, or gives one of its own.
+    std::unordered_map<std::string, std::vector<std::string>> englishOfRussian;
+    for (const std::string& h : src.enRuHeads)
+        if (auto it = src.enRu.find(LowerKey(h)); it != src.enRu.end() && IsPivotWord(h, false))
+            for (size_t nSense = 0; nSense < it->second.size() && nSense < 2; ++nSense)
+                for (const std::string& r : it->second[nSense]) englishOfRussian[LowerKey(r)].push_back(LowerKey(h));
+    auto confirmedEnglish = [&](const std::string& r, const std::string& strEnglish) -> std::string {
+        auto it = englishOfRussian.find(LowerKey(r));
+        if (it == englishOfRussian.end()) return std::string();
+        for (const std::string& e : it->second)
+            if (e == LowerKey(strEnglish)) return strEnglish;
+        return it->second.front();
+    };
     for (const std::string& g : src.deRuHeads)
         if (auto it = src.deRu.find(LowerKey(g)); it != src.deRu.end())
             for (const auto& sense : it->second)
                 for (const std::string& r : sense) {
                     auto itEnglish = germanToEnglish.find(LowerKey(g));
-                    addRow({itEnglish != germanToEnglish.end() ? itEnglish->second : FirstItem(src.deEnFree, g), r, g,
-                            FirstItem(src.deFr, g)},
-                           kRussian);
+                    std::string strEnglish = confirmedEnglish(
+                        r, itEnglish != germanToEnglish.end() ? itEnglish->second : FirstItem(src.deEnFree, g));
+                    if (!strEnglish.empty()) addRow({strEnglish, r, g, FirstItem(src.deFr, g)}, kRussian);
                 }
     for (const std::string& f : src.frRuHeads)
         if (auto it = src.frRu.find(LowerKey(f)); it != src.frRu.end())
             for (const auto& sense : it->second)
-                for (const std::string& r : sense) addRow({FirstItem(src.frEn, f), r, FirstItem(src.frDe, f), f}, kRussian);
+                for (const std::string& r : sense) {
+                    std::string strEnglish = confirmedEnglish(r, FirstItem(src.frEn, f));
+                    if (!strEnglish.empty()) addRow({strEnglish, r, FirstItem(src.frDe, f), f}, kRussian);
+                }
 }
 
 // How many distinct headwords of each source are keys of their language's

@@ -1,0 +1,191 @@
+// The translator of the full dictionaries that the build makes, with the
+// morphology over the system's Hunspell dictionaries and WordNet's lists:
+// loading a pair, loading the morphology of its source language, a word
+// that only the morphology finds (median and 90th percentile of single
+// calls), and the resident memory a pair adds (measured in a child process
+// of its own, so that nothing else in the process counts). Everything is
+// real: the built dictionaries, the installed spelling dictionaries.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dictionary/DictionaryLoader.h"
+#include "dictionary/Morphology.h"
+#include "dictionary/Translator.h"
+#include "dictionary/Transliteration.h"
+#include "fakes/FakeUi.h"
+#include "platform/hunspell/HunspellStems.h"
+
+#include "BenchData.h"
+
+namespace {
+
+struct Pair {
+    const char* pszFrom;
+    const char* pszTo;
+};
+constexpr Pair kPairs[] = {{"EN", "RU"}, {"RU", "EN"}, {"GR", "EN"}, {"FR", "EN"}, {"GR", "RU"}, {"FR", "RU"}};
+
+// Inflected forms that the dictionaries do not hold as they stand, so that
+// each call goes through the lookups, the repairs and the morphology.
+std::vector<std::string> MissesOf(const std::string& strLanguage) {
+    std::vector<const char*> utf8;
+    if (strLanguage == "EN")
+        utf8 = {"walked", "stopped", "cities", "knives", "swimming", "happier", "went", "mice", "taken", "studying"};
+    else if (strLanguage == "RU")
+        utf8 = {"столами", "книгу", "городе", "читала", "говорили", "пишет", "людей", "окон", "времени", "работающий"};
+    else if (strLanguage == "GR")
+        utf8 = {"Häuser", "Büchern", "machte", "gespielt", "gegangen", "größer", "Zeilen", "Dateien", "schneller", "ging"};
+    else
+        utf8 = {"chevaux", "maisons", "aimait", "finissons", "entrées", "était", "choisissent", "vendu", "yeux", "grande"};
+    std::vector<std::string> words;
+    for (const char* psz : utf8) words.push_back(Utf8ToCp1251Transliterated(psz));
+    return words;
+}
+
+void BM_LoadPair(benchmark::State& state) {
+    if (!HaveBuiltDictionaries(state)) return;
+    const Pair& pair = kPairs[state.range(0)];
+    state.SetLabel(std::string(pair.pszFrom) + "->" + pair.pszTo);
+    CFakeMessageBox messageBox;
+    CFakeProcessControl process;
+    size_t nPairs = 0;
+    for (auto _ : state) {
+        WordMap map;
+        LoadDictionaries(map, pair.pszFrom, pair.pszTo, LoadPolicy::WarnAndGoOn, messageBox, process, kBenchDataDir);
+        nPairs = map.size();
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["pairs"] = static_cast<double>(nPairs);
+}
+BENCHMARK(BM_LoadPair)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMorphology(benchmark::State& state) {
+    static const char* const kLanguages[] = {"EN", "RU", "GR", "FR"};
+    const char* pszLanguage = kLanguages[state.range(0)];
+    state.SetLabel(pszLanguage);
+    CHunspellStemsProvider provider;
+    for (auto _ : state) {
+        CMorphology morphology(pszLanguage, &provider);
+        if (!morphology.HasStems()) {
+            state.SkipWithError("the Hunspell dictionary of the language is not installed");
+            return;
+        }
+        benchmark::DoNotOptimize(morphology);
+    }
+}
+BENCHMARK(BM_LoadMorphology)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_MissThroughMorphology(benchmark::State& state) {
+    if (!HaveBuiltDictionaries(state)) return;
+    const Pair& pair = kPairs[state.range(0)];
+    state.SetLabel(std::string(pair.pszFrom) + "->" + pair.pszTo);
+    CFakeMessageBox messageBox;
+    CFakeProcessControl process;
+    CHunspellStemsProvider provider;
+    CTranslator translator(pair.pszFrom, pair.pszTo, messageBox, process, kBenchDataDir, &provider);
+    const std::vector<std::string> words = MissesOf(pair.pszFrom);
+    std::string strResult;
+    translator.Translate(words[0], strResult);  // loads the morphology
+    std::vector<double> micros;
+    size_t nFound = 0;
+    for (auto _ : state) {
+        for (const std::string& strWord : words) {
+            auto t0 = std::chrono::steady_clock::now();
+            translator.Translate(strWord, strResult);
+            auto t1 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(strResult);
+            micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            nFound += strResult.empty() ? 0 : 1;
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p90_us"] = micros[micros.size() * 9 / 10];
+    state.counters["found"] = static_cast<double>(nFound) / static_cast<double>(micros.size());
+    state.SetItemsProcessed(static_cast<int64_t>(micros.size()));
+}
+BENCHMARK(BM_MissThroughMorphology)->DenseRange(0, 5);
+
+size_t ResidentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string strLine;
+    while (std::getline(in, strLine))
+        if (strLine.rfind("VmRSS:", 0) == 0) return std::stoul(strLine.substr(6));
+    return 0;
+}
+
+// The memory a pair adds to a fresh process: its dictionary, and with the
+// morphology loaded by the first word that needs it. The benchmark starts
+// itself again for each pair (HOVERLEX_MEMORY_PAIR), so that no memory freed
+// by an earlier benchmark is counted as reused.
+constexpr const char* kMemoryPairVariable = "HOVERLEX_MEMORY_PAIR";
+
+int MeasureMemoryOfPair(int nPair, int fd) {
+    const Pair& pair = kPairs[nPair];
+    CFakeMessageBox messageBox;
+    CFakeProcessControl process;
+    CHunspellStemsProvider provider;
+    size_t nBefore = ResidentKiB();
+    CTranslator translator(pair.pszFrom, pair.pszTo, messageBox, process, kBenchDataDir, &provider);
+    size_t nDictionary = ResidentKiB();
+    std::string strResult;
+    translator.Translate(MissesOf(pair.pszFrom)[0], strResult);
+    size_t nAfter = ResidentKiB();
+    double values[2] = {(nDictionary - nBefore) / 1024.0, (nAfter - nBefore) / 1024.0};
+    return write(fd, values, sizeof values) == sizeof values ? 0 : 1;
+}
+
+void BM_ResidentMemory(benchmark::State& state) {
+    if (!HaveBuiltDictionaries(state)) return;
+    const int nPair = static_cast<int>(state.range(0));
+    const Pair& pair = kPairs[nPair];
+    state.SetLabel(std::string(pair.pszFrom) + "->" + pair.pszTo + ", in a fresh process");
+    double values[2] = {0, 0};
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe failed");
+            return;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string strValue = std::to_string(nPair) + " " + std::to_string(fds[1]);
+            setenv(kMemoryPairVariable, strValue.c_str(), 1);
+            execl("/proc/self/exe", "MorphologyBench", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (read(fds[0], values, sizeof values) != sizeof values) state.SkipWithError("the child measured nothing");
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+    }
+    state.counters["dictionary_MiB"] = values[0];
+    state.counters["with_morphology_MiB"] = values[1];
+}
+BENCHMARK(BM_ResidentMemory)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const char* pszPair = std::getenv(kMemoryPairVariable)) {
+        int nPair = 0, fd = -1;
+        if (std::sscanf(pszPair, "%d %d", &nPair, &fd) != 2 || nPair < 0 || nPair > 5) return 2;
+        return MeasureMemoryOfPair(nPair, fd);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
