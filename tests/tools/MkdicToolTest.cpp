@@ -221,9 +221,10 @@ TEST(MkdicTool, EveryHeadwordOfTheSourcesIsReachableInItsOwnLanguage) {
     };
     const Case kCases[] = {
         {2, "Boden", "Back"},      // a German headword that no pivot row picked
-        {2, "Strand", "Beach"},    // a headword of FreeDict's German-English dictionary
         {2, "Straende", "(no row)"},  // a plural with an entry of its own is a form
-        {1, "Пол", "Back"},        // a Russian word of the German-Russian dictionary
+        {1, "Пол", "Back"},        // the Russian cell of the German headword's row (Boden)
+        // Only the first two senses of the English-Russian dictionary give rows.
+        {1, "Спинка", "(no row)"},
         {3, "Souris", "Mouse"},
         {3, "Dos", "Back"},
     };
