@@ -744,11 +744,24 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
     // English translation this is, voted on by their Russian and German
     // translations; the German pick's French translations where the
     // English-French data have none.
+    // A French word reached only through the German pick is two steps from
+    // the English word and often in another sense (neckline -> Ausschnitt ->
+    // extrait); it is taken only where the French-English dictionary leads
+    // it back to the English word, or, lacking the French word, where it
+    // agrees with the Russian.
+    const bool bFrenchDirect = !french.Empty();
     if (!strGerman.empty()) {
         size_t nRank = 0;
-        for (const std::string& item : *AllItems(src.deFr, strGerman, storage))
-            french.Add(item, nRank++ == 0 ? (french.Empty() ? w.dFrenchFromGermanAlone : w.dFrenchFromGermanFirst)
-                                          : w.dFrenchFromGermanLater);
+        for (const std::string& item : *AllItems(src.deFr, strGerman, storage)) {
+            double dScore = nRank++ == 0 ? (bFrenchDirect ? w.dFrenchFromGermanFirst : w.dFrenchFromGermanAlone)
+                                         : w.dFrenchFromGermanLater;
+            if (!bFrenchDirect) {
+                bool bKnown = src.frEn.count(LowerKey(item)) > 0;
+                bool bBack = SensesContain(src.frEn, item, strEnglish, false);
+                if (!(bBack || (!bKnown && agreesWithRussian(src.frRu, item, false)))) continue;
+            }
+            french.Add(item, dScore);
+        }
     }
     french.Bonus([&](const std::string& f) {
         double dBonus = CommonnessBonus(src.frenchCounts, f);
@@ -1072,9 +1085,10 @@ std::string FirstItem(const Lexicon& lexicon, const std::string& strHead) {
     return it->second.front().front();
 }
 
-// The picks of every pivot row that is not an override; a cell the choice
-// leaves empty takes the first translation of a dictionary of that pair
-// where one has the word.
+// The picks of every pivot row that is not an override; a German cell the
+// choice leaves empty takes the first translation of FreeDict's
+// English-German dictionary where it has the word (a French cell is not
+// filled from the German pick: two steps land in another sense too often).
 void ChoosePivotRows(const Sources& src, std::vector<Row>& rows,
                      const std::unordered_map<std::string, const MkdicOverride*>& overrides, Statistics& stats) {
     for (Row& row : rows) {
@@ -1090,9 +1104,6 @@ void ChoosePivotRows(const Sources& src, std::vector<Row>& rows,
         std::array<std::string, 3> picks;
         ChooseRow(src, row.strEnglish, picks);
         if (picks[1].empty() && (picks[1] = FirstItem(src.enDe, row.strEnglish), !picks[1].empty())) ++stats.nFilled;
-        if (picks[2].empty() && !picks[1].empty() &&
-            (picks[2] = FirstItem(src.deFr, picks[1]), !picks[2].empty()))
-            ++stats.nFilled;
         for (size_t i = 0; i < 3; ++i) row.values[i + 1] = picks[i].empty() ? std::string() : ToEntry(picks[i]);
         // How often the cross dictionaries confirm that the three picks
         // share one sense: Russian-German, Russian-French, German-French.
