@@ -9,7 +9,8 @@ BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
   dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus
   dictzip zlib1g-dev libssl-dev sox libsox-fmt-base
   libhunspell-dev hunspell-en-us hunspell-ru hunspell-de-de hunspell-fr-classical wordnet-base
-  dict-freedict-eng-rus dict-freedict-deu-eng dict-freedict-eng-deu"
+  dict-freedict-eng-rus dict-freedict-deu-eng dict-freedict-eng-deu
+  libfreetype-dev libfontconfig-dev"
 # The translation-coverage suite's texts (bench/coverage): manual pages, guides,
 # fortune cookies and the tools that read them.
 COVERAGE_PACKAGES="python3 man-db groff-base gettext manpages manpages-de manpages-fr manpages-ru

@@ -1,9 +1,41 @@
 #include "app/HovLexFactory.h"
 
 #include "dictionary/Translator.h"
+#include "reader/FontFirstReader.h"
 #include "reader/ScreenReader.h"
 
+namespace {
+
+// A translator that stops judging readings when it goes.
+class CJudgingTranslator : public CTranslator {
+public:
+    CJudgingTranslator(CHovLexFactory::CJudge& judge, const std::string& strFrom, const std::string& strTo,
+                       IMessageBox& messageBox, IProcessControl& process, IWordStemsProvider* pStems)
+        : CTranslator(strFrom, strTo, messageBox, process, std::string(), pStems), m_judge(judge) {
+        m_judge.m_pTranslator = this;
+    }
+    ~CJudgingTranslator() override {
+        if (m_judge.m_pTranslator == this) m_judge.m_pTranslator = nullptr;
+    }
+
+private:
+    CHovLexFactory::CJudge& m_judge;
+};
+
+}  // namespace
+
+bool CHovLexFactory::CJudge::Knows(const std::string& strWord) const {
+    return m_pTranslator && m_pTranslator->Knows(strWord);
+}
+
 std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& strMemFile) {
+    if (m_pRasteriser) {
+        auto pReader = std::make_unique<CFontFirstReader>(*m_pRasteriser, strMemFile);
+        pReader->Memory().SetSymbolAsker(&m_asker);
+        pReader->Memory().SetMessageBox(&m_messageBox);
+        pReader->SetJudge(&m_judge);
+        return pReader;
+    }
     auto pReader = std::make_unique<CScreenReader>(strMemFile);
     pReader->SetSymbolAsker(&m_asker);
     pReader->SetMessageBox(&m_messageBox);
@@ -12,5 +44,5 @@ std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& str
 
 std::unique_ptr<IWordTranslator> CHovLexFactory::CreateTranslator(const std::string& strLangIn,
                                                                   const std::string& strLangOut) {
-    return std::make_unique<CTranslator>(strLangIn, strLangOut, m_messageBox, m_process, std::string(), m_pStems);
+    return std::make_unique<CJudgingTranslator>(m_judge, strLangIn, strLangOut, m_messageBox, m_process, m_pStems);
 }

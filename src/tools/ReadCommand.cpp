@@ -6,6 +6,8 @@
 // questions from TEXT, then writes the memory: a way to teach a memory from
 // screenshots. With --batch FILE it reads many points with one reader, for
 // measurements: each image is loaded once, and each read is timed alone.
+// --engine chooses the reading path: "font" (the default, as HovLex reads)
+// matches the installed fonts' glyphs, "memory" is the symbols memory alone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +33,8 @@
 #include "platform/FileOps.h"
 #include "dictionary/Languages.h"
 #include "dictionary/LookAlikes.h"
+#include "platform/freetype/FreeTypeRasteriser.h"
+#include "reader/FontReader.h"
 #include "reader/ScreenReader.h"
 #include "tools/Command.h"
 #include "tools/ImageScreenDC.h"
@@ -38,18 +42,25 @@
 namespace {
 
 constexpr const char* kUsage =
-    "read [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y | read [--mem FILE] [--lang XX] --batch FILE";
+    "read [--engine font|memory] [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y | "
+    "read [--engine font|memory] [--mem FILE] [--lang XX] --batch FILE";
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
                  "usage: hoverlex %s\n"
                  "  IMAGE      a PNG or PPM screenshot\n"
                  "  X Y        the pixel of the image under the pointer\n"
-                 "  --mem FILE the symbols memory (default: base.mem in the current directory)\n"
+                 "  --engine E font (the default, as HovLex reads): the word's glyphs matched\n"
+                 "             against the installed fonts, the memory reading only the glyphs no\n"
+                 "             font explains; memory: the symbols memory alone (--learn always)\n"
+                 "  --mem FILE the symbols memory (default: base.mem in the current directory;\n"
+                 "             the font engine reads without it when the default is missing)\n"
                  "  --lang XX  print the word as the translator looks it up for source language XX\n"
                  "             (EN, RU, GR, FR): letters that look alike in the Latin and Cyrillic\n"
                  "             scripts are taken in that language's script\n"
-                 "  --explain  show the word region and every symbol image with its keys and votes\n"
+                 "  --explain  show the word region and every symbol image with its keys and votes;\n"
+                 "             with the font engine the line's metrics, the font found and each\n"
+                 "             glyph's best matches with their costs\n"
                  "  --learn TEXT  read in training mode: a symbol image that is not known for\n"
                  "             certain is learned as the character of TEXT at its place (the\n"
                  "             n-th image as the n-th character), then the memory is written;\n"
@@ -190,6 +201,79 @@ public:
     bool m_bRegionShown = false;
 };
 
+// The font path of the tool, over the installed fonts, with the memory for
+// the glyphs no font explains when one is given.
+class CFontEngine {
+public:
+    explicit CFontEngine(CScreenReader* pMemory) : m_reader(m_rasteriser) {
+        m_reader.SetMemory(pMemory);
+    }
+    std::string Read(IScreenDC& dc, int x, int y) { return m_reader.ReadWordAt(dc, x, y); }
+    void Explain() { m_reader.SetExplain(true); }
+    void PrintExplanation() const;
+
+private:
+    CFreeTypeRasteriser m_rasteriser;
+    CFontReader m_reader;
+};
+
+const char* SmoothingName(EGlyphSmoothing s) {
+    switch (s) {
+        case EGlyphSmoothing::Mono:
+            return "none";
+        case EGlyphSmoothing::Grey:
+            return "grey-scale";
+        case EGlyphSmoothing::SubpixelRgb:
+            return "sub-pixel RGB";
+        case EGlyphSmoothing::SubpixelBgr:
+            return "sub-pixel BGR";
+    }
+    return "?";
+}
+
+const char* HintingName(EGlyphHinting h) {
+    return h == EGlyphHinting::None ? "none" : h == EGlyphHinting::Slight ? "slight" : "full";
+}
+
+void CFontEngine::PrintExplanation() const {
+    const FontReadExplain& e = m_reader.Explain();
+    if (!e.bInk) {
+        std::printf("ink: none (one colour around the point)\n");
+        return;
+    }
+    std::printf("ink: background #%06X, ink #%06X, smoothing %s\n", e.clrBack, e.clrInk,
+                SmoothingName(e.smoothing));
+    if (!e.bLine) {
+        std::printf("line: none at the point\n");
+        return;
+    }
+    const LineMetrics& l = e.line;
+    std::printf("line: image y %lld-%lld, baseline y %lld, x-height %d, cap height %d; word x %lld-%lld, word gap %d\n",
+                static_cast<long long>(e.nStripTop) + l.nTop, static_cast<long long>(e.nStripTop) + l.nBottom,
+                static_cast<long long>(e.nStripTop) + l.nBaseline, l.nXHeight, l.nCapHeight,
+                static_cast<long long>(e.nStripLeft) + l.nLeft, static_cast<long long>(e.nStripLeft) + l.nRight,
+                l.nWordGap);
+    if (!e.bFont) {
+        std::printf("font: none explains the word (%d tried)\n", e.nTried);
+        return;
+    }
+    std::printf("font: %s %s, %.2f px, smoothing %s, hinting %s; difference %.3f (%d tried)\n",
+                e.font.face.strFamily.c_str(), e.font.face.strStyle.c_str(), e.font.dPixelSize,
+                SmoothingName(e.font.rendering.smoothing), HintingName(e.font.rendering.hinting), e.dQuality,
+                e.nTried);
+    int n = 0;
+    for (const FontReadExplain::Glyph& g : e.glyphs) {
+        std::string strBest;
+        for (const auto& [strText, nCost] : g.best)
+            strBest += (strBest.empty() ? "" : ", ") + Quoted(strText) + " " + std::to_string(nCost);
+        std::printf("glyph %d: x %lld-%lld -> %s%s%s%s\n", ++n, static_cast<long long>(e.nStripLeft) + g.nLeft,
+                    static_cast<long long>(e.nStripLeft) + g.nRight, Quoted(g.strText).c_str(),
+                    g.bFromMemory ? " (taught memory)" : "", strBest.empty() ? "" : "  best: ", strBest.c_str());
+    }
+    for (const auto& [strText, dQuality] : e.readings)
+        std::printf("reading: %s difference %.3f\n", Quoted(strText).c_str(), dQuality);
+}
+
 // The exit status of a read that gave strWord: nothing could be read when no
 // region was found ("?"), the region held no symbol, or no symbol of it was
 // recognised (every one "?").
@@ -199,11 +283,17 @@ int ReadStatus(const std::string& strWord) {
 
 // One read of the point as HovLex reads it: the word, in code page 1251,
 // taken in the script of strLang when one is given.
-std::string ReadPoint(CExplainingReader& reader, IScreenDC& dc, int x, int y, const std::string& strLang,
-                      bool* pFound = nullptr) {
-    const int nFound = reader.ScanAt(dc, x, y);
-    if (pFound) *pFound = nFound == 1;
-    std::string strWord = nFound == 1 ? reader.GetResult() : std::string("?");
+std::string ReadPoint(CExplainingReader* pReader, CFontEngine* pFont, IScreenDC& dc, int x, int y,
+                      const std::string& strLang, bool* pFound = nullptr) {
+    std::string strWord;
+    if (pFont) {
+        strWord = pFont->Read(dc, x, y);
+        if (pFound) *pFound = !strWord.empty() && strWord != "?";
+    } else {
+        const int nFound = pReader->ScanAt(dc, x, y);
+        if (pFound) *pFound = nFound == 1;
+        strWord = nFound == 1 ? pReader->GetResult() : std::string("?");
+    }
     if (!strLang.empty()) strWord = ResolveLookAlikes(strWord, strLang);
     return strWord;
 }
@@ -224,7 +314,8 @@ std::vector<std::string> SplitTabs(const std::string& strLine) {
 // be read (bad fields, an unreadable image) is answered with status 2 and an
 // empty word, and said on the error stream with its line number; the others
 // go on.
-int RunBatch(const std::string& strList, const std::string& strMem, const std::string& strDefaultLang) {
+int RunBatch(const std::string& strList, const std::string& strMem, const std::string& strDefaultLang, bool bFont,
+             bool bMemoryOptional) {
     std::ifstream file;
     if (strList != "-") {
         file.open(strList, std::ios::binary);
@@ -232,9 +323,14 @@ int RunBatch(const std::string& strList, const std::string& strMem, const std::s
     }
     std::istream& in = strList == "-" ? std::cin : file;
     std::string strError;
-    if (!CanReadMemory(strMem, strError)) return Fail("cannot read the memory file '" + strMem + "': " + strError);
+    const bool bMemory = CanReadMemory(strMem, strError);
+    if (!bMemory && !(bFont && bMemoryOptional))
+        return Fail("cannot read the memory file '" + strMem + "': " + strError);
 
-    CExplainingReader reader(strMem);
+    std::unique_ptr<CExplainingReader> pReader;
+    if (bMemory) pReader = std::make_unique<CExplainingReader>(strMem);
+    std::unique_ptr<CFontEngine> pFont;
+    if (bFont) pFont = std::make_unique<CFontEngine>(pReader.get());
     // Each image once, also one that could not be loaded (with its error).
     struct LoadedImage {
         CImageScreenDC dc;
@@ -278,7 +374,7 @@ int RunBatch(const std::string& strList, const std::string& strMem, const std::s
             continue;
         }
         const auto tStart = std::chrono::steady_clock::now();
-        std::string strWord = ReadPoint(reader, pImage->dc, x, y, strLang);
+        std::string strWord = ReadPoint(pReader.get(), pFont.get(), pImage->dc, x, y, strLang);
         const auto tEnd = std::chrono::steady_clock::now();
         const int nStatus = ReadStatus(strWord);
         // A taught symbol could be any text: the answer stays one line of
@@ -301,6 +397,8 @@ int RunRead(const std::vector<std::string>& args) {
     std::string strLearn;
     std::string strLang;
     std::string strBatch;
+    std::string strEngine = "font";
+    bool bMemGiven = false;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -310,8 +408,15 @@ int RunRead(const std::vector<std::string>& args) {
         } else if (a == "--mem") {
             if (i + 1 >= args.size()) return Fail("--mem needs a file");
             strMem = args[++i];
+            bMemGiven = true;
         } else if (a.rfind("--mem=", 0) == 0) {
             strMem = a.substr(6);
+            bMemGiven = true;
+        } else if (a == "--engine") {
+            if (i + 1 >= args.size()) return Fail("--engine needs font or memory");
+            strEngine = args[++i];
+            if (strEngine != "font" && strEngine != "memory")
+                return Fail("unknown engine '" + strEngine + "' (font or memory)");
         } else if (a == "--lang") {
             if (i + 1 >= args.size()) return Fail("--lang needs a language code");
             strLang = args[++i];
@@ -343,7 +448,7 @@ int RunRead(const std::vector<std::string>& args) {
             PrintUsage(stderr);
             return Fail("--batch takes its points from the list, not from IMAGE X Y");
         }
-        return RunBatch(strBatch, strMem, strLang);
+        return RunBatch(strBatch, strMem, strLang, strEngine == "font", !bMemGiven);
     }
     if (positional.size() != 3) {
         PrintUsage(stderr);
@@ -364,29 +469,40 @@ int RunRead(const std::vector<std::string>& args) {
     if (!bOk) return Fail("the text to learn holds characters that code page 1251 lacks");
     struct stat st {};
     const bool bCreate = bLearn && ::stat(strMem.c_str(), &st) != 0 && errno == ENOENT;
-    if (!bCreate && !CanReadMemory(strMem, strError)) {
+    // Training is the memory's own path; the font path reads without a
+    // memory when the default one is missing.
+    const bool bFont = strEngine == "font" && !bLearn;
+    const bool bMemory = bCreate || CanReadMemory(strMem, strError);
+    if (!bMemory && !(bFont && !bMemGiven)) {
         return Fail("cannot read the memory file '" + strMem + "': " + strError);
     }
 
-    CExplainingReader reader(strMem, static_cast<long long>(x) - kStrobeCursorColumn,
-                             static_cast<long long>(y) - kStrobeCursorRow);
-    if (bExplain) reader.Explain();
-    if (bLearn) reader.Learn(strLearn1251);
+    std::unique_ptr<CExplainingReader> pReader;
+    if (bMemory)
+        pReader = std::make_unique<CExplainingReader>(strMem, static_cast<long long>(x) - kStrobeCursorColumn,
+                                                      static_cast<long long>(y) - kStrobeCursorRow);
+    std::unique_ptr<CFontEngine> pFont;
+    if (bFont) pFont = std::make_unique<CFontEngine>(pReader.get());
+    if (bExplain && pFont) pFont->Explain();
+    if (bExplain && !pFont) pReader->Explain();
+    if (bLearn) pReader->Learn(strLearn1251);
     bool bFound = false;
-    const std::string strWord = ReadPoint(reader, dc, x, y, strLang, &bFound);
-    if (bExplain) {
+    const std::string strWord = ReadPoint(pReader.get(), pFont.get(), dc, x, y, strLang, &bFound);
+    if (bExplain && pFont) {
+        pFont->PrintExplanation();
+    } else if (bExplain) {
         if (!bFound)
             std::printf("region: none found\n");
-        else if (!reader.m_bRegionShown)
-            reader.PrintRegion();
+        else if (!pReader->m_bRegionShown)
+            pReader->PrintRegion();
     }
     std::printf("%s\n", Cp1251ToUtf8(strWord).c_str());
     if (bLearn) {
         // Leaving training writes the memory as well; this save tells
         // whether it could be written.
-        const int nSaved = reader.SaveMemory(strMem);
-        reader.SetMode(0);
-        if (nSaved != 1) return Fail("cannot write the memory file '" + strMem + "': " + reader.GetLastError());
+        const int nSaved = pReader->SaveMemory(strMem);
+        pReader->SetMode(0);
+        if (nSaved != 1) return Fail("cannot write the memory file '" + strMem + "': " + pReader->GetLastError());
     }
     return ReadStatus(strWord);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -103,8 +104,10 @@ protected:
         ASSERT_FALSE(ReadFileBytes(strMem).empty());
     }
 
-    int Read(const std::vector<std::string>& args, std::string* pOut) {
-        std::vector<std::string> argv = {HOVERLEX_TOOL, "read"};
+    // The tool reading with the symbols memory alone, unless strEngine
+    // says otherwise.
+    int Read(const std::vector<std::string>& args, std::string* pOut, const std::string& strEngine = "memory") {
+        std::vector<std::string> argv = {HOVERLEX_TOOL, "read", "--engine", strEngine};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgram(argv, {}, pOut);
     }
@@ -154,7 +157,8 @@ TEST_F(ReadToolTest, ReadsBackTheWordsAMemoryWasTaughtWith) {
     // Without --mem the memory is base.mem in the current directory.
     ASSERT_TRUE(WriteFileBytes(m_dir / "base.mem", ReadFileBytes(strMem)));
     CChildProcess child;
-    ASSERT_TRUE(child.Start({HOVERLEX_TOOL, "read", "shot.png", std::to_string(words[1].x), std::to_string(words[1].y)},
+    ASSERT_TRUE(child.Start({HOVERLEX_TOOL, "read", "--engine", "memory", "shot.png", std::to_string(words[1].x),
+                             std::to_string(words[1].y)},
                             {}, m_dir.Path(), m_dir / "out.txt"));
     EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 0);
     EXPECT_EQ(ReadFileBytes(m_dir / "out.txt"), words[1].strUtf8 + "\n");
@@ -228,7 +232,7 @@ TEST_F(ReadToolTest, BatchAnswersEveryLineAsASingleReadWould) {
 
     // The list from the standard input, and the language for every line.
     ASSERT_TRUE(WriteFileBytes(m_dir / "one.txt", strPng + "\t" + at(words[0]) + "\n"));
-    EXPECT_EQ(RunProgram({"/bin/sh", "-c", "exec \"$0\" read --mem \"$1\" --lang RU --batch - < \"$2\"",
+    EXPECT_EQ(RunProgram({"/bin/sh", "-c", "exec \"$0\" read --engine memory --mem \"$1\" --lang RU --batch - < \"$2\"",
                           HOVERLEX_TOOL, strMem, m_dir / "one.txt"},
                          {}, &strOut),
               0);
@@ -309,6 +313,9 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
         {"X not a number", {"--mem", strMem, strPng, "1x", "2"}, "whole numbers"},
         {"unknown option", {"--fast", strPng, "1", "2"}, "unknown option"},
         {"--mem without a file", {"--mem"}, "needs a file"},
+        {"unknown engine", {"--engine", "ocr", strPng, "1", "2"}, "unknown engine 'ocr'"},
+        {"missing memory named for the font engine", {"--engine", "font", "--mem", strMissingMem, strPng, "1", "2"},
+         "cannot read the memory file"},
         {"unknown language", {"--mem", strMem, "--lang", "en", strPng, "1", "2"}, "unknown language code 'en'"},
         {"missing image", {"--mem", strMem, m_dir / "none.png", "1", "2"}, "cannot read the image"},
         {"not an image", {"--mem", strMem, strText, "1", "2"}, "cannot read the image"},
@@ -340,7 +347,44 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
 
     std::string strOut;
     EXPECT_EQ(Read({"--help"}, &strOut), 0);
-    EXPECT_NE(strOut.find("read [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y"), std::string::npos);
+    EXPECT_NE(strOut.find("read [--engine font|memory] [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y"),
+              std::string::npos);
+}
+
+// The default engine reads smoothed text in an installed font, light on dark,
+// with no memory at all, and explains the line and the font it found.
+TEST_F(ReadToolTest, TheFontEngineReadsSmoothedTextWithoutAMemory) {
+    QImage image(400, 60, QImage::Format_RGB32);
+    image.fill(QColor(40, 44, 52));
+    QPainter painter(&image);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(14);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    painter.setFont(font);
+    painter.setPen(QColor(220, 220, 210));
+    painter.drawText(20, 35, QString::fromUtf8("open the window"));
+    painter.end();
+    ASSERT_TRUE(image.save(QString::fromStdString(m_dir / "dark.png"), "PNG"));
+    const int x = 20 + QFontMetrics(font).horizontalAdvance("open the ") + 10;
+
+    CChildProcess child;
+    ASSERT_TRUE(child.Start({HOVERLEX_TOOL, "read", "--explain", "dark.png", std::to_string(x), "30"}, {}, m_dir.Path(),
+                            m_dir / "out.txt"));
+    EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 0);
+    const std::string strOut = ReadFileBytes(m_dir / "out.txt");
+    EXPECT_EQ(strOut.substr(strOut.rfind('\n', strOut.size() - 2) + 1), "window\n") << strOut;
+    EXPECT_NE(strOut.find("smoothing grey-scale"), std::string::npos) << strOut;
+    EXPECT_NE(strOut.find("font: DejaVu Sans Book, 14.00 px"), std::string::npos) << strOut;
+    EXPECT_NE(strOut.find("glyph 6: "), std::string::npos) << strOut;
+    EXPECT_EQ(strOut.find("glyph 7: "), std::string::npos) << strOut;
+    struct stat st {};
+    EXPECT_NE(::stat((m_dir / "base.mem").c_str(), &st), 0) << "no memory is created";
+
+    // Far from the text there is nothing to read.
+    std::string strEmpty;
+    EXPECT_EQ(Read({m_dir / "dark.png", "380", "5"}, &strEmpty, "font"), 1);
+    EXPECT_EQ(strEmpty, "\n");
 }
 
 }  // namespace

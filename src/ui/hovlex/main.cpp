@@ -19,6 +19,7 @@
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
 #include "platform/XdgPaths.h"
+#include "platform/freetype/FreeTypeRasteriser.h"
 #include "platform/hunspell/HunspellStems.h"
 #include "ui/AboutDialog.h"
 #include "ui/CanberraSound.h"
@@ -113,7 +114,10 @@ int main(int argc, char* argv[]) {
     CNewSymbolDialog newSymbolView;
     CNewSymbolDlg newSymbol(newSymbolView, sound);
     CHunspellStemsProvider stems;
-    CHovLexFactory factory(newSymbol, messageBox, process, &stems);
+    // The installed fonts, rendered as the desktop renders them, for reading
+    // what the screen shows.
+    CFreeTypeRasteriser rasteriser;
+    CHovLexFactory factory(newSymbol, messageBox, process, &stems, rasteriser.IsOpen() ? &rasteriser : nullptr);
 
     CHovLexWindow window;
     CTipWindow tipWindow;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How a desktop turns a glyph outline into pixels.
+enum class EGlyphSmoothing : std::uint8_t { Mono, Grey, SubpixelRgb, SubpixelBgr };
+enum class EGlyphHinting : std::uint8_t { None, Slight, Full };
+
+struct GlyphRendering {
+    EGlyphSmoothing smoothing = EGlyphSmoothing::Grey;
+    EGlyphHinting hinting = EGlyphHinting::Slight;
+    friend bool operator==(const GlyphRendering&, const GlyphRendering&) = default;
+};
+
+// One installed face: its file (file-system bytes), the face's index in it
+// and its names for people.
+struct FontFace {
+    std::string strFile;
+    int nIndex = 0;
+    std::string strFamily;
+    std::string strStyle;
+    friend bool operator==(const FontFace&, const FontFace&) = default;
+};
+
+// A face's proportions, in pixels per pixel of size (em).
+struct FaceMetrics {
+    double dXHeight = 0;
+    double dCapHeight = 0;
+    double dAscent = 0;
+    double dDescent = 0;
+};
+
+// One rendered glyph: coverage 0-255 in three channels (red, green, blue;
+// the same value three times unless the rendering is sub-pixel), row-major,
+// nWidth x nHeight pixels. Its top-left pixel lies nLeft columns right of the
+// pen's whole-pixel position and nTop rows above the baseline.
+struct RasterGlyph {
+    bool bPresent = false;  // the face has the character
+    int nLeft = 0;
+    int nTop = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    int nAdvance64 = 0;  // pen advance in 1/64 pixel
+    std::vector<std::uint8_t> coverage;
+};
+
+// The fonts of this machine, drawn as the desktop draws them.
+class IGlyphRasteriser {
+public:
+    virtual ~IGlyphRasteriser() = default;
+
+    // The desktop's configured faces first (sans-serif, serif, monospace),
+    // then every other face that has the Latin letters, closest to
+    // sans-serif first; regular faces before the others.
+    virtual std::vector<FontFace> ListFaces() = 0;
+
+    // False when the face cannot be opened.
+    virtual bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) = 0;
+
+    // The characters rendered at the pixel size, with the pen at nPhase64 /
+    // 64 of a pixel right of a whole pixel (ignored where full hinting puts
+    // glyphs on whole pixels). Results in the order of the characters; false
+    // when the face cannot be opened.
+    virtual bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
+                              const std::u32string& chars, std::vector<RasterGlyph>& glyphs) = 0;
+};

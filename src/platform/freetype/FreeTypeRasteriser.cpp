@@ -1,0 +1,257 @@
+#include "platform/freetype/FreeTypeRasteriser.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_LCD_FILTER_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace {
+
+// Faces kept open at once: the desktop's few plus the ones being tried.
+constexpr std::size_t kOpenFaces = 12;
+
+std::string PatternString(FcPattern* pPattern, const char* pObject) {
+    FcChar8* p = nullptr;
+    if (FcPatternGetString(pPattern, pObject, 0, &p) != FcResultMatch || !p) return {};
+    return reinterpret_cast<const char*>(p);
+}
+
+bool FaceFromPattern(FcPattern* pPattern, FontFace& face) {
+    face.strFile = PatternString(pPattern, FC_FILE);
+    if (face.strFile.empty()) return false;
+    int nIndex = 0;
+    if (FcPatternGetInteger(pPattern, FC_INDEX, 0, &nIndex) != FcResultMatch) nIndex = 0;
+    face.nIndex = nIndex;
+    face.strFamily = PatternString(pPattern, FC_FAMILY);
+    face.strStyle = PatternString(pPattern, FC_STYLE);
+    return true;
+}
+
+// Whether the face draws the Latin letters and is an outline face.
+bool IsLatinOutline(FcPattern* pPattern) {
+    FcBool bScalable = FcFalse;
+    if (FcPatternGetBool(pPattern, FC_SCALABLE, 0, &bScalable) == FcResultMatch && !bScalable) return false;
+    FcCharSet* pSet = nullptr;
+    if (FcPatternGetCharSet(pPattern, FC_CHARSET, 0, &pSet) != FcResultMatch || !pSet) return false;
+    for (FcChar32 ch : {FcChar32('a'), FcChar32('z'), FcChar32('A'), FcChar32('Z'), FcChar32('e')}) {
+        if (!FcCharSetHasChar(pSet, ch)) return false;
+    }
+    return true;
+}
+
+bool IsRegular(FcPattern* pPattern) {
+    int nWeight = FC_WEIGHT_REGULAR, nSlant = FC_SLANT_ROMAN, nWidth = FC_WIDTH_NORMAL;
+    FcPatternGetInteger(pPattern, FC_WEIGHT, 0, &nWeight);
+    FcPatternGetInteger(pPattern, FC_SLANT, 0, &nSlant);
+    FcPatternGetInteger(pPattern, FC_WIDTH, 0, &nWidth);
+    return nWeight >= FC_WEIGHT_BOOK && nWeight <= FC_WEIGHT_MEDIUM && nSlant == FC_SLANT_ROMAN &&
+           nWidth == FC_WIDTH_NORMAL;
+}
+
+FcPattern* MatchPattern(const char* pName) {
+    FcPattern* pPattern = FcNameParse(reinterpret_cast<const FcChar8*>(pName));
+    if (!pPattern) return nullptr;
+    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+    FcDefaultSubstitute(pPattern);
+    return pPattern;
+}
+
+}  // namespace
+
+struct CFreeTypeRasteriser::Library {
+    FT_Library lib = nullptr;
+    ~Library() {
+        if (lib) FT_Done_FreeType(lib);
+    }
+};
+
+struct CFreeTypeRasteriser::OpenFace {
+    FontFace key;
+    FT_Face face = nullptr;
+    ~OpenFace() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+CFreeTypeRasteriser::CFreeTypeRasteriser() : m_pLibrary(std::make_unique<Library>()) {
+    if (FT_Init_FreeType(&m_pLibrary->lib) != 0) {
+        m_pLibrary->lib = nullptr;
+        return;
+    }
+    // The filter desktops apply to sub-pixel text, so that the colour
+    // fringes look as they do on the screen.
+    FT_Library_SetLcdFilter(m_pLibrary->lib, FT_LCD_FILTER_DEFAULT);
+}
+
+CFreeTypeRasteriser::~CFreeTypeRasteriser() {
+    m_openFaces.clear();
+}
+
+bool CFreeTypeRasteriser::IsOpen() const {
+    return m_pLibrary->lib != nullptr;
+}
+
+std::vector<FontFace> CFreeTypeRasteriser::ListFaces() {
+    if (m_bListed) return m_faces;
+    m_bListed = true;
+    if (!FcInit()) return m_faces;
+    std::set<std::pair<std::string, int>> seen;
+    auto add = [&](FcPattern* pFont) {
+        FontFace face;
+        if (!FaceFromPattern(pFont, face)) return;
+        if (!seen.insert({face.strFile, face.nIndex}).second) return;
+        m_faces.push_back(std::move(face));
+    };
+    for (const char* pName : {"sans-serif", "serif", "monospace"}) {
+        FcPattern* pPattern = MatchPattern(pName);
+        if (!pPattern) continue;
+        FcResult result = FcResultNoMatch;
+        FcPattern* pFont = FcFontMatch(nullptr, pPattern, &result);
+        if (pFont) {
+            if (IsLatinOutline(pFont)) add(pFont);
+            FcPatternDestroy(pFont);
+        }
+        FcPatternDestroy(pPattern);
+    }
+    // Then the rest, closest to sans-serif first, regular faces ahead of
+    // bold, italic and condensed ones.
+    FcPattern* pPattern = MatchPattern("sans-serif");
+    if (pPattern) {
+        FcResult result = FcResultNoMatch;
+        FcFontSet* pSet = FcFontSort(nullptr, pPattern, FcFalse, nullptr, &result);
+        if (pSet) {
+            std::vector<FcPattern*> later;
+            for (int i = 0; i < pSet->nfont; ++i) {
+                FcPattern* pFont = pSet->fonts[i];
+                if (!IsLatinOutline(pFont)) continue;
+                if (IsRegular(pFont))
+                    add(pFont);
+                else
+                    later.push_back(pFont);
+            }
+            for (FcPattern* pFont : later) add(pFont);
+            FcFontSetDestroy(pSet);
+        }
+        FcPatternDestroy(pPattern);
+    }
+    return m_faces;
+}
+
+CFreeTypeRasteriser::OpenFace* CFreeTypeRasteriser::Open(const FontFace& face) {
+    if (!m_pLibrary->lib) return nullptr;
+    for (auto it = m_openFaces.begin(); it != m_openFaces.end(); ++it) {
+        if ((*it)->key.strFile == face.strFile && (*it)->key.nIndex == face.nIndex) {
+            if (it != m_openFaces.begin()) m_openFaces.splice(m_openFaces.begin(), m_openFaces, it);
+            return m_openFaces.front().get();
+        }
+    }
+    auto pOpen = std::make_unique<OpenFace>();
+    pOpen->key = face;
+    if (FT_New_Face(m_pLibrary->lib, face.strFile.c_str(), face.nIndex, &pOpen->face) != 0) {
+        pOpen->face = nullptr;
+        return nullptr;
+    }
+    if (!FT_IS_SCALABLE(pOpen->face)) return nullptr;
+    m_openFaces.push_front(std::move(pOpen));
+    while (m_openFaces.size() > kOpenFaces) m_openFaces.pop_back();
+    return m_openFaces.front().get();
+}
+
+bool CFreeTypeRasteriser::GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) {
+    OpenFace* pOpen = Open(face);
+    if (!pOpen) return false;
+    FT_Face ft = pOpen->face;
+    const double dEm = ft->units_per_EM > 0 ? ft->units_per_EM : 1000;
+    metrics.dAscent = ft->ascender / dEm;
+    metrics.dDescent = -ft->descender / dEm;
+    metrics.dXHeight = metrics.dCapHeight = 0;
+    if (auto* pOs2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); pOs2 && pOs2->version >= 2) {
+        metrics.dXHeight = pOs2->sxHeight / dEm;
+        metrics.dCapHeight = pOs2->sCapHeight / dEm;
+    }
+    // Faces without the table's heights: measured on x and H, unhinted.
+    auto measure = [&](char32_t ch) {
+        if (FT_Set_Char_Size(ft, 0, 64 * 100, 72, 72) != 0) return 0.0;
+        if (FT_Load_Char(ft, ch, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return 0.0;
+        return ft->glyph->metrics.horiBearingY / 64.0 / 100.0;
+    };
+    if (metrics.dXHeight <= 0) metrics.dXHeight = measure('x');
+    if (metrics.dCapHeight <= 0) metrics.dCapHeight = measure('H');
+    return metrics.dXHeight > 0 && metrics.dCapHeight > 0;
+}
+
+bool CFreeTypeRasteriser::RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering,
+                                       int nPhase64, const std::u32string& chars,
+                                       std::vector<RasterGlyph>& glyphs) {
+    glyphs.assign(chars.size(), RasterGlyph{});
+    OpenFace* pOpen = Open(face);
+    if (!pOpen || !(dPixelSize > 0) || dPixelSize > 512) return false;
+    FT_Face ft = pOpen->face;
+    if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(dPixelSize * 64)), 72, 72) != 0) return false;
+
+    const bool bMono = rendering.smoothing == EGlyphSmoothing::Mono;
+    const bool bLcd =
+        rendering.smoothing == EGlyphSmoothing::SubpixelRgb || rendering.smoothing == EGlyphSmoothing::SubpixelBgr;
+    FT_Int32 nLoad = FT_LOAD_NO_BITMAP;
+    switch (rendering.hinting) {
+        case EGlyphHinting::None:
+            nLoad |= FT_LOAD_NO_HINTING;
+            break;
+        case EGlyphHinting::Slight:
+            nLoad |= FT_LOAD_TARGET_LIGHT;
+            break;
+        case EGlyphHinting::Full:
+            nLoad |= bMono ? FT_LOAD_TARGET_MONO : bLcd ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL;
+            break;
+    }
+    const FT_Render_Mode renderMode = bMono ? FT_RENDER_MODE_MONO : bLcd ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL;
+    // Full hinting puts every glyph on a whole pixel.
+    const int nShift = rendering.hinting == EGlyphHinting::Full ? 0 : std::clamp(nPhase64, 0, 63);
+
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        RasterGlyph& g = glyphs[i];
+        const FT_UInt nIndex = FT_Get_Char_Index(ft, chars[i]);
+        if (nIndex == 0) continue;
+        if (FT_Load_Glyph(ft, nIndex, nLoad) != 0) continue;
+        FT_GlyphSlot slot = ft->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+        if (nShift) FT_Outline_Translate(&slot->outline, nShift, 0);
+        if (FT_Render_Glyph(slot, renderMode) != 0) continue;
+        g.bPresent = true;
+        g.nAdvance64 = rendering.hinting == EGlyphHinting::None
+                           ? static_cast<int>(slot->linearHoriAdvance >> 10)
+                           : static_cast<int>(slot->advance.x);
+        const FT_Bitmap& bm = slot->bitmap;
+        g.nLeft = slot->bitmap_left;
+        g.nTop = slot->bitmap_top;
+        g.nHeight = static_cast<int>(bm.rows);
+        g.nWidth = bLcd ? static_cast<int>(bm.width / 3) : static_cast<int>(bm.width);
+        g.coverage.assign(static_cast<std::size_t>(g.nWidth) * g.nHeight * 3, 0);
+        for (int r = 0; r < g.nHeight; ++r) {
+            const unsigned char* pRow = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+            std::uint8_t* pOut = &g.coverage[static_cast<std::size_t>(r) * g.nWidth * 3];
+            for (int c = 0; c < g.nWidth; ++c) {
+                if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                    const std::uint8_t v = (pRow[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+                    pOut[3 * c] = pOut[3 * c + 1] = pOut[3 * c + 2] = v;
+                } else if (bm.pixel_mode == FT_PIXEL_MODE_LCD) {
+                    const bool bBgr = rendering.smoothing == EGlyphSmoothing::SubpixelBgr;
+                    pOut[3 * c] = pRow[3 * c + (bBgr ? 2 : 0)];
+                    pOut[3 * c + 1] = pRow[3 * c + 1];
+                    pOut[3 * c + 2] = pRow[3 * c + (bBgr ? 0 : 2)];
+                } else {
+                    pOut[3 * c] = pOut[3 * c + 1] = pOut[3 * c + 2] = pRow[c];
+                }
+            }
+        }
+    }
+    return true;
+}

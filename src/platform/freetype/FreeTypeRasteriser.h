@@ -1,0 +1,36 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GlyphRasteriser.h"
+
+// Glyphs rendered by FreeType from the faces fontconfig knows, in the
+// renderings desktops use. Keeps a few faces open.
+class CFreeTypeRasteriser : public IGlyphRasteriser {
+public:
+    CFreeTypeRasteriser();
+    ~CFreeTypeRasteriser() override;
+    CFreeTypeRasteriser(const CFreeTypeRasteriser&) = delete;
+    CFreeTypeRasteriser& operator=(const CFreeTypeRasteriser&) = delete;
+
+    // Whether FreeType could be started.
+    bool IsOpen() const;
+
+    std::vector<FontFace> ListFaces() override;
+    bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override;
+    bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
+                      const std::u32string& chars, std::vector<RasterGlyph>& glyphs) override;
+
+private:
+    struct OpenFace;
+    OpenFace* Open(const FontFace& face);
+
+    struct Library;
+    std::unique_ptr<Library> m_pLibrary;
+    std::list<std::unique_ptr<OpenFace>> m_openFaces;  // most recently used first
+    std::vector<FontFace> m_faces;                     // listed once
+    bool m_bListed = false;
+};

@@ -1,0 +1,214 @@
+#include "reader/FontFinder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Glyph sets kept rendered, in bytes.
+constexpr std::size_t kSetBytes = 12u << 20;
+// Font choices remembered as found.
+constexpr std::size_t kRecent = 8;
+// Sizes tried per face, nearest to the line's heights first.
+constexpr std::size_t kSizesPerFace = 5;
+// Sizes of a face the quick look tries.
+constexpr std::size_t kQuickSizes = 3;
+// Faces that the quick look finds best, looked at closely.
+constexpr std::size_t kCloseFaces = 4;
+
+std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
+    std::vector<GlyphRendering> out;
+    std::vector<EGlyphSmoothing> smoothings{smoothing};
+    if (smoothing == EGlyphSmoothing::SubpixelRgb) smoothings.push_back(EGlyphSmoothing::SubpixelBgr);
+    const std::vector<EGlyphHinting> hintings =
+        smoothing == EGlyphSmoothing::Mono
+            ? std::vector<EGlyphHinting>{EGlyphHinting::Full, EGlyphHinting::Slight, EGlyphHinting::None}
+            : std::vector<EGlyphHinting>{EGlyphHinting::Slight, EGlyphHinting::Full, EGlyphHinting::None};
+    for (EGlyphHinting h : hintings)
+        for (EGlyphSmoothing s : smoothings) out.push_back(GlyphRendering{s, h});
+    return out;
+}
+
+// Pixel sizes (whole pixels, and the point sizes of a 96 dpi screen: a third
+// more) whose x-height or cap height comes close to the line's, nearest
+// first.
+std::vector<double> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
+    std::vector<std::pair<double, double>> scored;
+    const bool bCapsOnly = line.nXHeight * 10 >= line.nCapHeight * 9;
+    auto score = [&](double s) {
+        // Hinting rounds heights to whole pixels: within half a pixel is
+        // as near as it gets.
+        const double dX = std::max(0.0, std::fabs(m.dXHeight * s - line.nXHeight) - 0.5);
+        const double dCap = std::max(0.0, std::fabs(m.dCapHeight * s - line.nCapHeight) - 0.5);
+        // The x-height decides; a line whose bodies reach its top (capitals,
+        // digits) may show cap height only. The top of a line with
+        // ascenders tells the size less well: it only breaks ties.
+        const double d = (bCapsOnly ? std::min(dX, dCap) : dX) + 0.1 * dCap;
+        if (d <= 1.4) scored.emplace_back(d, s);
+    };
+    for (int k = 5; k <= 60; ++k) score(k);
+    for (int k = 4; k <= 45; ++k)
+        if (k % 3 != 0) score(k * 4 / 3.0);
+    std::sort(scored.begin(), scored.end());
+    std::vector<double> out;
+    for (const auto& p : scored) out.push_back(p.second);
+    return out;
+}
+
+// Where the line's bodies fill its height, the size at which they are the
+// face's capitals rather than its small letters (or the other way round);
+// 0 when the line shows which.
+double OtherSize(const FaceMetrics& m, const LineMetrics& line, double dFirst) {
+    if (line.nXHeight * 10 < line.nCapHeight * 9) return 0;
+    const double dByCap = std::round(line.nCapHeight / m.dCapHeight);
+    const double dByX = std::round(line.nXHeight / m.dXHeight);
+    const double d = std::fabs(dFirst - dByCap) < std::fabs(dFirst - dByX) ? dByX : dByCap;
+    return std::fabs(d - dFirst) > 0.5 && d >= 5 && d <= 60 ? d : 0;
+}
+
+}  // namespace
+
+CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser) {}
+
+bool CFontFinder::Metrics(const FontFace& face, FaceMetrics& metrics) {
+    const auto key = std::make_pair(face.strFile, face.nIndex);
+    auto it = m_metrics.find(key);
+    if (it == m_metrics.end()) {
+        FaceMetrics m;
+        if (!m_rasteriser.GetFaceMetrics(face, m)) m = FaceMetrics{};
+        it = m_metrics.emplace(key, m).first;
+    }
+    metrics = it->second;
+    return metrics.dXHeight > 0;
+}
+
+const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
+    for (auto it = m_sets.begin(); it != m_sets.end(); ++it) {
+        if ((*it)->Choice().SameAs(choice) && (*it)->IsQuick() == bQuick) {
+            if (it != m_sets.begin()) m_sets.splice(m_sets.begin(), m_sets, it);
+            return m_sets.front().get();
+        }
+    }
+    auto pSet = std::make_unique<CGlyphSet>();
+    if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
+    m_nSetBytes += pSet->Bytes();
+    m_sets.push_front(std::move(pSet));
+    return m_sets.front().get();
+}
+
+void CFontFinder::Remember(const FontChoice& choice) {
+    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
+        if (it->SameAs(choice)) {
+            m_recent.splice(m_recent.begin(), m_recent, it);
+            return;
+        }
+    }
+    m_recent.push_front(choice);
+    if (m_recent.size() > kRecent) m_recent.pop_back();
+}
+
+double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
+                        const LineMetrics& line, Found& best) {
+    const CGlyphSet* pSet = Set(choice, bQuick);
+    ++best.nTried;
+    if (!pSet) return 1e9;
+    std::vector<WordMatch> matches = CGlyphMatcher::Match(coverage, line, *pSet, 0, 4);
+    if (matches.empty()) return 1e9;
+    const double d = matches.front().Quality();
+    if (!bQuick && (!best.pSet || d < best.matches.front().Quality())) {
+        best.pSet = pSet;
+        best.matches = std::move(matches);
+    }
+    return d;
+}
+
+CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
+    const auto tStart = std::chrono::steady_clock::now();
+    // Sets are dropped only here, before a read holds any of them.
+    while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
+        m_nSetBytes -= m_sets.back()->Bytes();
+        m_sets.pop_back();
+    }
+    auto overBudget = [&] {
+        return std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(m_nBudgetMs);
+    };
+    Found best;
+    auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
+    const EGlyphSmoothing smoothing = coverage.Smoothing();
+    auto smoothingFits = [&](EGlyphSmoothing s) {
+        if (smoothing == EGlyphSmoothing::SubpixelRgb)
+            return s == EGlyphSmoothing::SubpixelRgb || s == EGlyphSmoothing::SubpixelBgr;
+        return s == smoothing;
+    };
+
+    // The choices found lately, where their size suits the line.
+    const std::list<FontChoice> recent = m_recent;
+    for (const FontChoice& choice : recent) {
+        FaceMetrics m;
+        if (!smoothingFits(choice.rendering.smoothing) || !Metrics(choice.face, m)) continue;
+        const std::vector<double> sizes = SizesFor(m, line);
+        if (std::find(sizes.begin(), sizes.end(), choice.dPixelSize) == sizes.end()) continue;
+        Try(choice, false, coverage, line, best);
+        if (bestQuality() < kGood) break;
+    }
+    if (bestQuality() >= kGood) {
+        if (!m_bListed) {
+            m_faces = m_rasteriser.ListFaces();
+            m_bListed = true;
+        }
+        const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing);
+        // A quick look at every face (the desktop's first) at its likeliest
+        // size, then a close one at the few that fit best.
+        struct Look {
+            double dQuality;
+            std::size_t nFace;
+        };
+        std::vector<Look> looks;
+        for (std::size_t i = 0; i < m_faces.size() && !overBudget(); ++i) {
+            FaceMetrics m;
+            if (!Metrics(m_faces[i], m)) continue;
+            const std::vector<double> sizes = SizesFor(m, line);
+            if (sizes.empty()) continue;
+            // The likeliest sizes: as many as hinting makes look alike.
+            double d = 1e9;
+            for (std::size_t k = 0; k < sizes.size() && k < kQuickSizes; ++k)
+                d = std::min(d, Try(FontChoice{m_faces[i], sizes[k], renderings.front()}, true, coverage, line, best));
+            // A line of capitals or of small letters without ascenders
+            // (Cyrillic) looks alike: both readings of its height.
+            const double dOther = OtherSize(m, line, sizes.front());
+            if (dOther > 0)
+                d = std::min(d, Try(FontChoice{m_faces[i], dOther, renderings.front()}, true, coverage, line, best));
+            looks.push_back(Look{d, i});
+            // A face that fits this well needs no comparison with the rest.
+            if (d < kExact) break;
+        }
+        std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
+        // Close looks: every size and rendering of the face until one fits
+        // exactly; a face that fits well ends the search.
+        for (std::size_t n = 0; n < looks.size() && n < kCloseFaces && bestQuality() >= kGood; ++n) {
+            const FontFace& face = m_faces[looks[n].nFace];
+            FaceMetrics m;
+            Metrics(face, m);
+            std::vector<double> sizes = SizesFor(m, line);
+            if (sizes.size() > kSizesPerFace) sizes.resize(kSizesPerFace);
+            if (const double dOther = OtherSize(m, line, sizes.front()); dOther > 0) sizes.insert(sizes.begin() + 1, dOther);
+            for (std::size_t i = 0; i < sizes.size() && bestQuality() >= kExact && (n == 0 || !overBudget()); ++i) {
+                for (std::size_t j = 0; j < renderings.size() && bestQuality() >= kExact; ++j)
+                    Try(FontChoice{face, sizes[i], renderings[j]}, false, coverage, line, best);
+            }
+        }
+    }
+    if (!best.pSet || bestQuality() >= kAcceptable) {
+        best.pSet = nullptr;
+        best.matches.clear();
+        return best;
+    }
+    // The baseline may sit a row off where smoothing blurs the bottom.
+    for (int nShift : {-1, 1}) {
+        if (bestQuality() < kExact) break;
+        std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *best.pSet, nShift, 4);
+        if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost) best.matches = std::move(shifted);
+    }
+    Remember(best.pSet->Choice());
+    return best;
+}

@@ -1,0 +1,370 @@
+#include "reader/GlyphMatcher.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Readings kept per column while cutting.
+constexpr int kKeep = 6;
+// Rows by which a template's ink may miss the ink over its columns.
+constexpr int kRowSlack = 1;
+// Columns a glyph may share with the one before it (kerning, overhangs,
+// the smoothed edges of touching letters).
+constexpr int kMaxOverlap = 2;
+// The share (per cent) of a glyph's ink and the pixels' ink under it in
+// which they may differ where the glyph is taken.
+constexpr int kMaxDifference = 40;
+// How much dearer than a reading that reaches as far a reading may be and
+// still be followed: full pixels, or a share (per cent) of the word's ink.
+constexpr int kBeamPixels = 6;
+constexpr int kBeamShare = 8;
+// Ink of more than this many full pixels that no glyph explains is a glyph
+// of its own, unknown.
+constexpr int kUnknownPixels = 3;
+
+struct Entry {
+    long long nCost = LLONG_MAX;
+    int nFrom = -1;    // state the step came from
+    int nRank = 0;     // which of its entries
+    int nClass = -2;   // -2 start, -1 a blank or unexplained column, else a class
+    int nPhase = 0;
+    int nLeft = 0;     // first column of the step
+    int nGlyphCost = 0;
+    std::uint64_t nHash = 0;  // the classes so far, to keep readings apart
+};
+
+// The line's coverage for one font choice and baseline, and the cost of a
+// template placed on it.
+class CPlacement {
+public:
+    CPlacement(const CInkCoverage& cov, const LineMetrics& line, const CGlyphSet& set, int nBaselineShift) {
+        m_nBase = line.nBaseline + nBaselineShift;
+        const int nPad = static_cast<int>(set.Choice().dPixelSize) + 4;
+        m_nCol0 = std::max(0, line.nLeft - 2);
+        const int nColEnd = std::min(cov.Columns(), line.nRight + 3);
+        m_nCols = std::max(0, nColEnd - m_nCol0);
+        m_nRow0 = std::min(line.nTop, m_nBase) - nPad;
+        m_nRows = std::max(line.nBottom, m_nBase) + nPad - m_nRow0 + 1;
+        m_px.assign(static_cast<std::size_t>(m_nCols) * m_nRows * 3, 0);
+        m_colMass.assign(m_nCols, 0);
+        m_colTop.assign(m_nCols, -1);
+        m_colBottom.assign(m_nCols, -1);
+        m_solidTop.assign(m_nCols, -1);
+        m_solidBottom.assign(m_nCols, -1);
+        for (int c = m_nCol0; c < nColEnd; ++c) {
+            const int i = c - m_nCol0;
+            for (int r = std::max(line.nTop, 0); r <= line.nBottom && r < cov.Rows(); ++r) {
+                const std::uint8_t* s = cov.At(c, r);
+                std::uint8_t* d = &m_px[(static_cast<std::size_t>(i) * m_nRows + (r - m_nRow0)) * 3];
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                const int n = s[0] + s[1] + s[2];
+                m_colMass[i] += n;
+                if (n >= 3 * CTextLine::kInk) {
+                    if (m_colTop[i] < 0) m_colTop[i] = r;
+                    m_colBottom[i] = r;
+                }
+                if (n >= 3 * CGlyphSet::kSolid) {
+                    if (m_solidTop[i] < 0) m_solidTop[i] = r;
+                    m_solidBottom[i] = r;
+                }
+            }
+            m_nMass += m_colMass[i];
+        }
+    }
+
+    int Col0() const { return m_nCol0; }
+    int Cols() const { return m_nCols; }
+    long long Mass() const { return m_nMass; }
+    int ColumnMass(int i) const { return m_colMass[i]; }
+    int ColumnTop(int i) const { return m_colTop[i]; }
+    int ColumnBottom(int i) const { return m_colBottom[i]; }
+    int Base() const { return m_nBase; }
+
+    // Whether the template's solid ink, column by column, lies where the
+    // pixels' does (a row off allowed, and a column or two that another
+    // glyph's ink or a blurred edge changes).
+    bool ShapeFits(const GlyphTemplate& t, int c, int nShared) const {
+        const int nTopRow = m_nBase + 1 - t.nTop;
+        int nMisses = t.nWidth >= 8 ? 2 : 1;
+        for (int k = nShared; k < t.nWidth; ++k) {
+            if (t.solidTop[k] < 0) continue;
+            const int i = c + k - m_nCol0;
+            const bool bFits = m_solidTop[i] >= 0 && std::abs(m_solidTop[i] - (nTopRow + t.solidTop[k])) <= 1 &&
+                               std::abs(m_solidBottom[i] - (nTopRow + t.solidBottom[k])) <= 1;
+            if (!bFits && --nMisses < 0) return false;
+        }
+        return true;
+    }
+
+    // The cost of template t with its first column at strip column c; the
+    // first nShared columns are shared with the glyph before, so only ink
+    // the template adds beyond what is there counts in them. INT_MAX when
+    // the cost exceeds nLimit or the template's ink cannot be there.
+    int Cost(const GlyphTemplate& t, int c, int nShared, int nLimit) const {
+        if (c < m_nCol0 || c + t.nWidth > m_nCol0 + m_nCols || nShared >= t.nWidth) return INT_MAX;
+        // The ink's top and bottom rows over these columns must be the
+        // template's, and the ink per column bounds the cost from below.
+        const int nTopRow = m_nBase + 1 - t.nTop;  // strip row of the template's row 0
+        int nObsTop = INT_MAX, nObsBottom = -1;
+        int nBound = 0;
+        for (int k = nShared; k < t.nWidth; ++k) {
+            const int i = c + k - m_nCol0;
+            if (m_colTop[i] >= 0) {
+                nObsTop = std::min(nObsTop, m_colTop[i]);
+                nObsBottom = std::max(nObsBottom, m_colBottom[i]);
+            }
+            nBound += std::abs(m_colMass[i] - t.columnMass[k]);
+            if (nBound > nLimit) return INT_MAX;
+        }
+        if (nObsBottom < 0) return INT_MAX;
+        if (std::abs(nObsTop - (nTopRow + t.nInkTop)) > kRowSlack ||
+            std::abs(nObsBottom - (nTopRow + t.nInkBottom)) > kRowSlack)
+            return INT_MAX;
+        int nCost = 0;
+        const int yFirst = std::max(0, m_nRow0 - nTopRow);
+        const int yEnd = std::min(t.nHeight, m_nRow0 + m_nRows - nTopRow);
+        for (int k = 0; k < t.nWidth; ++k) {
+            const int i = c + k - m_nCol0;
+            const std::uint8_t* pT = &t.coverage[static_cast<std::size_t>(k) * t.nHeight * 3];
+            const std::uint8_t* pO = &m_px[(static_cast<std::size_t>(i) * m_nRows + (nTopRow - m_nRow0)) * 3];
+            // Template rows beyond the line's image meet no ink.
+            for (int y = 0; y < yFirst; ++y) nCost += pT[3 * y] + pT[3 * y + 1] + pT[3 * y + 2];
+            for (int y = yEnd; y < t.nHeight; ++y) nCost += pT[3 * y] + pT[3 * y + 1] + pT[3 * y + 2];
+            if (k < nShared) {
+                for (int j = 3 * yFirst; j < 3 * yEnd; ++j) nCost += std::max(0, pT[j] - pO[j]);
+            } else {
+                int nInside = 0, nDiff = 0;
+                for (int j = 3 * yFirst; j < 3 * yEnd; ++j) {
+                    const int d = static_cast<int>(pO[j]) - static_cast<int>(pT[j]);
+                    nInside += pO[j];
+                    nDiff += d < 0 ? -d : d;
+                }
+                nCost += nDiff;
+                // The line's ink in this column above and below the template.
+                nCost += m_colMass[i] - nInside;
+            }
+            if (nCost > nLimit) return INT_MAX;
+        }
+        return nCost;
+    }
+
+private:
+    int m_nBase = 0;
+    int m_nCol0 = 0, m_nCols = 0, m_nRow0 = 0, m_nRows = 0;
+    std::vector<std::uint8_t> m_px;  // column-major, 3 per pixel; zero outside the line's rows
+    std::vector<int> m_colMass;      // per column, within the line's rows
+    std::vector<int> m_colTop, m_colBottom;  // rows with ink, -1 none
+    std::vector<int> m_solidTop, m_solidBottom;  // rows with solid ink, -1 none
+    long long m_nMass = 0;
+};
+
+std::uint64_t HashWith(std::uint64_t h, int nClass) {
+    return (h ^ static_cast<std::uint64_t>(nClass + 7)) * 1099511628211ull;
+}
+
+}  // namespace
+
+double WordMatch::Quality() const {
+    if (nMass <= 0) return 1e9;
+    long long nGlyphs = 0;
+    for (const MatchedGlyph& g : glyphs) nGlyphs += g.nClass >= 0;
+    return static_cast<double>(nCost - nGlyphs * CGlyphMatcher::kGlyphPenalty) / static_cast<double>(nMass);
+}
+
+std::vector<std::pair<int, int>> CGlyphMatcher::Alternatives(const CInkCoverage& coverage, const LineMetrics& line,
+                                                             const CGlyphSet& set, int nBaselineShift, int nLeft,
+                                                             int nCount) {
+    CPlacement place(coverage, line, set, nBaselineShift);
+    std::vector<std::pair<int, int>> out;
+    for (int g = 0; g < static_cast<int>(set.Classes().size()); ++g) {
+        int nBest = INT_MAX;
+        for (const GlyphTemplate& t : set.Classes()[g].phases) nBest = std::min(nBest, place.Cost(t, nLeft, 0, INT_MAX - 1));
+        if (nBest != INT_MAX) out.emplace_back(g, nBest);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (static_cast<int>(out.size()) > nCount) out.resize(nCount);
+    return out;
+}
+
+std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineMetrics& line, const CGlyphSet& set,
+                                            int nBaselineShift, int nBest) {
+    std::vector<WordMatch> results;
+    if (line.nRight < line.nLeft || set.Classes().empty()) return results;
+    const CPlacement place(cov, line, set, nBaselineShift);
+    const int nCol0 = place.Col0();
+    const int nStates = place.Cols() + 1;
+    if (nStates < 2) return results;
+
+    std::vector<std::vector<Entry>> dp(static_cast<std::size_t>(nStates));
+    dp[0].push_back(Entry{0, -1, 0, -2, 0, nCol0, 0, 1469598103934665603ull});
+    auto byCost = [](const Entry& a, const Entry& b) { return a.nCost < b.nCost; };
+    std::vector<long long> reached;
+    auto push = [&](int s, const Entry& e) {
+        std::vector<Entry>& v = dp[s];
+        reached[s] = std::min(reached[s], e.nCost);
+        if (static_cast<int>(v.size()) == kKeep && e.nCost >= v.back().nCost) return;
+        for (Entry& x : v) {
+            if (x.nHash == e.nHash) {
+                // The same reading again: the cheaper way to it stays.
+                if (e.nCost < x.nCost) {
+                    x = e;
+                    std::sort(v.begin(), v.end(), byCost);
+                }
+                return;
+            }
+        }
+        v.insert(std::upper_bound(v.begin(), v.end(), e, byCost), e);
+        if (static_cast<int>(v.size()) > kKeep) v.pop_back();
+    };
+
+    const auto& classes = set.Classes();
+    std::vector<int> aTop, aBottom;
+    // Columns reached so far, cheapest first from the right: a column whose
+    // best reading costs much more than one that reaches as far or farther
+    // is not worth going on from.
+    const long long nBeam = std::max<long long>(kBeamPixels * 3 * 255, place.Mass() * kBeamShare / 100);
+    reached.assign(static_cast<std::size_t>(nStates), LLONG_MAX);
+    reached[0] = 0;
+    std::vector<long long> suffix(static_cast<std::size_t>(nStates), LLONG_MAX);
+    // The ink of the columns before each.
+    std::vector<long long> prefix(static_cast<std::size_t>(nStates), 0);
+    for (int i = 1; i < nStates; ++i) prefix[i] = prefix[i - 1] + place.ColumnMass(i - 1);
+    for (int s = 0; s < nStates - 1; ++s) {
+        if (dp[s].empty()) continue;
+        // The cheapest reading so far that reaches column i or beyond.
+        suffix[nStates - 1] = reached[nStates - 1];
+        for (int i = nStates - 2; i > s; --i) suffix[i] = std::min(suffix[i + 1], reached[i]);
+        const long long nFarther = s + 1 < nStates ? suffix[s + 1] : LLONG_MAX;
+        if (nFarther != LLONG_MAX && dp[s][0].nCost > nFarther + nBeam) continue;
+        const int c = nCol0 + s;
+        const int nColumnMass = place.ColumnMass(s);
+        // A blank column, or one whose ink no glyph explains.
+        for (int k = 0; k < static_cast<int>(dp[s].size()); ++k) {
+            const Entry& e = dp[s][k];
+            push(s + 1, Entry{e.nCost + nColumnMass, s, k, -1, 0, c, nColumnMass, e.nHash});
+        }
+        const long long nBestHere = dp[s][0].nCost;
+        // The ink's top and bottom rows over the columns from here on, by
+        // how many columns.
+        aTop.assign(1, INT_MAX);
+        aBottom.assign(1, -1);
+        for (int i = s; i < nStates - 1; ++i) {
+            int nTop = aTop.back(), nBottom = aBottom.back();
+            if (place.ColumnTop(i) >= 0) {
+                nTop = std::min(nTop, place.ColumnTop(i));
+                nBottom = std::max(nBottom, place.ColumnBottom(i));
+            }
+            aTop.push_back(nTop);
+            aBottom.push_back(nBottom);
+        }
+        // A glyph whose first own column is blank is never where it
+        // belongs; nor is one that shares a blank column.
+        if (nColumnMass == 0) continue;
+        for (int nShared = 0; nShared <= kMaxOverlap; ++nShared) {
+            // Sharing columns needs a glyph before.
+            if (nShared > 0 && (s < nShared || dp[s].front().nClass < 0 || place.ColumnMass(s - nShared) == 0)) break;
+            const int nStart = c - nShared;
+            for (int g = 0; g < static_cast<int>(classes.size()); ++g) {
+                const auto& phases = classes[g].phases;
+                // The phases whose ink per column comes closest, by the
+                // bound that ink gives on the cost.
+                int aPhase[2] = {-1, -1};
+                long long aBound[2] = {LLONG_MAX, LLONG_MAX};
+                for (int p = 0; p < static_cast<int>(phases.size()); ++p) {
+                    const GlyphTemplate& t = phases[p];
+                    const int nTo = s - nShared + t.nWidth;
+                    if (nTo <= s || nTo >= nStates) continue;
+                    // The ink's top and bottom over the glyph's own columns
+                    // must be the template's.
+                    const int nLen = nTo - s;
+                    const int nTopRow = place.Base() + 1 - t.nTop;
+                    if (aTop[nLen] == INT_MAX || std::abs(aTop[nLen] - (nTopRow + t.nInkTop)) > kRowSlack ||
+                        std::abs(aBottom[nLen] - (nTopRow + t.nInkBottom)) > kRowSlack)
+                        continue;
+                    if (!place.ShapeFits(t, nStart, nShared)) continue;
+                    long long nBound = 0;
+                    for (int k = nShared; k < t.nWidth; ++k) nBound += std::abs(place.ColumnMass(s + k - nShared) - t.columnMass[k]);
+                    if (nBound < aBound[0]) {
+                        aBound[1] = aBound[0];
+                        aPhase[1] = aPhase[0];
+                        aBound[0] = nBound;
+                        aPhase[0] = p;
+                    } else if (nBound < aBound[1]) {
+                        aBound[1] = nBound;
+                        aPhase[1] = p;
+                    }
+                }
+                for (int p : aPhase) {
+                    if (p < 0) continue;
+                    const GlyphTemplate& t = phases[p];
+                    const int nTo = s - nShared + t.nWidth;
+                    // A glyph costs at most what leaving its columns blank
+                    // would plus its own ink, and only part of that where
+                    // it is really there; no more than what the target
+                    // column keeps already; nor more than the beam allows
+                    // beside a reading that reaches as far already.
+                    long long nLimit = (t.nMass + prefix[nTo] - prefix[s]) * kMaxDifference / 100;
+                    if (static_cast<int>(dp[nTo].size()) == kKeep)
+                        nLimit = std::min(nLimit, dp[nTo].back().nCost - nBestHere - kGlyphPenalty);
+                    if (suffix[nTo] != LLONG_MAX)
+                        nLimit = std::min(nLimit, suffix[nTo] + nBeam - nBestHere - kGlyphPenalty);
+                    if (nLimit < 0) continue;
+                    const int nCost =
+                        place.Cost(t, nStart, nShared, static_cast<int>(std::min<long long>(nLimit, INT_MAX - 1)));
+                    if (nCost == INT_MAX) continue;
+                    for (int k = 0; k < static_cast<int>(dp[s].size()); ++k) {
+                        const Entry& e = dp[s][k];
+                        if (nShared > 0 && e.nClass < 0) continue;
+                        push(nTo, Entry{e.nCost + nCost + kGlyphPenalty, s, k, g, p, nStart, nCost,
+                                        HashWith(e.nHash, g)});
+                    }
+                }
+            }
+        }
+    }
+
+    // The readings that end at the last column, each walked back.
+    const std::vector<Entry>& ends = dp[nStates - 1];
+    for (int k = 0; k < static_cast<int>(ends.size()) && static_cast<int>(results.size()) < nBest; ++k) {
+        WordMatch m;
+        m.nCost = ends[k].nCost;
+        m.nMass = place.Mass();
+        m.nBaselineShift = nBaselineShift;
+        std::vector<MatchedGlyph> rev;
+        int s = nStates - 1, r = k;
+        int nUnknownRight = -1, nUnknownLeft = 0, nUnknownMass = 0;
+        auto flushUnknown = [&] {
+            if (nUnknownRight >= 0 && nUnknownMass >= kUnknownPixels * 3 * 255)
+                rev.push_back(MatchedGlyph{-1, 0, nUnknownLeft, nUnknownRight, nUnknownMass});
+            nUnknownRight = -1;
+            nUnknownMass = 0;
+        };
+        while (s > 0) {
+            const Entry& e = dp[s][r];
+            if (e.nClass == -1) {
+                if (e.nGlyphCost > 0) {
+                    if (nUnknownRight < 0) nUnknownRight = e.nLeft;
+                    nUnknownLeft = e.nLeft;
+                    nUnknownMass += e.nGlyphCost;
+                } else {
+                    flushUnknown();
+                }
+            } else {
+                flushUnknown();
+                const GlyphTemplate& t = classes[e.nClass].phases[e.nPhase];
+                rev.push_back(MatchedGlyph{e.nClass, e.nPhase, e.nLeft, e.nLeft + t.nWidth - 1, e.nGlyphCost});
+            }
+            const int nFrom = e.nFrom, nRank = e.nRank;
+            s = nFrom;
+            r = nRank;
+        }
+        flushUnknown();
+        m.glyphs.assign(rev.rbegin(), rev.rend());
+        results.push_back(std::move(m));
+    }
+    return results;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "reader/GlyphSet.h"
+#include "reader/InkCoverage.h"
+#include "reader/TextLine.h"
+
+// One glyph of a reading: a class of the glyph set (or none, for ink that
+// no glyph explains), where it sits and what it cost.
+struct MatchedGlyph {
+    int nClass = -1;  // -1: ink no glyph explains
+    int nPhase = 0;
+    int nLeft = 0;    // first and last strip column
+    int nRight = 0;
+    int nCost = 0;
+};
+
+// A reading of the word: its glyphs left to right and their total cost
+// (coverage differences, summed over pixels and channels).
+struct WordMatch {
+    std::vector<MatchedGlyph> glyphs;
+    long long nCost = 0;
+    long long nMass = 0;  // the word's own ink, the scale of the cost
+    int nBaselineShift = 0;
+    // The pixels' difference from the glyphs per unit of ink: 0 for a word
+    // drawn exactly so.
+    double Quality() const;
+};
+
+// Cuts a word into glyphs by the cheapest path over every placement of
+// every glyph of the set (touching letters, kerning and ligatures need no
+// blank column between them), and keeps the few best different readings.
+class CGlyphMatcher {
+public:
+    // The best readings, cheapest first (at most nBest); nBaselineShift
+    // moves the line's baseline by that many rows.
+    static std::vector<WordMatch> Match(const CInkCoverage& coverage, const LineMetrics& line, const CGlyphSet& set,
+                                        int nBaselineShift, int nBest);
+
+    // The classes that fit best with their first column at nLeft, and their
+    // costs, cheapest first: what a read explains about one glyph.
+    static std::vector<std::pair<int, int>> Alternatives(const CInkCoverage& coverage, const LineMetrics& line,
+                                                         const CGlyphSet& set, int nBaselineShift, int nLeft,
+                                                         int nCount);
+
+    // The cost of one glyph placed wholly apart, and of one column of ink
+    // that no glyph explains, per coverage unit: a word explained by gaps
+    // is never cheaper than its glyphs.
+    static constexpr int kGlyphPenalty = 255 * 3;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/GlyphRasteriser.h"
+#include "platform/Types.h"
+
+// A captured strip turned into ink coverage: for each pixel and each of its
+// three channels, how much of it the text's ink covers (0 background, 255
+// ink), whatever the colours of text and background and however the text was
+// smoothed. Light text on dark, coloured text, links and selected items all
+// come out alike.
+class CInkCoverage {
+public:
+    // Measures the strip (column-major, nRows values per column) around the
+    // point (nColumn, nRow): the background is the most frequent colour
+    // near it, the ink the most frequent of the colours farthest from the
+    // background. False when the neighbourhood holds one colour only (no
+    // text there); the coverage is then all background.
+    bool Measure(const COLORREF* pStrip, int nColumns, int nRows, int nColumn, int nRow);
+
+    int Columns() const { return m_nColumns; }
+    int Rows() const { return m_nRows; }
+    // The three channels' coverage of pixel (c, r); zero outside.
+    const std::uint8_t* At(int c, int r) const { return &m_coverage[(static_cast<std::size_t>(c) * m_nRows + r) * 3]; }
+    // The mean of the three channels.
+    int Mean(int c, int r) const {
+        if (c < 0 || r < 0 || c >= m_nColumns || r >= m_nRows) return 0;
+        const std::uint8_t* p = At(c, r);
+        return (p[0] + p[1] + p[2]) / 3;
+    }
+    COLORREF Background() const { return m_clrBack; }
+    COLORREF Ink() const { return m_clrInk; }
+    // How the text looks smoothed: none, grey-scale, or sub-pixel (the
+    // order of the sub-pixels is left to the glyph match).
+    EGlyphSmoothing Smoothing() const { return m_smoothing; }
+
+private:
+    void GuessSmoothing(int nColumn, int nRow);
+
+    int m_nColumns = 0;
+    int m_nRows = 0;
+    std::vector<std::uint8_t> m_coverage;
+    COLORREF m_clrBack = 0;
+    COLORREF m_clrInk = 0;
+    EGlyphSmoothing m_smoothing = EGlyphSmoothing::Grey;
+};

@@ -1,0 +1,189 @@
+#include "reader/TextLine.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// How far from the point ink may start: the pointer may rest in the gap
+// between two letters or just above a lowercase word.
+constexpr int kReachColumns = 8;
+constexpr int kReachRows = 3;
+// Columns on each side of the point whose rows give the first guess of the
+// line.
+constexpr int kFirstWindow = 6;
+// A band of ink this much shorter than the line, above it with up to this
+// many blank rows between, is the dots and accents of its letters.
+constexpr int kAccentGap = 2;
+
+struct Profile {
+    const CInkCoverage& cov;
+    bool RowHasInk(int r, int nLeft, int nRight) const {
+        for (int c = nLeft; c <= nRight; ++c)
+            if (cov.Mean(c, r) >= CTextLine::kInk) return true;
+        return false;
+    }
+    bool ColumnHasInk(int c, int nTop, int nBottom) const {
+        for (int r = nTop; r <= nBottom; ++r)
+            if (cov.Mean(c, r) >= CTextLine::kInk) return true;
+        return false;
+    }
+    // The run of inked rows through row r, within the columns.
+    void RowRun(int r, int nLeft, int nRight, int& nTop, int& nBottom) const {
+        nTop = nBottom = r;
+        while (nTop > 0 && RowHasInk(nTop - 1, nLeft, nRight)) --nTop;
+        while (nBottom + 1 < cov.Rows() && RowHasInk(nBottom + 1, nLeft, nRight)) ++nBottom;
+    }
+};
+
+// The blank column count from which a gap parts words: the widest jump
+// between the gap sizes met along the line, within what a space can be for
+// letters of this height.
+int WordGap(const Profile& p, int nTop, int nBottom, int nXHeight) {
+    std::vector<int> gaps;
+    int nRun = -1;  // no ink met yet
+    for (int c = 0; c < p.cov.Columns(); ++c) {
+        if (p.ColumnHasInk(c, nTop, nBottom)) {
+            if (nRun > 0) gaps.push_back(nRun);
+            nRun = 0;
+        } else if (nRun >= 0) {
+            ++nRun;
+        }
+    }
+    const int nLow = std::max(2, (nXHeight * 3 + 9) / 10);
+    const int nHigh = std::max(nLow + 1, nXHeight + 1);
+    int nGap = std::max(nLow, (nXHeight * 6 + 5) / 10);
+    std::sort(gaps.begin(), gaps.end());
+    gaps.erase(std::unique(gaps.begin(), gaps.end()), gaps.end());
+    int nJump = 1;
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        const int a = gaps[i - 1], b = gaps[i];
+        if (b < nLow || a >= nHigh) continue;
+        if (b - a > nJump) {
+            nJump = b - a;
+            nGap = std::max(a + 1, nLow);
+        }
+    }
+    return nGap;
+}
+
+// The rows of the letters' bodies: from the first to the last row whose ink
+// reaches kBodyShare per cent of the fullest row's.
+constexpr int kBodyShare = 40;
+
+void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRight, int& nBodyTop,
+              int& nBodyBottom) {
+    std::vector<int> rowInk(static_cast<std::size_t>(nBottom - nTop + 1), 0);
+    int nMax = 0;
+    for (int r = nTop; r <= nBottom; ++r) {
+        int n = 0;
+        for (int c = nLeft; c <= nRight; ++c) n += cov.Mean(c, r) >= CTextLine::kInk;
+        rowInk[r - nTop] = n;
+        nMax = std::max(nMax, n);
+    }
+    nBodyBottom = nBottom;
+    while (nBodyBottom > nTop && rowInk[nBodyBottom - nTop] * 100 < nMax * kBodyShare) --nBodyBottom;
+    nBodyTop = nTop;
+    while (nBodyTop < nBodyBottom && rowInk[nBodyTop - nTop] * 100 < nMax * kBodyShare) ++nBodyTop;
+}
+
+int BodyHeight(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRight) {
+    int nBodyTop = 0, nBodyBottom = 0;
+    BodyRows(cov, nTop, nBottom, nLeft, nRight, nBodyTop, nBodyBottom);
+    return nBodyBottom - nBodyTop + 1;
+}
+
+}  // namespace
+
+bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics& line) {
+    line = LineMetrics{};
+    const Profile p{cov};
+    const int nMaxColumn = cov.Columns() - 1, nMaxRow = cov.Rows() - 1;
+    if (nMaxColumn < 0 || nMaxRow < 0) return false;
+
+    // Ink at the point or next to it: the nearest inked column within
+    // reach, then the nearest inked row in it.
+    int nInkRow = -1, nInkColumn = -1;
+    for (int d = 0; d <= kReachColumns && nInkRow < 0; ++d) {
+        for (int c : {nColumn - d, nColumn + d}) {
+            if (c < 0 || c > nMaxColumn) continue;
+            for (int e = 0; e <= kReachRows && nInkRow < 0; ++e) {
+                for (int r : {nRow + e, nRow - e}) {
+                    if (r >= 0 && r <= nMaxRow && cov.Mean(c, r) >= kInk) {
+                        nInkRow = r;
+                        nInkColumn = c;
+                        break;
+                    }
+                }
+            }
+            if (nInkRow >= 0) break;
+        }
+    }
+    if (nInkRow < 0) return false;
+    nColumn = nInkColumn;
+
+    // The rows of ink around the point, then the word's columns on them,
+    // then the rows again over the whole word.
+    int nTop = 0, nBottom = 0;
+    p.RowRun(nInkRow, std::max(0, nColumn - kFirstWindow), std::min(nMaxColumn, nColumn + kFirstWindow), nTop,
+             nBottom);
+    int nLeft = nColumn, nRight = nColumn;
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        // The first band may be the x-height alone; over the word, the rows
+        // most of its columns share are.
+        const int nHeight = nPass == 0 ? nBottom - nTop + 1 : BodyHeight(cov, nTop, nBottom, nLeft, nRight);
+        const int nGap = WordGap(p, nTop, nBottom, std::max(3, nHeight));
+        // Out from the point while fewer than nGap blank columns follow.
+        const int c = nColumn;
+        nLeft = nRight = c;
+        for (int nBlank = 0, k = c - 1; k >= 0 && nBlank < nGap; --k) {
+            if (p.ColumnHasInk(k, nTop, nBottom)) {
+                nLeft = k;
+                nBlank = 0;
+            } else {
+                ++nBlank;
+            }
+        }
+        for (int nBlank = 0, k = c + 1; k <= nMaxColumn && nBlank < nGap; ++k) {
+            if (p.ColumnHasInk(k, nTop, nBottom)) {
+                nRight = k;
+                nBlank = 0;
+            } else {
+                ++nBlank;
+            }
+        }
+        while (nLeft <= nRight && !p.ColumnHasInk(nLeft, nTop, nBottom)) ++nLeft;
+        while (nRight >= nLeft && !p.ColumnHasInk(nRight, nTop, nBottom)) --nRight;
+        if (nLeft > nRight) return false;
+        int nNewTop = nTop, nNewBottom = nBottom;
+        p.RowRun(nInkRow, nLeft, nRight, nNewTop, nNewBottom);
+        nTop = nNewTop;
+        nBottom = nNewBottom;
+        line.nWordGap = nGap;
+    }
+
+    // Dots and accents: a short band just above the line.
+    const int nHeight = nBottom - nTop + 1;
+    for (int g = 1; g <= kAccentGap; ++g) {
+        const int r = nTop - 1 - g;
+        if (r < 0 || p.RowHasInk(nTop - g, nLeft, nRight)) break;
+        if (!p.RowHasInk(r, nLeft, nRight)) continue;
+        int nAccTop = r, nAccBottom = r;
+        p.RowRun(r, nLeft, nRight, nAccTop, nAccBottom);
+        if ((nAccBottom - nAccTop + 1) * 5 <= nHeight * 2) nTop = nAccTop;
+        break;
+    }
+
+    // Baseline and x-height from the ink per row: the rows most letters
+    // share.
+    int nBody = nTop, nBase = nBottom;
+    BodyRows(cov, nTop, nBottom, nLeft, nRight, nBody, nBase);
+    line.nTop = nTop;
+    line.nBottom = nBottom;
+    line.nBaseline = nBase;
+    line.nXHeight = nBase - nBody + 1;
+    line.nCapHeight = nBase - nTop + 1;
+    line.nLeft = nLeft;
+    line.nRight = nRight;
+    return true;
+}

@@ -1,0 +1,163 @@
+// The FreeType rasteriser over the fonts CI installs (fonts-dejavu-core), and
+// the font path reading what it draws: words composed from its glyphs in
+// several renderings and colour pairs, as a desktop would draw them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeScreen.h"
+#include "platform/Cp1251.h"
+#include "platform/freetype/FreeTypeRasteriser.h"
+#include "reader/FontReader.h"
+
+namespace {
+
+bool FindFace(CFreeTypeRasteriser& ras, const std::string& strFamily, FontFace& face) {
+    for (const FontFace& f : ras.ListFaces()) {
+        if (f.strFamily == strFamily && (f.strStyle == "Book" || f.strStyle == "Regular")) {
+            face = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(FreeTypeRasteriser, RendersEachRenderingOfDejaVuSans) {
+    CFreeTypeRasteriser ras;
+    ASSERT_TRUE(ras.IsOpen());
+    FontFace face;
+    ASSERT_TRUE(FindFace(ras, "DejaVu Sans", face)) << "fonts-dejavu-core is installed";
+    FaceMetrics m;
+    ASSERT_TRUE(ras.GetFaceMetrics(face, m));
+    EXPECT_NEAR(m.dXHeight, 0.55, 0.03);
+    EXPECT_NEAR(m.dCapHeight, 0.73, 0.03);
+
+    struct Case {
+        const char* name;
+        GlyphRendering rendering;
+        bool bGreys;    // coverage between none and full
+        bool bFringes;  // the channels differ
+    };
+    const Case kCases[] = {
+        {"mono, full hinting", {EGlyphSmoothing::Mono, EGlyphHinting::Full}, false, false},
+        {"grey, slight", {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, true, false},
+        {"grey, none", {EGlyphSmoothing::Grey, EGlyphHinting::None}, true, false},
+        {"sub-pixel RGB", {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RasterGlyph> glyphs;
+        ASSERT_TRUE(ras.RenderGlyphs(face, 13, c.rendering, 0, U"x\u0436\uE000", glyphs));
+        ASSERT_EQ(glyphs.size(), 3u);
+        const RasterGlyph& x = glyphs[0];
+        ASSERT_TRUE(x.bPresent);
+        EXPECT_TRUE(x.nTop == 7 || x.nTop == 8) << "x stands on the baseline, 7 rows high at 13 px: " << x.nTop;
+        EXPECT_NEAR(x.nAdvance64 / 64.0, 13 * 0.592, 1.0) << "hinting rounds the advance";
+        ASSERT_EQ(x.coverage.size(), static_cast<size_t>(x.nWidth * x.nHeight * 3));
+        bool bGreys = false, bFringes = false;
+        for (size_t i = 0; i < x.coverage.size(); i += 3) {
+            bGreys |= x.coverage[i + 1] > 0 && x.coverage[i + 1] < 255;
+            bFringes |= x.coverage[i] != x.coverage[i + 2];
+        }
+        EXPECT_EQ(bGreys, c.bGreys);
+        EXPECT_EQ(bFringes, c.bFringes);
+        EXPECT_TRUE(glyphs[1].bPresent) << "Cyrillic zhe";
+        EXPECT_FALSE(glyphs[2].bPresent) << "a private-use character the face lacks";
+    }
+    // A sub-pixel pen phase moves an unhinted glyph's ink, full hinting not.
+    std::vector<RasterGlyph> a, b;
+    ASSERT_TRUE(ras.RenderGlyphs(face, 13, {EGlyphSmoothing::Grey, EGlyphHinting::None}, 0, U"l", a));
+    ASSERT_TRUE(ras.RenderGlyphs(face, 13, {EGlyphSmoothing::Grey, EGlyphHinting::None}, 32, U"l", b));
+    EXPECT_NE(a[0].coverage, b[0].coverage);
+    ASSERT_TRUE(ras.RenderGlyphs(face, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Full}, 0, U"l", a));
+    ASSERT_TRUE(ras.RenderGlyphs(face, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Full}, 32, U"l", b));
+    EXPECT_EQ(a[0].coverage, b[0].coverage);
+    // A face that cannot be opened, and sizes no screen shows.
+    std::vector<RasterGlyph> none;
+    EXPECT_FALSE(ras.RenderGlyphs(FontFace{"/nonexistent.ttf", 0, "", ""}, 13, {}, 0, U"x", none));
+    EXPECT_FALSE(ras.RenderGlyphs(face, 0, {}, 0, U"x", none));
+    EXPECT_FALSE(ras.RenderGlyphs(face, 1e9, {}, 0, U"x", none));
+}
+
+// Draws a word as a desktop would: glyph by glyph at the pen's position
+// (advances in 1/64 pixel, phases to the nearest quarter), each pixel
+// blended from the background to the ink by its coverage, channel by
+// channel.
+void DrawWord(CFreeTypeRasteriser& ras, const FontFace& face, double dSize, GlyphRendering r,
+              const std::u32string& word, CFakeScreenDC& dc, int x, int nBaseline, COLORREF back, COLORREF ink) {
+    long nPen = static_cast<long>(x) * 64;
+    for (char32_t ch : word) {
+        const int nPhase = r.hinting == EGlyphHinting::Full ? 0 : static_cast<int>(((nPen & 63) + 8) / 16 * 16) & 63;
+        const long nWhole = r.hinting == EGlyphHinting::Full ? (nPen + 32) >> 6 : (nPen + (((nPen & 63) + 8) / 16 * 16 == 64 ? 64 : 0)) >> 6;
+        std::vector<RasterGlyph> g;
+        ASSERT_TRUE(ras.RenderGlyphs(face, dSize, r, nPhase, std::u32string(1, ch), g));
+        const RasterGlyph& glyph = g[0];
+        for (int row = 0; row < glyph.nHeight; ++row) {
+            for (int col = 0; col < glyph.nWidth; ++col) {
+                const uint8_t* p = &glyph.coverage[(static_cast<size_t>(row) * glyph.nWidth + col) * 3];
+                const int px = static_cast<int>(nWhole) + glyph.nLeft + col, py = nBaseline + 1 - glyph.nTop + row;
+                COLORREF have = dc.GetPixel(px, py);
+                unsigned out[3];
+                for (int k = 0; k < 3; ++k) {
+                    const int b = static_cast<int>((have >> (8 * k)) & 0xFF), f = static_cast<int>((ink >> (8 * k)) & 0xFF);
+                    out[k] = static_cast<unsigned>(b + (f - b) * p[k] / 255);
+                }
+                if (p[0] || p[1] || p[2]) dc.SetPixelAt(px, py, RGB(out[0], out[1], out[2]));
+            }
+        }
+        nPen += glyph.nAdvance64;
+    }
+    (void)back;
+}
+
+TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
+    CFreeTypeRasteriser ras;
+    FontFace sans, serif;
+    ASSERT_TRUE(FindFace(ras, "DejaVu Sans", sans));
+    ASSERT_TRUE(FindFace(ras, "DejaVu Serif", serif));
+    struct Colours {
+        const char* name;
+        COLORREF back, ink;
+    };
+    const Colours kColours[] = {
+        {"dark on light", RGB(255, 255, 255), RGB(0, 0, 0)},
+        {"light on dark", RGB(30, 30, 30), RGB(230, 230, 230)},
+        {"link", RGB(255, 255, 255), RGB(0, 0, 238)},
+        {"selected item", RGB(48, 140, 198), RGB(255, 255, 255)},
+    };
+    struct Case {
+        const char* name;
+        const FontFace* face;
+        double dSize;
+        GlyphRendering rendering;
+        std::u32string word;
+    };
+    const Case kCases[] = {
+        {"sans 13 mono full", &sans, 13, {EGlyphSmoothing::Mono, EGlyphHinting::Full}, U"house"},
+        {"sans 13 grey slight", &sans, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"window"},
+        {"sans 11 grey none", &sans, 11, {EGlyphSmoothing::Grey, EGlyphHinting::None}, U"reading"},
+        {"sans 15 sub-pixel", &sans, 15, {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, U"summer"},
+        {"serif 14 grey full", &serif, 14, {EGlyphSmoothing::Grey, EGlyphHinting::Full}, U"\u0441\u043B\u043E\u0432\u043E"},
+        {"sans 40 large", &sans, 40, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"Text"},
+        {"sans 12 touching letters", &sans, 12, {EGlyphSmoothing::Grey, EGlyphHinting::None}, U"rnmwv"},
+        {"sans 16 a name outside any dictionary", &sans, 16, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"Qxzvj"},
+    };
+    CFontReader reader(ras);
+    for (const Case& c : kCases) {
+        for (const Colours& col : kColours) {
+            SCOPED_TRACE(std::string(c.name) + ", " + col.name);
+            CFakeScreenDC dc(600, 160, col.back);
+            ASSERT_NO_FATAL_FAILURE(DrawWord(ras, *c.face, c.dSize, c.rendering, U"ab", dc, 40, 100, col.back, col.ink));
+            ASSERT_NO_FATAL_FAILURE(DrawWord(ras, *c.face, c.dSize, c.rendering, c.word, dc, 40 + static_cast<int>(c.dSize * 2.5), 100, col.back, col.ink));
+            const int x = 40 + static_cast<int>(c.dSize * 2.5) + static_cast<int>(c.dSize * 0.3);
+            const int y = 100 - static_cast<int>(c.dSize * 0.25);
+            EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(c.word));
+        }
+    }
+}
+
+}  // namespace

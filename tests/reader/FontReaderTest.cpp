@@ -1,0 +1,167 @@
+// The font path over a rasteriser of a few hand-drawn glyphs: what it reads,
+// how the dictionary judges look-alike readings, and input that holds no
+// text or no font's glyphs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeScreen.h"
+#include "reader/FontReader.h"
+
+namespace {
+
+// Glyphs as pictures; the last row stands on the baseline unless said.
+struct FakeGlyph {
+    char32_t ch;
+    int nDescent;  // rows below the baseline
+    std::vector<std::string> rows;
+};
+
+const std::vector<FakeGlyph> kGlyphs = {
+    {U'l', 0, {"#", "#", "#", "#", "#", "#", "#", "#", "#"}},
+    {U'I', 0, {"#", "#", "#", "#", "#", "#", "#", "#", "#"}},  // drawn exactly as l
+    {U'o', 0, {".###.", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {U'n', 0, {"####.", "#...#", "#...#", "#...#", "#...#", "#...#"}},
+    {U'x', 0, {"#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#"}},
+};
+
+class CFakeRasteriser : public IGlyphRasteriser {
+public:
+    std::vector<FontFace> ListFaces() override { return {FontFace{"fake.ttf", 0, "Fake", "Regular"}}; }
+    bool GetFaceMetrics(const FontFace&, FaceMetrics& m) override {
+        m = FaceMetrics{0.5, 0.75, 0.8, 0.2};  // x-height 6 and cap height 9 at 12 px
+        return true;
+    }
+    bool RenderGlyphs(const FontFace& face, double, GlyphRendering r, int, const std::u32string& chars,
+                      std::vector<RasterGlyph>& out) override {
+        out.assign(chars.size(), RasterGlyph{});
+        if (face.strFile != "fake.ttf") return false;
+        if (r.smoothing != EGlyphSmoothing::Mono) return true;  // only drawn without smoothing
+        for (size_t i = 0; i < chars.size(); ++i) {
+            for (const FakeGlyph& g : kGlyphs) {
+                if (g.ch != chars[i]) continue;
+                RasterGlyph& o = out[i];
+                o.bPresent = true;
+                o.nWidth = static_cast<int>(g.rows[0].size());
+                o.nHeight = static_cast<int>(g.rows.size());
+                o.nTop = o.nHeight - g.nDescent;
+                o.nAdvance64 = (o.nWidth + 2) * 64;
+                for (const std::string& row : g.rows)
+                    for (char c : row)
+                        for (int k = 0; k < 3; ++k) o.coverage.push_back(c == '#' ? 255 : 0);
+            }
+        }
+        return true;
+    }
+};
+
+class CSetJudge : public IWordJudge {
+public:
+    explicit CSetJudge(std::set<std::string> words) : m_words(std::move(words)) {}
+    bool Knows(const std::string& strWord) const override { return m_words.count(strWord) > 0; }
+
+private:
+    std::set<std::string> m_words;
+};
+
+// Draws the word's glyphs two columns apart with the baseline at row 60.
+void Draw(CFakeScreenDC& dc, const std::u32string& word, int x, COLORREF ink = RGB(0, 0, 0)) {
+    for (char32_t ch : word) {
+        for (const FakeGlyph& g : kGlyphs) {
+            if (g.ch != ch) continue;
+            const int nTop = 60 + 1 - static_cast<int>(g.rows.size()) + g.nDescent;
+            dc.DrawPicture(x, nTop, g.rows, ink);
+            x += static_cast<int>(g.rows[0].size()) + 2;
+            break;
+        }
+    }
+}
+
+TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
+    struct Case {
+        const char* name;
+        std::u32string word;
+        std::set<std::string> known;  // the dictionary's words
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"no dictionary: the likelier spelling of l or I", U"lox", {}, "lox"},
+        {"the dictionary knows the capital", U"lox", {"Iox"}, "Iox"},
+        {"a clear reading stays, whatever the dictionary knows", U"nox", {"lox", "Iox"}, "nox"},
+        {"a word the dictionary lacks reads as drawn", U"xnxo", {"lox"}, "xnxo"},
+    };
+    CFakeRasteriser ras;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        CSetJudge judge(c.known);
+        reader.SetJudge(&judge);
+        CFakeScreenDC dc(300, 120);
+        Draw(dc, c.word, 100);
+        EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), c.want);
+    }
+}
+
+TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    reader.SetExplain(true);
+    CFakeScreenDC dc(300, 120, RGB(20, 20, 60));
+    Draw(dc, U"onx", 100, RGB(250, 250, 200));
+    EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "onx");
+    EXPECT_TRUE(reader.Explain().bFont);
+    EXPECT_EQ(reader.Explain().glyphs.size(), 3u);
+    EXPECT_EQ(reader.Explain().line.nXHeight, 6);
+    EXPECT_GT(reader.Explain().nTried, 1);
+    // The next read of the same font tries the font found first.
+    EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "onx");
+    EXPECT_EQ(reader.Explain().nTried, 1);
+}
+
+TEST(FontReader, NoTextOrNoGlyphsReadNothingOrQuestionMark) {
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    struct Case {
+        const char* name;
+        void (*draw)(CFakeScreenDC&);
+        int x, y;
+        std::vector<std::string> want;  // any of these
+    };
+    const Case kCases[] = {
+        {"a blank screen", [](CFakeScreenDC&) {}, 100, 50, {""}},
+        {"text far from the point", [](CFakeScreenDC& dc) { Draw(dc, U"nox", 10); }, 200, 30, {""}},
+        {"a one-pixel line", [](CFakeScreenDC& dc) { dc.Fill(0, 50, 300, 1, RGB(0, 0, 0)); }, 100, 50, {"?", ""}},
+        {"a solid block", [](CFakeScreenDC& dc) { dc.Fill(80, 20, 60, 60, RGB(0, 0, 0)); }, 100, 50, {"?", ""}},
+        {"a gradient",
+         [](CFakeScreenDC& dc) {
+             for (int x = 0; x < 300; ++x) dc.Fill(x, 0, 1, 120, RGB(x * 255 / 300, x * 255 / 300, 255));
+         },
+         100, 50, {"?", ""}},
+        {"noise",
+         [](CFakeScreenDC& dc) {
+             unsigned n = 12345;
+             for (int y = 0; y < 120; ++y)
+                 for (int x = 0; x < 300; ++x) {
+                     n = n * 1103515245u + 12345u;
+                     dc.SetPixelAt(x, y, (n >> 16) & 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+                 }
+         },
+         100, 50, {"?", ""}},
+        {"a glyph no font has", [](CFakeScreenDC& dc) { dc.DrawPicture(100, 52, {"##.##", ".###.", "##.##", "#####", "#.#.#", "#####", "##.##", ".#.#."}); }, 102, 56, {"?"}},
+        {"the point at the screen's corner", [](CFakeScreenDC& dc) { Draw(dc, U"nox", 0); }, 0, 0, {"", "?"}},
+        {"a point far off the screen", [](CFakeScreenDC&) {}, 2147483647, -2147483647 - 1, {""}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFakeScreenDC dc(300, 120);
+        c.draw(dc);
+        const std::string strRead = reader.ReadWordAt(dc, c.x, c.y);
+        EXPECT_NE(std::find(c.want.begin(), c.want.end(), strRead), c.want.end()) << "read \"" << strRead << "\"";
+    }
+}
+
+}  // namespace
