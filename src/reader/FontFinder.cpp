@@ -12,7 +12,9 @@ constexpr std::size_t kRecent = 8;
 // Sizes tried per face, nearest to the line's heights first.
 constexpr std::size_t kSizesPerFace = 5;
 // Sizes of a face the quick look tries.
-constexpr std::size_t kQuickSizes = 3;
+constexpr std::size_t kQuickSizes = 4;
+// The share (per cent) of the search's time for quick looks.
+constexpr int kQuickShare = 60;
 // Faces that the quick look finds best, looked at closely.
 constexpr std::size_t kCloseFaces = 4;
 
@@ -38,8 +40,8 @@ std::vector<double> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
     auto score = [&](double s) {
         // Hinting rounds heights to whole pixels: within half a pixel is
         // as near as it gets.
-        const double dX = std::max(0.0, std::fabs(m.dXHeight * s - line.nXHeight) - 0.5);
-        const double dCap = std::max(0.0, std::fabs(m.dCapHeight * s - line.nCapHeight) - 0.5);
+        const double dX = std::max(0.0, std::fabs(m.dXHeight * s - line.nXHeight) - 0.75);
+        const double dCap = std::max(0.0, std::fabs(m.dCapHeight * s - line.nCapHeight) - 0.75);
         // The x-height decides; a line whose bodies reach its top (capitals,
         // digits) may show cap height only. The top of a line with
         // ascenders tells the size less well: it only breaks ties.
@@ -129,8 +131,9 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         m_nSetBytes -= m_sets.back()->Bytes();
         m_sets.pop_back();
     }
-    auto overBudget = [&] {
-        return std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(m_nBudgetMs);
+    // Past the share (per cent) of the time a read may spend looking.
+    auto overBudget = [&](int nShare) {
+        return std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(m_nBudgetMs * nShare / 100);
     };
     Found best;
     auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
@@ -157,14 +160,43 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             m_bListed = true;
         }
         const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing);
+        // Close looks: every size and rendering of the face until one fits
+        // exactly.
+        std::vector<bool> looked(m_faces.size(), false);
+        auto closeLook = [&](std::size_t nFace) {
+            looked[nFace] = true;
+            const FontFace& face = m_faces[nFace];
+            FaceMetrics m;
+            Metrics(face, m);
+            std::vector<double> sizes = SizesFor(m, line);
+            if (sizes.empty()) return;
+            if (sizes.size() > kSizesPerFace) sizes.resize(kSizesPerFace);
+            if (const double dOther = OtherSize(m, line, sizes.front()); dOther > 0) sizes.insert(sizes.begin() + 1, dOther);
+            // Quick sets tell the sizes and renderings apart; the full sets
+            // (every pen phase) of the best two decide.
+            std::vector<std::pair<double, FontChoice>> tried;
+            for (double dSize : sizes) {
+                for (const GlyphRendering& r : renderings) {
+                    const FontChoice choice{face, dSize, r};
+                    tried.emplace_back(Try(choice, true, coverage, line, best), choice);
+                    if (tried.back().first < kExact) break;
+                }
+                if (tried.back().first < kExact) break;
+            }
+            std::stable_sort(tried.begin(), tried.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < tried.size() && i < 2 && bestQuality() >= kExact; ++i)
+                Try(tried[i].second, false, coverage, line, best);
+        };
         // A quick look at every face (the desktop's first) at its likeliest
-        // size, then a close one at the few that fit best.
+        // sizes; a face that fits well then gets a close look at once, the
+        // few that fit best a close look at the end.
         struct Look {
             double dQuality;
             std::size_t nFace;
         };
         std::vector<Look> looks;
-        for (std::size_t i = 0; i < m_faces.size() && !overBudget(); ++i) {
+        for (std::size_t i = 0; i < m_faces.size() && !overBudget(kQuickShare); ++i) {
             FaceMetrics m;
             if (!Metrics(m_faces[i], m)) continue;
             const std::vector<double> sizes = SizesFor(m, line);
@@ -179,23 +211,16 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (dOther > 0)
                 d = std::min(d, Try(FontChoice{m_faces[i], dOther, renderings.front()}, true, coverage, line, best));
             looks.push_back(Look{d, i});
-            // A face that fits this well needs no comparison with the rest.
-            if (d < kExact) break;
+            if (d < kGood) {
+                closeLook(i);
+                if (bestQuality() < kExact) break;
+            }
         }
         std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
-        // Close looks: every size and rendering of the face until one fits
-        // exactly; a face that fits well ends the search.
-        for (std::size_t n = 0; n < looks.size() && n < kCloseFaces && bestQuality() >= kGood; ++n) {
-            const FontFace& face = m_faces[looks[n].nFace];
-            FaceMetrics m;
-            Metrics(face, m);
-            std::vector<double> sizes = SizesFor(m, line);
-            if (sizes.size() > kSizesPerFace) sizes.resize(kSizesPerFace);
-            if (const double dOther = OtherSize(m, line, sizes.front()); dOther > 0) sizes.insert(sizes.begin() + 1, dOther);
-            for (std::size_t i = 0; i < sizes.size() && bestQuality() >= kExact && (n == 0 || !overBudget()); ++i) {
-                for (std::size_t j = 0; j < renderings.size() && bestQuality() >= kExact; ++j)
-                    Try(FontChoice{face, sizes[i], renderings[j]}, false, coverage, line, best);
-            }
+        for (std::size_t n = 0; n < looks.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
+            if (looked[looks[n].nFace]) continue;
+            if (n > 0 && overBudget(100)) break;
+            closeLook(looks[n].nFace);
         }
     }
     if (!best.pSet || bestQuality() >= kAcceptable) {

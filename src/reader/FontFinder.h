@@ -52,5 +52,5 @@ private:
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
     std::list<FontChoice> m_recent;  // most recently found first
-    int m_nBudgetMs = 150;
+    int m_nBudgetMs = 300;
 };

@@ -10,8 +10,9 @@ namespace {
 
 // Pen phases, in 1/64 pixel, where glyphs may sit between whole pixels.
 constexpr int kPhases[] = {0, 16, 32, 48};
-// A quick set's phases: half a pixel apart.
-constexpr int kQuickPhases[] = {0, 32};
+// A quick set's candidates: the letters and digits, which most words are
+// made of (the accented letters and punctuation are left out).
+constexpr std::size_t kQuickCandidates = 26 + 26 + 10 + 66;
 
 void AddRange(std::vector<CandidateChar>& out, char32_t first, char32_t last) {
     for (char32_t ch = first; ch <= last; ++ch) {
@@ -56,21 +57,21 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
     m_classes.clear();
     m_nBytes = 0;
     const std::vector<CandidateChar>& cands = CandidateChars();
+    const std::size_t nCands = bQuick ? std::min(kQuickCandidates, cands.size()) : cands.size();
     std::u32string chars;
-    for (const CandidateChar& c : cands) chars += c.ch;
+    for (std::size_t i = 0; i < nCands; ++i) chars += cands[i].ch;
 
     const bool bWhole = choice.rendering.hinting == EGlyphHinting::Full;
-    const int* pPhases = bQuick ? kQuickPhases : kPhases;
-    const int nPhases = bWhole ? 1 : bQuick ? static_cast<int>(std::size(kQuickPhases)) : static_cast<int>(std::size(kPhases));
+    const int nPhases = bWhole ? 1 : static_cast<int>(std::size(kPhases));
     // Templates per phase, per candidate.
     std::vector<std::vector<GlyphTemplate>> perPhase(static_cast<std::size_t>(nPhases));
-    std::vector<bool> present(cands.size(), true);
+    std::vector<bool> present(nCands, true);
     for (int p = 0; p < nPhases; ++p) {
         std::vector<RasterGlyph> glyphs;
-        if (!rasteriser.RenderGlyphs(choice.face, choice.dPixelSize, choice.rendering, pPhases[p], chars, glyphs))
+        if (!rasteriser.RenderGlyphs(choice.face, choice.dPixelSize, choice.rendering, kPhases[p], chars, glyphs))
             return false;
-        perPhase[p].resize(cands.size());
-        for (std::size_t i = 0; i < cands.size(); ++i) {
+        perPhase[p].resize(nCands);
+        for (std::size_t i = 0; i < nCands; ++i) {
             const RasterGlyph& g = glyphs[i];
             GlyphTemplate& t = perPhase[p][i];
             if (!g.bPresent) {
@@ -124,7 +125,7 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
     }
     // Candidates whose every phase is drawn alike form one class.
     std::map<std::vector<std::uint8_t>, std::size_t> byPixels;
-    for (std::size_t i = 0; i < cands.size(); ++i) {
+    for (std::size_t i = 0; i < nCands; ++i) {
         if (!present[i]) continue;
         std::vector<std::uint8_t> key;
         for (int p = 0; p < nPhases; ++p) {

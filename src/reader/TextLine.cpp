@@ -67,24 +67,37 @@ int WordGap(const Profile& p, int nTop, int nBottom, int nXHeight) {
     return nGap;
 }
 
-// The rows of the letters' bodies: from the first to the last row whose ink
-// reaches kBodyShare per cent of the fullest row's.
-constexpr int kBodyShare = 40;
+// The rows of the letters' bodies: most columns of a word end on the
+// baseline and start at the x-height (or the cap height, in a word of
+// capitals), so the commonest first and last rows of solid ink (half
+// covered or more: the smoothed overshoot of round letters is less) are
+// those lines.
+constexpr int kBodyInk = 128;
 
 void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRight, int& nBodyTop,
               int& nBodyBottom) {
-    std::vector<int> rowInk(static_cast<std::size_t>(nBottom - nTop + 1), 0);
-    int nMax = 0;
-    for (int r = nTop; r <= nBottom; ++r) {
-        int n = 0;
-        for (int c = nLeft; c <= nRight; ++c) n += cov.Mean(c, r) >= CTextLine::kInk;
-        rowInk[r - nTop] = n;
-        nMax = std::max(nMax, n);
+    std::vector<int> tops(static_cast<std::size_t>(nBottom - nTop + 1), 0);
+    std::vector<int> bottoms(tops.size(), 0);
+    for (int c = nLeft; c <= nRight; ++c) {
+        int nFirst = -1, nLast = -1;
+        for (int r = nTop; r <= nBottom; ++r) {
+            if (cov.Mean(c, r) < kBodyInk) continue;
+            if (nFirst < 0) nFirst = r;
+            nLast = r;
+        }
+        if (nFirst < 0) continue;
+        ++tops[nFirst - nTop];
+        ++bottoms[nLast - nTop];
     }
-    nBodyBottom = nBottom;
-    while (nBodyBottom > nTop && rowInk[nBodyBottom - nTop] * 100 < nMax * kBodyShare) --nBodyBottom;
-    nBodyTop = nTop;
-    while (nBodyTop < nBodyBottom && rowInk[nBodyTop - nTop] * 100 < nMax * kBodyShare) ++nBodyTop;
+    // Of equal counts the lower top and the lower bottom (the dots of i and
+    // j, and descenders, are fewer).
+    int nBestTop = 0, nBestBottom = 0;
+    for (int i = 0; i < static_cast<int>(tops.size()); ++i) {
+        if (tops[i] >= tops[nBestTop]) nBestTop = i;
+        if (bottoms[i] >= bottoms[nBestBottom]) nBestBottom = i;
+    }
+    nBodyBottom = nTop + nBestBottom;
+    nBodyTop = std::min(nTop + nBestTop, nBodyBottom);
 }
 
 int BodyHeight(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRight) {
