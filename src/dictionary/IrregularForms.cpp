@@ -20,7 +20,8 @@ void AddWithEndings(std::string& strOut, std::string_view form, std::string_view
 
 // Forms of the commonest verbs and pronouns that WordNet's lists leave out
 // (they list neither "is" nor "'s" of be, nor the object pronouns).
-constexpr const char* kEnglish = R"(is be
+constexpr const char* kEnglish = R"(women woman
+is be
 isn be
 aren be
 wasn be
@@ -408,6 +409,38 @@ constexpr const char* kRussian = R"(люди человек
 семени семя
 окон окно
 окна окно
+деревья дерево
+деревьев дерево
+листья лист
+братья брат
+стулья стул
+друзья друг
+друзей друг
+сыновья сын
+мужья муж
+крылья крыло
+перья перо
+проще простой
+дальше далёкий
+ближе близкий
+выше высокий
+ниже низкий
+легче лёгкий
+тише тихий
+громче громкий
+дороже дорогой
+дешевле дешёвый
+короче короткий
+моложе молодой
+старше старый
+позже поздний
+чаще частый
+реже редкий
+глубже глубокий
+шире широкий
+мягче мягкий
+богаче богатый
+быстрее быстрый
 писем письмо
 сестёр сестра
 денег деньги

@@ -148,10 +148,10 @@ void ApplySuffixes(const std::string& lower, const Suffix (&suffixes)[N], size_t
     }
 }
 
-// Whether two lower-case words begin with the same three letters (or are
-// that short and equal so far).
+// Whether two lower-case words begin with the same two letters: a stem may
+// change its letters after them (пишет, писать).
 bool SameBeginning(const std::string& a, const std::string& b) {
-    size_t n = std::min<size_t>(3, std::min(a.size(), b.size()));
+    size_t n = std::min<size_t>(2, std::min(a.size(), b.size()));
     return a.compare(0, n, b, 0, n) == 0;
 }
 
@@ -373,8 +373,8 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess)
             for (const std::string& strStem : m_pStems->Stems(strSpelling)) {
                 bool bOk = true;
                 std::string str = Utf8ToCp1251Transliterated(strStem, '?', &bOk);
-                // A stem that does not begin as the word does is a part of a
-                // compound or a prefixed verb ("verwenden" is no form of
+                // A stem that does not begin as the word does is the part of
+                // a compound or of a prefixed verb ("verwenden" is no form of
                 // "wenden"), not its dictionary form.
                 if (!bOk || FoldYo(str) == key || !SameBeginning(FoldYo(str), key)) continue;
                 AddUnique(lemmas, std::move(str));
