@@ -7,7 +7,8 @@
 //    99th percentile of single reads), the first read of a new reader, and
 //    the resident memory a reader adds. The symbols memory engine with the
 //    shipped base.mem reads two-colour DejaVu Sans Mono 13 px, a face it was
-//    taught from.
+//    taught from; the font engine (HovLex's default) reads smoothed DejaVu
+//    Sans 13 px and the two-colour page.
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,9 @@
 
 #include "dictionary/Transliteration.h"
 #include "fakes/FakeScreen.h"
+#include "platform/freetype/FreeTypeRasteriser.h"
 #include "platform/x11/X11Display.h"
+#include "reader/FontFirstReader.h"
 #include "reader/ScreenReader.h"
 #include "reader/WordReader.h"
 #include "support/ChildProcess.h"
@@ -318,6 +321,33 @@ std::unique_ptr<IWordReader> MakeMemoryReader() { return std::make_unique<CScree
 
 const Engine kMemory = {"symbols memory engine, shipped base.mem", &MakeMemoryReader};
 
+// The reader HovLex makes by default: the font path with its own rasteriser
+// (FreeType through fontconfig, over the fonts installed here), base.mem
+// beside it.
+class CFontEngineReader : public IWordReader {
+public:
+    CFontEngineReader() : m_reader(m_rasteriser, kBaseMem) {}
+    std::string ReadWordAt(IScreenDC& dc, int x, int y) override { return m_reader.ReadWordAt(dc, x, y); }
+    int GetMode() const override { return m_reader.GetMode(); }
+    int SetMode(int nMode) override { return m_reader.SetMode(nMode); }
+    int ChangeMemoryFile(const std::string& strPath) override { return m_reader.ChangeMemoryFile(strPath); }
+    const std::string& GetMemoryFile() const override { return m_reader.GetMemoryFile(); }
+    int FlushMemory(bool bFinal) override { return m_reader.FlushMemory(bFinal); }
+
+private:
+    CFreeTypeRasteriser m_rasteriser;
+    CFontFirstReader m_reader;
+};
+
+std::unique_ptr<IWordReader> MakeFontReader() { return std::make_unique<CFontEngineReader>(); }
+
+const Engine kFont = {"font engine (FreeType, installed fonts) with base.mem", &MakeFontReader};
+
+const Page& SmoothedPage() {
+    static const Page page({"DejaVu Sans", 13, true});
+    return page;
+}
+
 void Percentiles(benchmark::State& state, std::vector<double> micros) {
     if (micros.empty()) return;
     std::sort(micros.begin(), micros.end());
@@ -400,12 +430,27 @@ void FirstRead(benchmark::State& state, const Engine& engine, const Page& page) 
                    page.Describe());
 }
 
+// Every word of the page read three times: the first time each face and
+// size is seen, and again once what was found is remembered.
+constexpr int kPageReads = 600;
+
+void BM_ResidentGrowthFont(benchmark::State& state) { ResidentGrowth(state, kFont, SmoothedPage()); }
+BENCHMARK(BM_ResidentGrowthFont)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_ReadFontX11Capture(benchmark::State& state) { ReadX11(state, kFont, SmoothedPage()); }
+BENCHMARK(BM_ReadFontX11Capture)->Iterations(kPageReads);
+void BM_ReadFontInProcess(benchmark::State& state) { ReadInProcess(state, kFont, SmoothedPage()); }
+BENCHMARK(BM_ReadFontInProcess)->Iterations(kPageReads);
+void BM_ReadFontInProcessTwoColours(benchmark::State& state) { ReadInProcess(state, kFont, TwoColourPage()); }
+BENCHMARK(BM_ReadFontInProcessTwoColours)->Iterations(kPageReads);
+void BM_FirstReadFont(benchmark::State& state) { FirstRead(state, kFont, SmoothedPage()); }
+BENCHMARK(BM_FirstReadFont)->Unit(benchmark::kMillisecond);
+
 void BM_ResidentGrowthMemory(benchmark::State& state) { ResidentGrowth(state, kMemory, TwoColourPage()); }
 BENCHMARK(BM_ResidentGrowthMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ReadMemoryX11Capture(benchmark::State& state) { ReadX11(state, kMemory, TwoColourPage()); }
-BENCHMARK(BM_ReadMemoryX11Capture);
+BENCHMARK(BM_ReadMemoryX11Capture)->Iterations(kPageReads);
 void BM_ReadMemoryInProcess(benchmark::State& state) { ReadInProcess(state, kMemory, TwoColourPage()); }
-BENCHMARK(BM_ReadMemoryInProcess);
+BENCHMARK(BM_ReadMemoryInProcess)->Iterations(kPageReads);
 void BM_FirstReadMemory(benchmark::State& state) { FirstRead(state, kMemory, TwoColourPage()); }
 BENCHMARK(BM_FirstReadMemory)->Unit(benchmark::kMillisecond);
 

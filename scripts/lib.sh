@@ -15,8 +15,9 @@ BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
 # fortune cookies and the tools that read them.
 COVERAGE_PACKAGES="python3 man-db groff-base gettext manpages manpages-de manpages-fr manpages-ru
   maint-guide maint-guide-de maint-guide-fr maint-guide-ru fortunes-min fortunes-de fortunes-ru"
-# To run on a machine with no display: a virtual X server, a tray host, a pointer driver.
-RUN_PACKAGES="xvfb xauth xdotool trayer x11-utils imagemagick xdg-utils"
+# To run on a machine with no display: a virtual X server, a tray host, a pointer driver,
+# and a client window that draws smoothed text (pango-view).
+RUN_PACKAGES="xvfb xauth xdotool trayer x11-utils imagemagick xdg-utils pango1.0-tools"
 # To run the tests: the above, plus clang's fuzzing and sanitizer runtime and
 # the validator of desktop entries.
 TEST_PACKAGES="clang libclang-rt-14-dev desktop-file-utils libglib2.0-bin libqt6test6"

@@ -63,14 +63,13 @@ export HOME="$run/home" XDG_CONFIG_HOME="$run/home/config" XDG_DATA_HOME="$run/h
 export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb
 export HOVERLEX_TRACE="$run/trace.txt"
 
-# The sample: two-colour text in a screen font that base.mem was taught
-# (DejaVu Sans Mono at 12 pixels).
+# The sample: what a desktop shows, text of a real client window (GTK's text
+# library through cairo) smoothed in the desktop's default sans-serif face.
 word=house
-convert -size 300x60 xc:white +antialias -font DejaVu-Sans-Mono -pointsize 12 -fill black \
-  -annotate +10+35 "$word" "$run/sample.png"
-display -title Sample -geometry +100+100 "$run/sample.png" >/dev/null 2>&1 &
+face=$(fc-match -f '%{family[0]}' sans-serif)
+# Wide margins: a window of text is wider than the strip a read takes.
+pango-view --pixels "--font=$face 15" "--margin=40 250" -t "$word" >"$run/sample.log" 2>&1 &
 pids+=($!)
-wx=114 wy=131  # inside the "o" of the word
 
 poll() {  # seconds command...: true when the command succeeds in time
   local end=$((SECONDS + $1))
@@ -80,10 +79,22 @@ poll() {  # seconds command...: true when the command succeeds in time
     sleep 0.2
   done
 }
-poll 20 xdotool search --onlyvisible --name '^Sample$' || { echo "the sample window did not show" >&2; exit 1; }
+poll 20 xdotool search --onlyvisible --name '^PangoCairo: ' || { echo "the sample window did not show" >&2; exit 1; }
+xdotool search --name '^PangoCairo: ' windowmove --sync 100 100
+# The point to rest on: the darkest ink nearest the middle of the word.
+find_word() {
+  import -window root "$run/before.png" || return 1
+  read -r wx wy < <(convert "$run/before.png" -crop 500x80+110+110 +repage -colorspace gray txt:- |
+    awk -F'[,: ()]+' 'NR > 1 { g = $0; sub(/.*gray\(/, "", g); sub(/[%)].*/, "", g)
+        if (g + 0 < 30) { n++; xs[n] = $1; ys[n] = $2; sx += $1; sy += $2 } }
+      END { if (!n) exit 1; cx = sx / n; cy = sy / n; best = -1
+        for (i = 1; i <= n; i++) { d = (xs[i] - cx)^2 + (ys[i] - cy)^2
+          if (best < 0 || d < best) { best = d; k = i } }
+        print xs[k] + 110, ys[k] + 110 }')
+  [ -n "${wx:-}" ]
+}
+poll 10 find_word || { echo "no word found in the sample window" >&2; exit 1; }
 
-taught=yes
-[ -s "$data/base.mem" ] || taught=no
 (cd "$data" && exec ./HovLex) >"$run/hovlex.log" 2>&1 &
 pids+=($!)
 poll 20 xdotool search --classname '^HovLex$' || { echo "HovLex did not start (see $run/hovlex.log)" >&2; exit 1; }
@@ -101,24 +112,6 @@ menu() {  # item number from the top of the tray menu
   xdotool key --delay 60 "${keys[@]}" Return
   sleep 0.5
 }
-
-if [ "$taught" = no ]; then
-  # No taught memory in the data folder: teach the word's glyphs the way a
-  # user does, in training mode, answering each New Symbol dialog.
-  echo "note: no base.mem in $data; teaching the sample's glyphs through training mode."
-  menu 3
-  xdotool mousemove "$wx" "$wy"
-  for ((i = 0; i < ${#word}; i++)); do
-    poll 10 xdotool search --onlyvisible --name '^New Symbol - Hoverlex$' || break
-    id=$(xdotool search --onlyvisible --name '^New Symbol - Hoverlex$' | head -n1)
-    xdotool windowfocus --sync "$id" type "${word:$i:1}"
-    xdotool key Return
-    sleep 0.5
-  done
-  menu 3  # training off: the memory is written to base.mem
-  xdotool mousemove 600 600
-  sleep 0.5
-fi
 
 : >"$HOVERLEX_TRACE"
 xdotool mousemove "$wx" "$wy"

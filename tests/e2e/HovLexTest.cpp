@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <QImage>
+
 #include "support/ChildProcess.h"
 #include "support/VirtualDisplay.h"
 
@@ -255,6 +257,75 @@ TEST_F(HovLexTest, TheEndOfTheSessionShutsDownAsExitDoes) {
     EXPECT_EQ(0, m_hovlex.Wait(10s));
     EXPECT_NE(std::string::npos, ReadFileBytes(m_home / "config/hoverlex/user.reg").find("\"LanguageOut\"=\"RU\""))
         << "the state is saved";
+}
+
+// What desktops draw: a real client window (GTK's text library drawing
+// through cairo into an X window) shows the word in DejaVu Sans, smoothed in
+// grey levels; HovLex, untaught, shows its translation.
+TEST_F(HovLexTest, ReadsSmoothedTextOfAClientWindow) {
+    // Its title, as a pattern: "PangoCairo: DejaVu Sans 18 (72 dpi)".
+    const std::string strTitle = "^PangoCairo: DejaVu Sans 18 ";
+    CChildProcess client;
+    // Wide margins: the window is wider than the strip a read takes, as a
+    // window of text is.
+    ASSERT_TRUE(client.Start({"pango-view", "--pixels", "--font=DejaVu Sans 18", "--antialias=gray",
+                              "--margin=40 250", "-t", "house"},
+                             m_pDisplay->Environment(), {}, "/dev/null", m_home / "client.txt"));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            std::string out;
+            return m_pDisplay->XDoTool({"search", "--onlyvisible", "--name", strTitle}, &out) == 0 && !out.empty();
+        },
+        20s))
+        << ReadFileBytes(m_home / "client.txt");
+    constexpr int kLeft = 400, kTop = 300;
+    m_pDisplay->XDoTool({"search", "--name", strTitle, "windowmove", "--sync",
+                         std::to_string(kLeft), std::to_string(kTop)});
+    // The word as the screen shows it: a point of its darkest ink nearest
+    // the middle of its ink, once the window is drawn in its place.
+    int x = -1, y = -1;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            const std::string strShot = m_home / "shot.png";
+            if (!m_pDisplay->Screenshot(strShot)) return false;
+            const QImage shot(QString::fromStdString(strShot));
+            if (shot.isNull()) return false;
+            int x0 = -1, x1 = -1, y0 = -1, y1 = -1, nGrey = 0;
+            for (int r = kTop + 10; r < kTop + 90 && r < shot.height(); ++r)
+                for (int c = kLeft + 10; c < kLeft + 550 && c < shot.width(); ++c) {
+                    const int g = qGray(shot.pixel(c, r));
+                    if (g > 40 && g < 215) ++nGrey;
+                    if (g >= 100) continue;
+                    if (x0 < 0 || c < x0) x0 = c;
+                    x1 = std::max(x1, c);
+                    if (y0 < 0) y0 = r;
+                    y1 = r;
+                }
+            if (x0 < 0 || nGrey == 0) return false;  // not drawn yet, or not smoothed
+            const int cx = (x0 + x1) / 2, cy = (y0 + 2 * y1) / 3;
+            long nBest = -1;
+            for (int r = y0; r <= y1; ++r)
+                for (int c = x0; c <= x1; ++c) {
+                    if (qGray(shot.pixel(c, r)) >= 60) continue;
+                    const long d = std::labs(c - cx) + 2L * std::labs(r - cy);
+                    if (nBest < 0 || d < nBest) {
+                        nBest = d;
+                        x = c;
+                        y = r;
+                    }
+                }
+            return nBest >= 0;
+        },
+        20s))
+        << "the client window did not show smoothed text";
+
+    StartHovLex();
+    if (HasFatalFailure()) return;
+    MoveTo(x, y);
+    ASSERT_TRUE(PollUntil([&] { return PopupShown(); }, 10s)) << "no popup; last read: " << LastTraceLine();
+    EXPECT_NE(std::string::npos, LastTraceLine().find("word=\"house\" translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\""))
+        << LastTraceLine();
+    client.Kill(15);
 }
 
 }  // namespace
