@@ -1293,6 +1293,71 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
                 }
 }
 
+// The last pass over all rows, in every column: a cell that is only an
+// inflected form of another key of its column ("keys", "tried", "war",
+// "были") is emptied wherever it stands, so that the lookup of the form
+// reaches its headword through the morphology instead of a row of the form
+// itself, whose translation is of another sense or only of the form
+// ("keys" -> нащупывать, "war" -> was). The headword must keep a key of its
+// own that is no form in turn. A row left with fewer than two cells goes.
+// The English cells of the hand-written rows of the first list stay: those
+// rows are there for their English word ("data", not "datum").
+void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, IWordStemsProvider* pStems, size_t& nCellsEmptied,
+                    size_t& nRowsDropped) {
+    static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
+    for (size_t c = 0; c < kColumns; ++c) {
+        std::unordered_set<std::string> keys;
+        for (const Row& row : rows)
+            if (!row.values[c].empty()) keys.insert(row.values[c]);
+        CMorphology morphology(kCodes[c], pStems);
+        // Each key's lemmas that are keys too, for the keys that are forms only.
+        std::unordered_map<std::string, std::vector<std::string>> forms;
+        for (const std::string& strKey : keys) {
+            std::vector<std::string> lemmas;
+            if (!morphology.IsFormOnly(strKey, lemmas)) continue;
+            std::vector<std::string> known;
+            for (std::string strLemma : lemmas) {
+                if (strLemma.empty()) continue;
+                strLemma[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(strLemma[0])));
+                if (strLemma != strKey && keys.count(strLemma)) known.push_back(std::move(strLemma));
+            }
+            if (!known.empty()) forms.emplace(strKey, std::move(known));
+        }
+        // The other columns each key has a translation in: a form's cell
+        // goes only where its headword answers in every column the form's
+        // row does, so that no pair loses the word.
+        auto mask = [&](const Row& row) {
+            unsigned nMask = 0;
+            for (size_t d = 0; d < kColumns; ++d)
+                if (d != c && !row.values[d].empty()) nMask |= 1u << d;
+            return nMask;
+        };
+        std::unordered_map<std::string, unsigned> columnsOf;
+        for (const Row& row : rows)
+            if (!row.values[c].empty()) columnsOf[row.values[c]] |= mask(row);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::string& strCell = rows[i].values[c];
+            if (strCell.empty() || (i < nKeptRows && c == kEnglish)) continue;
+            auto it = forms.find(strCell);
+            if (it == forms.end()) continue;
+            const unsigned nNeeded = mask(rows[i]);
+            for (const std::string& strLemma : it->second)
+                if (!forms.count(strLemma) && (columnsOf[strLemma] & nNeeded) == nNeeded) {
+                    strCell.clear();
+                    ++nCellsEmptied;
+                    break;
+                }
+        }
+    }
+    size_t nBefore = rows.size();
+    std::erase_if(rows, [](const Row& row) {
+        size_t nPresent = 0;
+        for (const std::string& v : row.values) nPresent += v.empty() ? 0 : 1;
+        return nPresent < 2;
+    });
+    nRowsDropped += nBefore - rows.size();
+}
+
 // How many distinct headwords of each source are keys of their language's
 // column.
 struct Reach {
@@ -1364,6 +1429,7 @@ int RunMkdic(const std::vector<std::string>& args) {
     auto isOverride = [&](const Row& row) { return overrides.count(row.values[kEnglish]) > 0; };
     for (const Row& row : pivots)
         if (isOverride(row)) take(row);
+    const size_t nOverrideRows = rows.size();
     for (const MkdicOverride& o : MkdicFunctionWords()) {
         Row row;
         row.values = {ToEntry(o.pszEnglish), ToEntry(o.pszRussian), ToEntry(o.pszGerman), ToEntry(o.pszFrench)};
@@ -1398,6 +1464,8 @@ int RunMkdic(const std::vector<std::string>& args) {
     std::vector<Row> extra;
     AddSourceRows(src, pivots, keys, extra, &stems);
     rows.insert(rows.end(), extra.begin(), extra.end());
+    size_t nFormCells = 0, nFormRows = 0;
+    EmptyFormCells(rows, nOverrideRows, &stems, nFormCells, nFormRows);
 
     std::array<std::string, kColumns> files;
     std::array<size_t, kColumns> perLanguage{};
@@ -1424,8 +1492,8 @@ int RunMkdic(const std::vector<std::string>& args) {
     }
     if (!opt.bQuiet) {
         std::printf("hoverlex mkdic: %zu rows written to %s (%zu with all four languages; %zu pivot rows, %zu rows "
-                    "of the sources' own headwords)\n",
-                    rows.size(), opt.strOut.c_str(), nAllFour, nPivotRows, rows.size() - nPivotRows);
+                    "of the sources' own headwords, before the last pass)\n",
+                    rows.size(), opt.strOut.c_str(), nAllFour, nPivotRows, extra.size());
         std::printf("  English %zu, Russian %zu, German %zu, French %zu entries\n", perLanguage[0], perLanguage[1],
                     perLanguage[2], perLanguage[3]);
         std::printf("  distinct keys before / after the rows of the sources' own headwords: English %zu/%zu, "
@@ -1438,6 +1506,9 @@ int RunMkdic(const std::vector<std::string>& args) {
         std::printf("  %zu pivot rows of inflected English forms left to the morphology, %zu picks that were "
                     "inflected forms of another pick emptied\n",
                     nRowsDropped, nCellsEmptied);
+        std::printf("  %zu cells of inflected forms of another key emptied in the last pass, %zu rows left "
+                    "with fewer than two cells dropped\n",
+                    nFormCells, nFormRows);
         std::printf("  headwords of each source reachable in their own language, before / after:\n");
         for (size_t i = 0; i < std::size(kReach); ++i) {
             size_t nDistinct = 0;
