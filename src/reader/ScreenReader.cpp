@@ -15,8 +15,11 @@ constexpr int kStartHeight = 10;
 // The band of rows around the cursor's row that the line search starts from.
 constexpr int kBandTop = 14;
 constexpr int kBandHeight = 3;
-// A line taller than this is searched again with a wider word gap.
+// Blank columns that end a word: three, and four on a line taller than
+// kTallLine, which is searched again with the wider gap.
+constexpr int kWordGap = 3;
 constexpr int kTallLine = 12;
+constexpr int kTallLineWordGap = 4;
 // Underline runs of this length or more are painted over.
 constexpr int kUnderlineRun = 8;
 // Columns copied into one symbol image at most (one more is background).
@@ -122,21 +125,15 @@ bool CScreenReader::IsRowUniform(int r, COLORREF clr, int nLeft, int nRight) con
 }
 
 template <class TPair>
-static void AddRect(const COLORREF* pStrobe, TPair& pair, int nLeft, int nTop, int nWidth, int nHeight) {
+static void AddRect(const COLORREF* pStrip, TPair& pair, int nLeft, int nTop, int nWidth, int nHeight) {
     for (int c = nLeft; c < nLeft + nWidth; ++c) {
         if (c < 0 || c >= kStrobeColumns) continue;
         for (int r = nTop; r < nTop + nHeight; ++r) {
             if (r < 0 || r >= kStrobeRows) continue;
-            pair.Add(pStrobe[c * kStrobeRows + r]);
+            pair.Add(pStrip[c * kStrobeRows + r]);
             if (pair.bThird) return;
         }
     }
-}
-
-int CScreenReader::IsTwoColour(int nLeft, int nTop, int nWidth, int nHeight) const {
-    CColourPair pair;
-    AddRect(m_strobe, pair, nLeft, nTop, nWidth, nHeight);
-    return pair.IsTwoColour() ? 1 : 0;
 }
 
 // Moves the left edge outwards until G added columns in a row are uniform in
@@ -185,7 +182,7 @@ int CScreenReader::ExtendRight() {
             --m_nWordWidth;
             return 1;
         }
-        // Past the strobe's last column there is nothing uniform.
+        // Past the strip's last column there is nothing uniform.
         if (IsColumnUniform(n + 1, clrRef, m_nLineTop, m_nLineTop + m_nLineHeight - 1))
             ++nRun;
         else
@@ -194,107 +191,117 @@ int CScreenReader::ExtendRight() {
     return m_nWordLeft + m_nWordWidth == kStrobeColumns ? 0 : 1;
 }
 
+// Upward from the band around the cursor's row: rows are added while the
+// rectangle holds two colours, until two uniform rows (each compared with
+// the leftmost pixel of the row below it) have been added. 0 when the band
+// itself is not two-coloured; bDotCheck tells whether the row above may
+// hold dots.
+int CScreenReader::GrowLineUp(CColourPair& pair, bool& bDotCheck) {
+    const int nLeft = m_nWordLeft, nWidth = m_nWordWidth;
+    m_nLineTop = kBandTop;
+    m_nLineHeight = kBandHeight;
+    AddRect(m_strobe, pair, nLeft, m_nLineTop, nWidth, m_nLineHeight);
+    if (!pair.IsTwoColour()) return 0;
+    bDotCheck = false;
+    int nUniform = 0;
+    for (;;) {
+        if (nUniform == 2) {
+            bDotCheck = true;
+            return 1;
+        }
+        if (!pair.IsTwoColour()) {
+            bDotCheck = nUniform == 1 || nUniform == 2;
+            return 1;
+        }
+        const COLORREF clrRef = StrobeAt(nLeft, m_nLineTop);
+        --m_nLineTop;
+        AddRect(m_strobe, pair, nLeft, m_nLineTop, nWidth, 1);
+        if (IsRowUniform(m_nLineTop, clrRef, nLeft, nLeft + nWidth - 1)) {
+            ++nUniform;
+        } else if (nUniform == 1) {
+            ++m_nLineTop;  // the step is undone, the height is not
+            bDotCheck = true;
+            return 1;
+        }
+        ++m_nLineHeight;
+        if (m_nLineTop > 0) continue;
+        bDotCheck = nUniform == 1 || nUniform == 2;
+        return 1;
+    }
+}
+
+// The row above the blank row that ended the upward search may hold the
+// dots of i and j: up to three single pixels apart from its first colour.
+// The region takes that row only together with the row above it, and only
+// when that row is uniform; otherwise it stays where the search stopped.
+// Either way the region's top row is a uniform row with no ink on it, as
+// the symbol images cut from the region need (ink on an image's border is
+// not measured). Points above the strip match nothing.
+void CScreenReader::TakeDotRow() {
+    const int nLeft = m_nWordLeft, nWidth = m_nWordWidth;
+    const int nTop0 = m_nLineTop, nHeight0 = m_nLineHeight;
+    m_nLineTop = nTop0 - 1;
+    m_nLineHeight = nHeight0 + 1;
+    COLORREF clrRef = 0;
+    const bool bRef = Pixel(nLeft, m_nLineTop, clrRef);
+    int nMiss = 0, nDots = 0;
+    bool bEarly = false;
+    for (int c = nLeft; c < nLeft + nWidth; ++c) {
+        if (nMiss >= 2) {
+            bEarly = true;
+            break;
+        }
+        COLORREF v;
+        if (bRef && Pixel(c, m_nLineTop, v) && v == clrRef) {
+            if (nMiss > 0) ++nDots;
+            nMiss = 0;
+        } else {
+            ++nMiss;
+        }
+    }
+    if (bEarly || nDots == 0 || nDots >= 4) {
+        m_nLineTop = nTop0;
+        m_nLineHeight = nHeight0;
+        return;
+    }
+    --m_nLineTop;
+    ++m_nLineHeight;
+    COLORREF clrRow = 0;
+    if (!(Pixel(nLeft, m_nLineTop, clrRow) && IsRowUniform(m_nLineTop, clrRow, nLeft, nLeft + nWidth - 1))) {
+        m_nLineTop += 2;
+        m_nLineHeight -= 2;
+    }
+}
+
+// Downward: rows are added until one uniform in its own leftmost pixel. 0
+// when the line runs into the strip's bottom.
+int CScreenReader::GrowLineDown() {
+    const int nLeft = m_nWordLeft, nWidth = m_nWordWidth;
+    bool bUniform = false;
+    CColourPair down;
+    AddRect(m_strobe, down, nLeft, m_nLineTop, nWidth, m_nLineHeight);
+    while (m_nLineTop + m_nLineHeight < kStrobeRows && !bUniform) {
+        if (!down.IsTwoColour()) break;
+        const int nRow = m_nLineTop + m_nLineHeight;
+        bUniform = IsRowUniform(nRow, StrobeAt(nLeft, nRow), nLeft, nLeft + nWidth - 1);
+        ++m_nLineHeight;
+        AddRect(m_strobe, down, nLeft, nRow, nWidth, 1);
+    }
+    return m_nLineTop + m_nLineHeight == kStrobeRows ? 0 : 1;
+}
+
 int CScreenReader::FindLineRows() {
-    int& L = m_nWordLeft;
-    int& W = m_nWordWidth;
-    int& T = m_nLineTop;
-    int& H = m_nLineHeight;
-    T = kBandTop;
-    H = kBandHeight;
     // The colours of the current rectangle, kept up to date as rows are
     // added.
     CColourPair pair;
-    AddRect(m_strobe, pair, L, T, W, H);
-    if (!pair.IsTwoColour()) return 0;
-
-    // Upward: rows are added while the rectangle holds two colours, until
-    // two uniform rows (each compared with the leftmost pixel of the row
-    // below it) have been added.
     bool bDotCheck = false;
-    int n = 0;
-    for (;;) {
-        if (n == 2) {
-            bDotCheck = true;
-            break;
-        }
-        if (!pair.IsTwoColour()) {
-            bDotCheck = n == 1 || n == 2;
-            break;
-        }
-        COLORREF clrRef = StrobeAt(L, T);
-        --T;
-        AddRect(m_strobe, pair, L, T, W, 1);
-        if (IsRowUniform(T, clrRef, L, L + W - 1)) {
-            ++n;
-        } else if (n == 1) {
-            ++T;  // the step is undone, the height is not
-            bDotCheck = true;
-            break;
-        }
-        ++H;
-        if (T > 0) continue;
-        bDotCheck = n == 1 || n == 2;
-        break;
-    }
-
-    if (bDotCheck) {
-        // The row above the blank row may hold the dots of i and j: up to
-        // three single pixels apart from its first colour. Points above the
-        // strobe match nothing.
-        const int T0 = T, H0 = H;
-        T = T0 - 1;
-        H = H0 + 1;
-        COLORREF clrRef = 0;
-        const bool bRef = Pixel(L, T, clrRef);
-        int nMiss = 0, nDots = 0;
-        bool bEarly = false;
-        for (int c = L; c < L + W; ++c) {
-            if (nMiss >= 2) {
-                bEarly = true;
-                break;
-            }
-            COLORREF v;
-            if (bRef && Pixel(c, T, v) && v == clrRef) {
-                if (nMiss > 0) ++nDots;
-                nMiss = 0;
-            } else {
-                ++nMiss;
-            }
-        }
-        if (bEarly || nDots == 0 || nDots >= 4) {
-            T = T0;
-            H = H0;
-        } else {
-            --T;
-            ++H;
-            COLORREF clrRow = 0;
-            if (!(Pixel(L, T, clrRow) && IsRowUniform(T, clrRow, L, L + W - 1))) {
-                T += 2;
-                H -= 2;
-            }
-        }
-    }
-
-    if (T == 0) {
-        T = 0;
-        H = kStrobeRows;
-        return 0;
-    }
-
-    // Downward: rows are added until one uniform in its own leftmost pixel.
-    int m = 0;
-    CColourPair down;
-    AddRect(m_strobe, down, L, T, W, H);
-    while (T + H < kStrobeRows && m == 0) {
-        if (!down.IsTwoColour()) break;
-        int s = T + H;
-        m = IsRowUniform(s, StrobeAt(L, s), L, L + W - 1) ? 1 : 0;
-        ++H;
-        AddRect(m_strobe, down, L, s, W, 1);
-    }
-    if (T + H == kStrobeRows) {
-        T = 0;
-        H = kStrobeRows;
+    if (GrowLineUp(pair, bDotCheck) == 0) return 0;
+    if (bDotCheck) TakeDotRow();
+    // A line that reaches the strip's top, or its bottom, is no line: the
+    // whole height is taken.
+    if (m_nLineTop == 0 || GrowLineDown() == 0) {
+        m_nLineTop = 0;
+        m_nLineHeight = kStrobeRows;
         return 0;
     }
     return 1;
@@ -307,14 +314,14 @@ int CScreenReader::FindWordRegion() {
         m_nLineTop = kStartTop;
         m_nLineHeight = kStartHeight;
     };
-    m_nGap = 3;
+    m_nGap = kWordGap;
     start();
     if (ExtendLeft() == 0) return 0;
     if (ExtendRight() == 0) return 0;
     FindLineRows();
 
     if (m_nLineHeight > kTallLine) {
-        m_nGap = 4;
+        m_nGap = kTallLineWordGap;
         start();
         if (ExtendLeft() == 0) return 0;
         if (ExtendRight() == 0) return 0;
@@ -386,14 +393,13 @@ int CScreenReader::RemoveUnderline() {
     return 1;
 }
 
-int CScreenReader::CopyColumns(COLORREF* pDest, int nColumn, int nRow, int nColumns, int nRows, int nDestColumn,
-                               int nDestRow) const {
+void CScreenReader::CopyColumns(COLORREF* pDest, int nColumn, int nRow, int nColumns, int nRows, int nDestColumn,
+                                int nDestRow) const {
     for (int i = 0; i < nColumns; ++i) {
         for (int j = 0; j < nRows; ++j) {
             pDest[(nDestColumn + i) * kGlyphStride + nDestRow + j] = PixelOr(nColumn + i, nRow + j);
         }
     }
-    return 1;
 }
 
 void CScreenReader::Recognise(int nWidth) {

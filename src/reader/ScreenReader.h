@@ -5,6 +5,7 @@
 #include "platform/Screen.h"
 #include "platform/Types.h"
 #include "reader/WordReader.h"
+#include "recognition/ColourPair.h"
 #include "recognition/GlyphImage.h"
 #include "recognition/SymbolMemory.h"
 
@@ -46,14 +47,13 @@ public:
     int CaptureStrobe(IScreenDC& dc, int nLeft, int nTop);
     int QuantizeStrobe();
     int FindWordRegion();
-    int IsTwoColour(int nLeft, int nTop, int nWidth, int nHeight) const;
     int ExtendLeft();
     int ExtendRight();
     int FindLineRows();
     int RemoveUnderline();
     int SplitSymbols();
-    int CopyColumns(COLORREF* pDest, int nColumn, int nRow, int nColumns, int nRows, int nDestColumn,
-                    int nDestRow) const;
+    void CopyColumns(COLORREF* pDest, int nColumn, int nRow, int nColumns, int nRows, int nDestColumn,
+                     int nDestRow) const;
 
     // The strip as a read left it, and the region found in it.
     const COLORREF* Strobe() const { return m_strobe; }
@@ -80,13 +80,17 @@ public:
     static COLORREF QuantizeColour(COLORREF clr);
 
 private:
-    // The pixel at strobe column c, row r; false for a point outside the
-    // strobe, which matches no colour.
+    // The pixel at strip column c, row r; false for a point outside the
+    // strip, which matches no colour.
     bool Pixel(int c, int r, COLORREF& clr) const;
     COLORREF PixelOr(int c, int r) const;
     bool IsColumnUniform(int c, COLORREF clr, int nTop, int nBottom) const;
     bool IsRowUniform(int r, COLORREF clr, int nLeft, int nRight) const;
     void Recognise(int nWidth);
+    // The phases of FindLineRows.
+    int GrowLineUp(CColourPair& pair, bool& bDotCheck);
+    void TakeDotRow();
+    int GrowLineDown();
 
     COLORREF m_strobe[kStrobeCells] = {};
     COLORREF m_glyph[kGlyphCells] = {};

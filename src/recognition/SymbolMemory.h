@@ -93,10 +93,6 @@ public:
 
     // The measures of the glyph last analysed, in table order P1 to P12.
     std::array<std::int32_t, kTableCount> GlyphKeys() const;
-    // The working image after the last recognition, and its size.
-    const COLORREF* WorkingImage() const { return m_aImage; }
-    int WorkingWidth() const { return m_nWidth; }
-    int WorkingHeight() const { return m_nHeight; }
     int GetPieces() const { return m_nPieces; }
 
     // The votes of one classification, by candidate text (compared byte by
