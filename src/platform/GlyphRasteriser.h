@@ -65,4 +65,19 @@ public:
     // when the face cannot be opened.
     virtual bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
                               const std::u32string& chars, std::vector<RasterGlyph>& glyphs) = 0;
+
+    // The same at several phases at once: glyphs[p * chars.size() + i] is
+    // character i at phase p. A rasteriser that loads a glyph once for all
+    // its phases does it faster.
+    virtual bool RenderGlyphPhases(const FontFace& face, double dPixelSize, GlyphRendering rendering,
+                                   const std::vector<int>& phases, const std::u32string& chars,
+                                   std::vector<RasterGlyph>& glyphs) {
+        glyphs.clear();
+        for (int nPhase : phases) {
+            std::vector<RasterGlyph> one;
+            if (!RenderGlyphs(face, dPixelSize, rendering, nPhase, chars, one)) return false;
+            glyphs.insert(glyphs.end(), one.begin(), one.end());
+        }
+        return true;
+    }
 };

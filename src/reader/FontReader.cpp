@@ -71,11 +71,14 @@ std::string CFontReader::ReadStrip(const COLORREF* pStrip) {
     m_explain.nStripTop = nTop;
     if (!m_coverage.Measure(pStrip, kFontStripColumns, kFontStripRows, kFontStripCursorColumn, kFontStripCursorRow))
         return std::string();
+    m_coverage.RemoveRules();
     m_explain.bInk = true;
     m_explain.clrBack = m_coverage.Background();
     m_explain.clrInk = m_coverage.Ink();
     m_explain.smoothing = m_coverage.Smoothing();
     if (!CTextLine::Find(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line)) return std::string();
+    m_coverage.GuessSmoothing(m_line.nLeft, m_line.nTop, m_line.nRight, m_line.nBottom);
+    m_explain.smoothing = m_coverage.Smoothing();
     m_explain.bLine = true;
     m_explain.line = m_line;
     // Ink too short or too tall for text: an icon, a rule, a photograph.

@@ -66,13 +66,15 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
     // Templates per phase, per candidate.
     std::vector<std::vector<GlyphTemplate>> perPhase(static_cast<std::size_t>(nPhases));
     std::vector<bool> present(nCands, true);
+    std::vector<RasterGlyph> rendered;
+    if (!rasteriser.RenderGlyphPhases(choice.face, choice.dPixelSize, choice.rendering,
+                                      std::vector<int>(kPhases, kPhases + nPhases), chars, rendered) ||
+        rendered.size() != static_cast<std::size_t>(nPhases) * nCands)
+        return false;
     for (int p = 0; p < nPhases; ++p) {
-        std::vector<RasterGlyph> glyphs;
-        if (!rasteriser.RenderGlyphs(choice.face, choice.dPixelSize, choice.rendering, kPhases[p], chars, glyphs))
-            return false;
         perPhase[p].resize(nCands);
         for (std::size_t i = 0; i < nCands; ++i) {
-            const RasterGlyph& g = glyphs[i];
+            const RasterGlyph& g = rendered[static_cast<std::size_t>(p) * nCands + i];
             GlyphTemplate& t = perPhase[p][i];
             if (!g.bPresent) {
                 present[i] = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -11,6 +12,9 @@ constexpr int kNearRows = 12;
 // A channel whose ink and background differ by less than this is not
 // measured on its own; it takes the coverage of the others.
 constexpr int kChannelContrast = 40;
+// Runs of one colour this long both along the row and down the column
+// make an area, not a stroke.
+constexpr int kArea = 16;
 // Colours closer to the background than this (sum over the channels) are
 // not text.
 constexpr int kMinContrast = 90;
@@ -64,16 +68,62 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     int nCount = 0;
     m_clrBack = MostFrequent(sorted, nCount);
 
+    // The background's own rows: a box of it (a selected menu item, a
+    // highlighted line) ends at the first row near the point that holds none
+    // of it. What lies beyond is no part of this text.
+    const int nLeft = std::max(0, nColumn - kNearColumns), nRight = std::min(m_nColumns - 1, nColumn + kNearColumns);
+    auto holdsBack = [&](int r) {
+        for (int c = nLeft; c <= nRight; ++c)
+            if ((pStrip[static_cast<std::size_t>(c) * m_nRows + r] & 0xFFFFFF) == m_clrBack) return true;
+        return false;
+    };
+    m_nBoxTop = std::clamp(nRow, 0, m_nRows - 1);
+    m_nBoxBottom = m_nBoxTop;
+    while (m_nBoxTop > 0 && holdsBack(m_nBoxTop - 1)) --m_nBoxTop;
+    while (m_nBoxBottom + 1 < m_nRows && holdsBack(m_nBoxBottom + 1)) ++m_nBoxBottom;
+    if (m_nBoxTop > 0 || m_nBoxBottom + 1 < m_nRows) {
+        near.clear();
+        for (int c = nLeft; c <= nRight; ++c)
+            for (int r = std::max(m_nBoxTop, nRow - kNearRows); r <= std::min(m_nBoxBottom, nRow + kNearRows); ++r) {
+                const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
+                if (v != CLR_INVALID) near.push_back(v & 0xFFFFFF);
+            }
+    }
+
     // The ink: among the colours far from the background, the most frequent
     // of the farthest ones (smoothed strokes reach their full colour only
     // in places).
     int nFar = 0;
     for (COLORREF v : near) nFar = std::max(nFar, Distance(v, m_clrBack));
     if (nFar < kMinContrast) return false;
+    // Only pixels of strokes count: a far colour that fills an area (the
+    // window outside a selected item) is no ink.
+    const int nTop = std::max(m_nBoxTop, nRow - kNearRows), nBottom = std::min(m_nBoxBottom, nRow + kNearRows);
+    auto at = [&](int c, int r) { return pStrip[static_cast<std::size_t>(c) * m_nRows + r] & 0xFFFFFF; };
+    auto inArea = [&](int c, int r) {
+        const COLORREF v = at(c, r);
+        int nH = 1, nV = 1;
+        for (int k = c - 1; k >= 0 && at(k, r) == v && nH < kArea; --k) ++nH;
+        for (int k = c + 1; k < m_nColumns && at(k, r) == v && nH < kArea; ++k) ++nH;
+        for (int k = r - 1; k >= 0 && at(c, k) == v && nV < kArea; --k) ++nV;
+        for (int k = r + 1; k < m_nRows && at(c, k) == v && nV < kArea; ++k) ++nV;
+        return nH >= kArea && nV >= kArea;
+    };
     std::vector<COLORREF> inks;
-    for (COLORREF v : near) {
-        if (Distance(v, m_clrBack) * 10 >= nFar * 8) inks.push_back(v);
-    }
+    nFar = 0;
+    for (int c = nLeft; c <= nRight; ++c)
+        for (int r = nTop; r <= nBottom; ++r) {
+            const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
+            if (v != CLR_INVALID && Distance(v & 0xFFFFFF, m_clrBack) >= kMinContrast && !inArea(c, r))
+                nFar = std::max(nFar, Distance(v & 0xFFFFFF, m_clrBack));
+        }
+    if (nFar < kMinContrast) return false;
+    for (int c = nLeft; c <= nRight; ++c)
+        for (int r = nTop; r <= nBottom; ++r) {
+            const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
+            if (v != CLR_INVALID && Distance(v & 0xFFFFFF, m_clrBack) * 10 >= nFar * 8 && !inArea(c, r))
+                inks.push_back(v & 0xFFFFFF);
+        }
     m_clrInk = MostFrequent(inks, nCount);
 
     int aDiff[3];
@@ -88,7 +138,7 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     COLORREF clrLast = CLR_INVALID;
     std::uint8_t aLast[3] = {0, 0, 0};
     for (int c = 0; c < m_nColumns; ++c) {
-        for (int r = 0; r < m_nRows; ++r) {
+        for (int r = m_nBoxTop; r <= m_nBoxBottom; ++r) {
             const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
             // Most of a strip is background, and text repeats few colours.
             if (v == CLR_INVALID || (v & 0xFFFFFF) == m_clrBack) continue;
@@ -123,16 +173,19 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
             clrLast = v;
         }
     }
-    GuessSmoothing(nColumn, nRow);
+    // Areas of solid coverage (the window around a selected item, a block)
+    // are no text either.
+    ClearAreas();
+    GuessSmoothing(nColumn - 2 * kNearColumns, nRow - 2 * kNearRows, nColumn + 2 * kNearColumns, nRow + 2 * kNearRows);
     return true;
 }
 
-void CInkCoverage::GuessSmoothing(int nColumn, int nRow) {
+void CInkCoverage::GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) {
     // Mostly whole pixels: no smoothing. Partly covered pixels whose channels
-    // differ: sub-pixel smoothing. Judged near the point.
+    // differ: sub-pixel smoothing.
     long nInk = 0, nPartial = 0, nFringe = 0;
-    for (int c = std::max(0, nColumn - 2 * kNearColumns); c < std::min(m_nColumns, nColumn + 2 * kNearColumns); ++c) {
-        for (int r = std::max(0, nRow - 2 * kNearRows); r < std::min(m_nRows, nRow + 2 * kNearRows); ++r) {
+    for (int c = std::max(0, nLeft); c <= std::min(m_nColumns - 1, nRight); ++c) {
+        for (int r = std::max(0, nTop); r <= std::min(m_nRows - 1, nBottom); ++r) {
             const std::uint8_t* p = At(c, r);
             const int nMax = std::max({p[0], p[1], p[2]});
             if (nMax < 32) continue;
@@ -148,5 +201,85 @@ void CInkCoverage::GuessSmoothing(int nColumn, int nRow) {
         m_smoothing = EGlyphSmoothing::SubpixelRgb;
     } else {
         m_smoothing = EGlyphSmoothing::Grey;
+    }
+}
+
+void CInkCoverage::RemoveRules() {
+    // Solid ink per pixel, then runs along each row.
+    auto solid = [this](int c, int r) { return Mean(c, r) >= 128; };
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int c = 0; c < m_nColumns;) {
+            if (!solid(c, r)) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e < m_nColumns && solid(e, r)) ++e;
+            if (e - c >= kRuleRun) {
+                // A rule is thin: the rows kRuleRows above and below it do
+                // not run as long over the same columns.
+                auto longRow = [&](int q) {
+                    if (q < 0 || q >= m_nRows) return false;
+                    int n = 0;
+                    for (int k = c; k < e; ++k) n += solid(k, q);
+                    return n * 10 >= (e - c) * 9;
+                };
+                int nThick = 1;
+                while (nThick <= kRuleRows && longRow(r + nThick)) ++nThick;
+                if (nThick <= kRuleRows && !longRow(r - 1)) {
+                    for (int q = r; q < r + nThick; ++q)
+                        for (int k = c; k < e; ++k) {
+                            std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(k) * m_nRows + q) * 3];
+                            p[0] = p[1] = p[2] = 0;
+                        }
+                    // The smoothed edges beside the rule go with it.
+                    for (int q : {r - 1, r + nThick})
+                        if (q >= 0 && q < m_nRows)
+                            for (int k = c; k < e; ++k) {
+                                std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(k) * m_nRows + q) * 3];
+                                if (Mean(k, q) < 128) p[0] = p[1] = p[2] = 0;
+                            }
+                }
+            }
+            c = e;
+        }
+    }
+}
+
+void CInkCoverage::ClearAreas() {
+    // Runs of solid coverage down each column.
+    std::vector<std::uint8_t> vertical(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
+    for (int c = 0; c < m_nColumns; ++c) {
+        for (int r = 0; r < m_nRows;) {
+            if (Mean(c, r) < 128) {
+                ++r;
+                continue;
+            }
+            int e = r;
+            while (e < m_nRows && Mean(c, e) >= 128) ++e;
+            if (e - r >= kArea)
+                for (int q = r; q < e; ++q) vertical[static_cast<std::size_t>(c) * m_nRows + q] = 1;
+            r = e;
+        }
+    }
+    // Long vertical runs side by side over kArea columns make an area; a
+    // stem crossing a bar (T, H) is one column of them, not many.
+    auto tall = [&](int c, int r) { return vertical[static_cast<std::size_t>(c) * m_nRows + r] != 0; };
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int c = 0; c < m_nColumns;) {
+            if (!tall(c, r)) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e < m_nColumns && tall(e, r)) ++e;
+            if (e - c >= kArea) {
+                for (int k = c; k < e; ++k) {
+                    std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(k) * m_nRows + r) * 3];
+                    p[0] = p[1] = p[2] = 0;
+                }
+            }
+            c = e;
+        }
     }
 }

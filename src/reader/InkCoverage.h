@@ -30,17 +30,28 @@ public:
         const std::uint8_t* p = At(c, r);
         return (p[0] + p[1] + p[2]) / 3;
     }
+    // Clears the rules: runs of solid ink along a row longer than any
+    // letter's stroke, at most kRuleRows rows thick (underlines of links, a
+    // table's lines), which would join words and lines.
+    void RemoveRules();
+    static constexpr int kRuleRun = 48;
+    static constexpr int kRuleRows = 3;
+
     COLORREF Background() const { return m_clrBack; }
     COLORREF Ink() const { return m_clrInk; }
     // How the text looks smoothed: none, grey-scale, or sub-pixel (the
-    // order of the sub-pixels is left to the glyph match).
+    // order of the sub-pixels is left to the glyph match). Measure judges it
+    // near the point; GuessSmoothing judges it again over a word's own
+    // rectangle (inclusive), away from frames and rules.
     EGlyphSmoothing Smoothing() const { return m_smoothing; }
+    void GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom);
 
 private:
-    void GuessSmoothing(int nColumn, int nRow);
+    void ClearAreas();
 
     int m_nColumns = 0;
     int m_nRows = 0;
+    int m_nBoxTop = 0, m_nBoxBottom = -1;  // the rows of the point's background
     std::vector<std::uint8_t> m_coverage;
     COLORREF m_clrBack = 0;
     COLORREF m_clrInk = 0;

@@ -241,7 +241,8 @@ void CFontEngine::PrintExplanation() const {
         std::printf("ink: none (one colour around the point)\n");
         return;
     }
-    std::printf("ink: background #%06X, ink #%06X, smoothing %s\n", e.clrBack, e.clrInk,
+    auto rgb = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+    std::printf("ink: background #%06X, ink #%06X, smoothing %s\n", rgb(e.clrBack), rgb(e.clrInk),
                 SmoothingName(e.smoothing));
     if (!e.bLine) {
         std::printf("line: none at the point\n");

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_LCD_FILTER_H
+#include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -191,7 +192,44 @@ bool CFreeTypeRasteriser::GetFaceMetrics(const FontFace& face, FaceMetrics& metr
 bool CFreeTypeRasteriser::RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering,
                                        int nPhase64, const std::u32string& chars,
                                        std::vector<RasterGlyph>& glyphs) {
-    glyphs.assign(chars.size(), RasterGlyph{});
+    return RenderGlyphPhases(face, dPixelSize, rendering, std::vector<int>{nPhase64}, chars, glyphs);
+}
+
+namespace {
+
+// Copies a rendered bitmap into the glyph's three-channel coverage.
+void TakeBitmap(const FT_Bitmap& bm, int nLeft, int nTop, bool bLcd, bool bBgr, RasterGlyph& g) {
+    g.bPresent = true;
+    g.nLeft = nLeft;
+    g.nTop = nTop;
+    g.nHeight = static_cast<int>(bm.rows);
+    g.nWidth = bLcd ? static_cast<int>(bm.width / 3) : static_cast<int>(bm.width);
+    g.coverage.assign(static_cast<std::size_t>(g.nWidth) * g.nHeight * 3, 0);
+    for (int r = 0; r < g.nHeight; ++r) {
+        const unsigned char* pRow = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+        std::uint8_t* pOut = &g.coverage[static_cast<std::size_t>(r) * g.nWidth * 3];
+        for (int c = 0; c < g.nWidth; ++c) {
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                const std::uint8_t v = (pRow[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+                pOut[3 * c] = pOut[3 * c + 1] = pOut[3 * c + 2] = v;
+            } else if (bm.pixel_mode == FT_PIXEL_MODE_LCD) {
+                pOut[3 * c] = pRow[3 * c + (bBgr ? 2 : 0)];
+                pOut[3 * c + 1] = pRow[3 * c + 1];
+                pOut[3 * c + 2] = pRow[3 * c + (bBgr ? 0 : 2)];
+            } else {
+                pOut[3 * c] = pOut[3 * c + 1] = pOut[3 * c + 2] = pRow[c];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelSize, GlyphRendering rendering,
+                                            const std::vector<int>& phases, const std::u32string& chars,
+                                            std::vector<RasterGlyph>& glyphs) {
+    const std::size_t nChars = chars.size();
+    glyphs.assign(phases.size() * nChars, RasterGlyph{});
     OpenFace* pOpen = Open(face);
     if (!pOpen || !(dPixelSize > 0) || dPixelSize > 512) return false;
     FT_Face ft = pOpen->face;
@@ -200,6 +238,7 @@ bool CFreeTypeRasteriser::RenderGlyphs(const FontFace& face, double dPixelSize, 
     const bool bMono = rendering.smoothing == EGlyphSmoothing::Mono;
     const bool bLcd =
         rendering.smoothing == EGlyphSmoothing::SubpixelRgb || rendering.smoothing == EGlyphSmoothing::SubpixelBgr;
+    const bool bBgr = rendering.smoothing == EGlyphSmoothing::SubpixelBgr;
     FT_Int32 nLoad = FT_LOAD_NO_BITMAP;
     switch (rendering.hinting) {
         case EGlyphHinting::None:
@@ -214,44 +253,34 @@ bool CFreeTypeRasteriser::RenderGlyphs(const FontFace& face, double dPixelSize, 
     }
     const FT_Render_Mode renderMode = bMono ? FT_RENDER_MODE_MONO : bLcd ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL;
     // Full hinting puts every glyph on a whole pixel.
-    const int nShift = rendering.hinting == EGlyphHinting::Full ? 0 : std::clamp(nPhase64, 0, 63);
+    const bool bWhole = rendering.hinting == EGlyphHinting::Full;
 
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        RasterGlyph& g = glyphs[i];
+    for (std::size_t i = 0; i < nChars; ++i) {
         const FT_UInt nIndex = FT_Get_Char_Index(ft, chars[i]);
         if (nIndex == 0) continue;
+        // Loaded (and hinted) once, then moved and rendered at each phase.
         if (FT_Load_Glyph(ft, nIndex, nLoad) != 0) continue;
         FT_GlyphSlot slot = ft->glyph;
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-        if (nShift) FT_Outline_Translate(&slot->outline, nShift, 0);
-        if (FT_Render_Glyph(slot, renderMode) != 0) continue;
-        g.bPresent = true;
-        g.nAdvance64 = rendering.hinting == EGlyphHinting::None
-                           ? static_cast<int>(slot->linearHoriAdvance >> 10)
-                           : static_cast<int>(slot->advance.x);
-        const FT_Bitmap& bm = slot->bitmap;
-        g.nLeft = slot->bitmap_left;
-        g.nTop = slot->bitmap_top;
-        g.nHeight = static_cast<int>(bm.rows);
-        g.nWidth = bLcd ? static_cast<int>(bm.width / 3) : static_cast<int>(bm.width);
-        g.coverage.assign(static_cast<std::size_t>(g.nWidth) * g.nHeight * 3, 0);
-        for (int r = 0; r < g.nHeight; ++r) {
-            const unsigned char* pRow = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
-            std::uint8_t* pOut = &g.coverage[static_cast<std::size_t>(r) * g.nWidth * 3];
-            for (int c = 0; c < g.nWidth; ++c) {
-                if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-                    const std::uint8_t v = (pRow[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
-                    pOut[3 * c] = pOut[3 * c + 1] = pOut[3 * c + 2] = v;
-                } else if (bm.pixel_mode == FT_PIXEL_MODE_LCD) {
-                    const bool bBgr = rendering.smoothing == EGlyphSmoothing::SubpixelBgr;
-                    pOut[3 * c] = pRow[3 * c + (bBgr ? 2 : 0)];
-                    pOut[3 * c + 1] = pRow[3 * c + 1];
-                    pOut[3 * c + 2] = pRow[3 * c + (bBgr ? 0 : 2)];
-                } else {
-                    pOut[3 * c] = pOut[3 * c + 1] = pOut[3 * c + 2] = pRow[c];
-                }
+        const int nAdvance64 = rendering.hinting == EGlyphHinting::None
+                                   ? static_cast<int>(slot->linearHoriAdvance >> 10)
+                                   : static_cast<int>(slot->advance.x);
+        FT_Glyph glyph = nullptr;
+        if (FT_Get_Glyph(slot, &glyph) != 0) continue;
+        for (std::size_t p = 0; p < phases.size(); ++p) {
+            FT_Glyph copy = nullptr;
+            if (FT_Glyph_Copy(glyph, &copy) != 0) continue;
+            FT_Vector delta{bWhole ? 0 : std::clamp(phases[p], 0, 63), 0};
+            if (delta.x) FT_Glyph_Transform(copy, nullptr, &delta);
+            if (FT_Glyph_To_Bitmap(&copy, renderMode, nullptr, 1) == 0) {
+                const FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(copy);
+                RasterGlyph& g = glyphs[p * nChars + i];
+                TakeBitmap(bitmap->bitmap, bitmap->left, bitmap->top, bLcd, bBgr, g);
+                g.nAdvance64 = nAdvance64;
             }
+            FT_Done_Glyph(copy);
         }
+        FT_Done_Glyph(glyph);
     }
     return true;
 }

@@ -23,6 +23,9 @@ public:
     bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override;
     bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
                       const std::u32string& chars, std::vector<RasterGlyph>& glyphs) override;
+    bool RenderGlyphPhases(const FontFace& face, double dPixelSize, GlyphRendering rendering,
+                           const std::vector<int>& phases, const std::u32string& chars,
+                           std::vector<RasterGlyph>& glyphs) override;
 
 private:
     struct OpenFace;
