@@ -162,10 +162,11 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         }
         if (m_bExplain) m_explain.readings.emplace_back(spellings.back().str1251, m.Quality());
     }
-    // The likeliest spelling of the cheapest reading, unless the dictionary
-    // knows another that the pixels allow just as well.
+    // Of the readings the pixels allow alike, the likeliest spelling (one
+    // script, no capital after a small letter, no digit among letters),
+    // then the cheapest; unless the dictionary knows another of them.
     std::stable_sort(spellings.begin(), spellings.end(), [](const Spelling& a, const Spelling& b) {
-        return a.nCost != b.nCost ? a.nCost < b.nCost : a.nUnlikely < b.nUnlikely;
+        return a.nUnlikely != b.nUnlikely ? a.nUnlikely < b.nUnlikely : a.nCost < b.nCost;
     });
     std::string strWord = spellings.front().str1251;
     if (m_pJudge && spellings.size() > 1 && !m_pJudge->Knows(strWord)) {
