@@ -11,6 +11,10 @@ constexpr std::size_t kSetBytes = 12u << 20;
 constexpr std::size_t kRecent = 8;
 // Sizes tried per face, nearest to the line's heights first.
 constexpr std::size_t kSizesPerFace = 5;
+// A recent choice is taken again when it fits a line within this of how
+// well it fitted when found.
+constexpr double kRecentSlack = 1.25;
+constexpr double kRecentMargin = 0.02;
 // Sizes of a face the quick look tries.
 constexpr std::size_t kQuickSizes = 4;
 // The share (per cent) of the search's time for quick looks.
@@ -98,14 +102,15 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     return m_sets.front().get();
 }
 
-void CFontFinder::Remember(const FontChoice& choice) {
+void CFontFinder::Remember(const FontChoice& choice, double dQuality) {
     for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
-        if (it->SameAs(choice)) {
+        if (it->choice.SameAs(choice)) {
+            it->dQuality = std::min(it->dQuality, dQuality);
             m_recent.splice(m_recent.begin(), m_recent, it);
             return;
         }
     }
-    m_recent.push_front(choice);
+    m_recent.push_front(Recent{choice, dQuality});
     if (m_recent.size() > kRecent) m_recent.pop_back();
 }
 
@@ -144,17 +149,24 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         return s == smoothing;
     };
 
-    // The choices found lately, where their size suits the line.
-    const std::list<FontChoice> recent = m_recent;
-    for (const FontChoice& choice : recent) {
+    // The choices found lately, where their size suits the line. One that
+    // fits this line as well as it fitted the line it was found on is the
+    // font again: a client whose rendering differs a little from the
+    // rasteriser's keeps its font without a new search at every word.
+    const std::list<Recent> recent = m_recent;
+    bool bFound = false;
+    for (const Recent& r : recent) {
         FaceMetrics m;
-        if (!smoothingFits(choice.rendering.smoothing) || !Metrics(choice.face, m)) continue;
+        if (!smoothingFits(r.choice.rendering.smoothing) || !Metrics(r.choice.face, m)) continue;
         const std::vector<double> sizes = SizesFor(m, line);
-        if (std::find(sizes.begin(), sizes.end(), choice.dPixelSize) == sizes.end()) continue;
-        Try(choice, false, coverage, line, best);
-        if (bestQuality() < kGood) break;
+        if (std::find(sizes.begin(), sizes.end(), r.choice.dPixelSize) == sizes.end()) continue;
+        const double d = Try(r.choice, false, coverage, line, best);
+        if (d < kGood || d <= r.dQuality * kRecentSlack + kRecentMargin) {
+            bFound = d <= bestQuality();
+            if (bFound) break;
+        }
     }
-    if (bestQuality() >= kGood) {
+    if (!bFound && bestQuality() >= kGood) {
         if (!m_bListed) {
             m_faces = m_rasteriser.ListFaces();
             m_bListed = true;
@@ -234,6 +246,6 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *best.pSet, nShift, 4);
         if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost) best.matches = std::move(shifted);
     }
-    Remember(best.pSet->Choice());
+    Remember(best.pSet->Choice(), bestQuality());
     return best;
 }

@@ -43,7 +43,7 @@ private:
     // (not quick) set that does best so far becomes the one found.
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
-    void Remember(const FontChoice& choice);
+    void Remember(const FontChoice& choice, double dQuality);
 
     IGlyphRasteriser& m_rasteriser;
     std::vector<FontFace> m_faces;
@@ -51,6 +51,10 @@ private:
     std::map<std::pair<std::string, int>, FaceMetrics> m_metrics;
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
-    std::list<FontChoice> m_recent;  // most recently found first
+    struct Recent {
+        FontChoice choice;
+        double dQuality;  // how well it fitted at best
+    };
+    std::list<Recent> m_recent;  // most recently found first
     int m_nBudgetMs = 300;
 };
