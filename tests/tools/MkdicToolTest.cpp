@@ -72,7 +72,8 @@ void WriteSources(const CTempFolder& folder) {
     WriteDatabase(strDictd, "freedict-fra-rus",
                   {{"dos", "dos /do/ <n, masc>\nспина\nPartie du corps\n"},
                    {"souris", "souris /suʁi/ <n, fem>\nмышь\nRongeur\n"}});
-    WriteDatabase(strDictd, "freedict-eng-rus", {{"street", "street /striːt/\nулица\n"}});
+    WriteDatabase(strDictd, "freedict-eng-rus",
+                  {{"street", "street /striːt/\nулица\n"}, {"streets", "streets /striːts/\nпроспект\n"}});
     WriteDatabase(strDictd, "freedict-deu-eng",
                   {{"strand", "Strand /ʃtʁant/ <masc, n, sg>\nbeach <n>\n"},
                    {"fenster", "Fenster /ˈfɛnstɐ/ <neut, n, sg>\nwindow <n>\n"},
@@ -227,6 +228,10 @@ TEST(MkdicTool, EveryHeadwordOfTheSourcesIsReachableInItsOwnLanguage) {
         {1, "Спинка", "(no row)"},
         {3, "Souris", "Mouse"},
         {3, "Dos", "Back"},
+        // An inflected form whose headword has a row answers through the
+        // morphology: no row of its own with another word (streets -> проспект).
+        {0, "Streets", "(no row)"},
+        {1, "Проспект", "(no row)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
