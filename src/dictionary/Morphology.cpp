@@ -412,7 +412,13 @@ bool CMorphology::IsFormOnly(std::string_view word, std::vector<std::string>& le
             bool bOk = true;
             std::string str = Utf8ToCp1251Transliterated(strStem, '?', &bOk);
             if (!bOk) continue;
-            if (FoldYo(str) == key) {
+            // A stem that does not begin as the word does makes it a
+            // derivation with a prefix ("resource", "detail", "request"),
+            // an entry of its own as the lookups see it.
+            // German participles put "ge" before the stem (gespielt).
+            const bool bParticiple = m_strLanguage == "GR" && key.size() > 4 && key.starts_with("ge") &&
+                                     SameBeginning(FoldYo(str), key.substr(2));
+            if (FoldYo(str) == key || (!SameBeginning(FoldYo(str), key) && !bParticiple)) {
                 lemmas.clear();
                 return false;  // an entry of its own
             }

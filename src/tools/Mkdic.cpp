@@ -1294,61 +1294,101 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
 }
 
 // The last pass over all rows, in every column: a cell that is only an
-// inflected form of another key of its column ("keys", "tried", "war",
-// "были") is emptied wherever it stands, so that the lookup of the form
-// reaches its headword through the morphology instead of a row of the form
-// itself, whose translation is of another sense or only of the form
-// ("keys" -> нащупывать, "war" -> was). The headword must keep a key of its
-// own that is no form in turn. A row left with fewer than two cells goes.
-// The English cells of the hand-written rows of the first list stay: those
-// rows are there for their English word ("data", not "datum").
-void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, IWordStemsProvider* pStems, size_t& nCellsEmptied,
-                    size_t& nRowsDropped) {
+// inflected form of another key of its column ("keys", "tried", "Kinder",
+// "были") is emptied, so that the lookup of the form reaches its headword
+// through the morphology instead of a row of the form itself, whose
+// translation is of another sense or only of the form ("keys" ->
+// нащупывать). The headword must keep a key of its own that is no form in
+// turn, answering in every column the form's row does. A cell of the rows
+// before the sources' own headwords stays where it is the answer that the
+// lookup of another column's word finds and that word keeps its row (was ->
+// war: the German word stays the answer to the English one); in the later
+// rows it becomes the form's headword. The English
+// cells of the hand-written rows of the first list stay: those rows are
+// there for their English word ("data", not "datum"). A row left with fewer
+// than two cells goes.
+void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nPivotRows, IWordStemsProvider* pStems,
+                    size_t& nCellsEmptied, size_t& nRowsDropped) {
     static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
+    auto mask = [](const Row& row, size_t c) {
+        unsigned nMask = 0;
+        for (size_t d = 0; d < kColumns; ++d)
+            if (d != c && !row.values[d].empty()) nMask |= 1u << d;
+        return nMask;
+    };
+    // Per column, the forms with their headwords that are keys and no forms.
+    std::array<std::unordered_map<std::string, std::vector<std::string>>, kColumns> forms;
+    std::array<std::unordered_map<std::string, unsigned>, kColumns> columnsOf;
     for (size_t c = 0; c < kColumns; ++c) {
-        std::unordered_set<std::string> keys;
         for (const Row& row : rows)
-            if (!row.values[c].empty()) keys.insert(row.values[c]);
+            if (!row.values[c].empty()) columnsOf[c][row.values[c]] |= mask(row, c);
         CMorphology morphology(kCodes[c], pStems);
-        // Each key's lemmas that are keys too, for the keys that are forms only.
-        std::unordered_map<std::string, std::vector<std::string>> forms;
-        for (const std::string& strKey : keys) {
+        for (const auto& [strKey, nMask] : columnsOf[c]) {
             std::vector<std::string> lemmas;
             if (!morphology.IsFormOnly(strKey, lemmas)) continue;
             std::vector<std::string> known;
             for (std::string strLemma : lemmas) {
                 if (strLemma.empty()) continue;
                 strLemma[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(strLemma[0])));
-                if (strLemma != strKey && keys.count(strLemma)) known.push_back(std::move(strLemma));
+                if (strLemma != strKey && columnsOf[c].count(strLemma)) known.push_back(std::move(strLemma));
             }
-            if (!known.empty()) forms.emplace(strKey, std::move(known));
+            if (!known.empty()) forms[c].emplace(strKey, std::move(known));
         }
-        // The other columns each key has a translation in: a form's cell
-        // goes only where its headword answers in every column the form's
-        // row does, so that no pair loses the word.
-        auto mask = [&](const Row& row) {
-            unsigned nMask = 0;
-            for (size_t d = 0; d < kColumns; ++d)
-                if (d != c && !row.values[d].empty()) nMask |= 1u << d;
-            return nMask;
-        };
-        std::unordered_map<std::string, unsigned> columnsOf;
-        for (const Row& row : rows)
-            if (!row.values[c].empty()) columnsOf[row.values[c]] |= mask(row);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            std::string& strCell = rows[i].values[c];
-            if (strCell.empty() || (i < nKeptRows && c == kEnglish)) continue;
-            auto it = forms.find(strCell);
-            if (it == forms.end()) continue;
-            const unsigned nNeeded = mask(rows[i]);
-            for (const std::string& strLemma : it->second)
-                if (!forms.count(strLemma) && (columnsOf[strLemma] & nNeeded) == nNeeded) {
-                    strCell.clear();
-                    ++nCellsEmptied;
-                    break;
-                }
+        std::erase_if(forms[c], [&](const auto& entry) {
+            for (const std::string& strLemma : entry.second)
+                if (!forms[c].count(strLemma)) return false;
+            return true;
+        });
+    }
+    // Whether a cell goes: a form whose headword answers in every column of
+    // its row, in a row where no word that stays has it as its answer.
+    auto goes = [&](size_t i, size_t c) {
+        const Row& row = rows[i];
+        auto it = forms[c].find(row.values[c]);
+        if (it == forms[c].end() || (i < nKeptRows && c == kEnglish)) return false;
+        const unsigned nNeeded = mask(row, c);
+        bool bAnswered = false;
+        for (const std::string& strLemma : it->second)
+            if (!forms[c].count(strLemma) && (columnsOf[c][strLemma] & nNeeded) == nNeeded) bAnswered = true;
+        return bAnswered;
+    };
+    std::array<std::vector<bool>, kColumns> going;
+    for (size_t c = 0; c < kColumns; ++c) {
+        going[c].resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) going[c][i] = !rows[i].values[c].empty() && goes(i, c);
+    }
+    // The answers the lookups of the words that stay find first.
+    std::array<std::vector<bool>, kColumns> answer;
+    for (size_t c = 0; c < kColumns; ++c) {
+        answer[c].assign(rows.size(), false);
+        for (size_t d = 0; d < kColumns; ++d) {
+            if (d == c) continue;
+            std::unordered_set<std::string> seen;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const Row& row = rows[i];
+                if (row.values[d].empty() || row.values[c].empty() || !seen.insert(row.values[d]).second) continue;
+                if (!going[d][i]) answer[c][i] = true;
+            }
         }
     }
+    // In the rows of the sources' own headwords, such an answer becomes the
+    // form's headword (нащупывать -> key, not keys), which the lookup of the
+    // headword does not reach first: its earlier rows come first.
+    for (size_t c = 0; c < kColumns; ++c)
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!going[c][i] || (i < nPivotRows && answer[c][i])) continue;
+            std::string& strCell = rows[i].values[c];
+            if (answer[c][i]) {
+                for (const std::string& strLemma : forms[c].find(strCell)->second)
+                    if (!forms[c].count(strLemma)) {
+                        strCell = strLemma;
+                        break;
+                    }
+            } else {
+                strCell.clear();
+            }
+            ++nCellsEmptied;
+        }
     size_t nBefore = rows.size();
     std::erase_if(rows, [](const Row& row) {
         size_t nPresent = 0;
@@ -1465,7 +1505,7 @@ int RunMkdic(const std::vector<std::string>& args) {
     AddSourceRows(src, pivots, keys, extra, &stems);
     rows.insert(rows.end(), extra.begin(), extra.end());
     size_t nFormCells = 0, nFormRows = 0;
-    EmptyFormCells(rows, nOverrideRows, &stems, nFormCells, nFormRows);
+    EmptyFormCells(rows, nOverrideRows, nPivotRows, &stems, nFormCells, nFormRows);
 
     std::array<std::string, kColumns> files;
     std::array<size_t, kColumns> perLanguage{};
@@ -1506,7 +1546,7 @@ int RunMkdic(const std::vector<std::string>& args) {
         std::printf("  %zu pivot rows of inflected English forms left to the morphology, %zu picks that were "
                     "inflected forms of another pick emptied\n",
                     nRowsDropped, nCellsEmptied);
-        std::printf("  %zu cells of inflected forms of another key emptied in the last pass, %zu rows left "
+        std::printf("  %zu cells of inflected forms of another key emptied or given their headword in the last pass, %zu rows left "
                     "with fewer than two cells dropped\n",
                     nFormCells, nFormRows);
         std::printf("  headwords of each source reachable in their own language, before / after:\n");

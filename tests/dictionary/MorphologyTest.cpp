@@ -122,3 +122,37 @@ TEST(Morphology, BadWordsGiveNothing) {
     ASSERT_NE(provider.m_pLast, nullptr);
     EXPECT_LE(provider.m_pLast->m_asked.size(), 64u);
 }
+
+// Which words are only forms of another word: the spelling dictionary's
+// stems decide, but a stem that does not begin as the word does is a
+// derivation with a prefix, a word of its own; German participles put "ge"
+// before the stem.
+TEST(Morphology, AWordIsAFormOnlyWhereItsStemsAreOtherWordsThatBeginAsItDoes) {
+    struct Case {
+        const char* pszLanguage;
+        const char* pszWord;
+        std::vector<std::string> stems;
+        bool bFormOnly;
+    };
+    const Case kCases[] = {
+        {"EN", "keys", {"key"}, true},
+        {"EN", "evening", {"evening", "even"}, false},  // an entry of its own
+        {"EN", "resource", {"source"}, false},           // re- before source
+        {"EN", "detail", {"tail"}, false},
+        {"GR", "gespielt", {"spielen"}, true},
+        {"GR", "verwenden", {"wenden"}, false},
+        {"RU", "слова", {"слово"}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszWord);
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = c.pszLanguage;
+        provider.m_pStems->m_stems[c.pszWord] = c.stems;
+        CMorphology morphology(c.pszLanguage, &provider);
+        std::vector<std::string> lemmas;
+        EXPECT_EQ(morphology.IsFormOnly(W(c.pszWord), lemmas), c.bFormOnly);
+        if (c.bFormOnly) {
+            EXPECT_TRUE(Contains(Utf8(lemmas), c.stems.front()));
+        }
+    }
+}

@@ -229,9 +229,10 @@ TEST(MkdicTool, EveryHeadwordOfTheSourcesIsReachableInItsOwnLanguage) {
         {3, "Souris", "Mouse"},
         {3, "Dos", "Back"},
         // An inflected form whose headword has a row answers through the
-        // morphology: no row of its own with another word (streets -> проспект).
+        // morphology: no row of its own with another word (streets ->
+        // проспект); the Russian word's row answers with the headword.
         {0, "Streets", "(no row)"},
-        {1, "Проспект", "(no row)"},
+        {1, "Проспект", "Street"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
