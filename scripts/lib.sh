@@ -4,7 +4,7 @@
 # To build the programs, the tool and the shipped data.
 BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxext-dev libxrandr-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-liberation2 xfonts-base
   mueller7-dict trans-de-en dict-freedict-eng-fra dict-freedict-fra-eng
   dict-freedict-deu-rus dict-freedict-deu-fra dict-freedict-fra-deu dict-freedict-fra-rus
   dictzip zlib1g-dev libssl-dev sox libsox-fmt-base

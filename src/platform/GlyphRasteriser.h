@@ -21,6 +21,9 @@ struct FontFace {
     int nIndex = 0;
     std::string strFamily;
     std::string strStyle;
+    // A bitmap face's one pixel size (X core fonts); 0 for outline faces,
+    // which draw at any size.
+    int nBitmapPixels = 0;
     friend bool operator==(const FontFace&, const FontFace&) = default;
 };
 
@@ -30,6 +33,8 @@ struct FaceMetrics {
     double dCapHeight = 0;
     double dAscent = 0;
     double dDescent = 0;
+    // The one pixel size a bitmap face draws at; 0 when it scales.
+    double dOnlySize = 0;
 };
 
 // One rendered glyph: coverage 0-255 in three channels (red, green, blue;
@@ -52,8 +57,9 @@ public:
     virtual ~IGlyphRasteriser() = default;
 
     // The desktop's configured faces first (sans-serif, serif, monospace),
-    // then every other face that has the Latin letters, closest to
-    // sans-serif first; regular faces before the others.
+    // then the X core bitmap faces (regular, Unicode), then every other face
+    // that has the Latin letters, closest to sans-serif first; regular faces
+    // before the others.
     virtual std::vector<FontFace> ListFaces() = 0;
 
     // False when the face cannot be opened.

@@ -15,6 +15,8 @@ constexpr std::size_t kSizesPerFace = 5;
 // well it fitted when found.
 constexpr double kRecentSlack = 1.25;
 constexpr double kRecentMargin = 0.02;
+// A recent bitmap face is taken again only as exact as it fitted before.
+constexpr double kBitmapAgain = 0.005;
 // Sizes of a face the quick look tries.
 constexpr std::size_t kQuickSizes = 4;
 // The share (per cent) of the search's time for quick looks.
@@ -52,9 +54,13 @@ std::vector<double> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
         const double d = (bCapsOnly ? std::min(dX, dCap) : dX) + 0.1 * dCap;
         if (d <= 1.4) scored.emplace_back(d, s);
     };
-    for (int k = 5; k <= 60; ++k) score(k);
-    for (int k = 4; k <= 45; ++k)
-        if (k % 3 != 0) score(k * 4 / 3.0);
+    if (m.dOnlySize > 0) {
+        score(m.dOnlySize);
+    } else {
+        for (int k = 5; k <= 60; ++k) score(k);
+        for (int k = 4; k <= 45; ++k)
+            if (k % 3 != 0) score(k * 4 / 3.0);
+    }
     std::sort(scored.begin(), scored.end());
     std::vector<double> out;
     for (const auto& p : scored) out.push_back(p.second);
@@ -65,12 +71,24 @@ std::vector<double> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
 // face's capitals rather than its small letters (or the other way round);
 // 0 when the line shows which.
 double OtherSize(const FaceMetrics& m, const LineMetrics& line, double dFirst) {
-    if (line.nXHeight * 10 < line.nCapHeight * 9) return 0;
+    if (m.dOnlySize > 0 || line.nXHeight * 10 < line.nCapHeight * 9) return 0;
     const double dByCap = std::round(line.nCapHeight / m.dCapHeight);
     const double dByX = std::round(line.nXHeight / m.dXHeight);
     const double d = std::fabs(dFirst - dByCap) < std::fabs(dFirst - dByX) ? dByX : dByCap;
     return std::fabs(d - dFirst) > 0.5 && d >= 5 && d <= 60 ? d : 0;
 }
+
+// Bitmap faces draw two colours at one size: only a line without smoothing
+// whose x-height may be the face's (between these shares of its size) is
+// worth opening the face for.
+bool BitmapFaceMayFit(const FontFace& face, EGlyphSmoothing smoothing, const LineMetrics& line) {
+    if (face.nBitmapPixels <= 0) return true;
+    if (smoothing != EGlyphSmoothing::Mono) return false;
+    return line.nXHeight * 100 >= face.nBitmapPixels * 30 && line.nXHeight * 100 <= face.nBitmapPixels * 75;
+}
+
+// The one way a bitmap face draws.
+const std::vector<GlyphRendering> kBitmapRendering{GlyphRendering{EGlyphSmoothing::Mono, EGlyphHinting::Full}};
 
 }  // namespace
 
@@ -157,16 +175,26 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     bool bFound = false;
     for (const Recent& r : recent) {
         FaceMetrics m;
-        if (!smoothingFits(r.choice.rendering.smoothing) || !Metrics(r.choice.face, m)) continue;
+        if (!smoothingFits(r.choice.rendering.smoothing) || !BitmapFaceMayFit(r.choice.face, smoothing, line) ||
+            !Metrics(r.choice.face, m))
+            continue;
         const std::vector<double> sizes = SizesFor(m, line);
         if (std::find(sizes.begin(), sizes.end(), r.choice.dPixelSize) == sizes.end()) continue;
         const double d = Try(r.choice, false, coverage, line, best);
-        if (d < kGood || d <= r.dQuality * kRecentSlack + kRecentMargin) {
+        // A bitmap face draws exactly what it drew before: another face of
+        // the same size that fits well but not exactly is another face.
+        const bool bAgain = r.choice.face.nBitmapPixels > 0
+                                ? d <= r.dQuality + kBitmapAgain
+                                : d < kGood || d <= r.dQuality * kRecentSlack + kRecentMargin;
+        if (bAgain) {
             bFound = d <= bestQuality();
             if (bFound) break;
         }
     }
-    if (!bFound && bestQuality() >= kGood) {
+    // A bitmap face that fits well but not as before is likely another face
+    // of its size: the search decides.
+    const bool bBitmapBest = best.pSet && best.pSet->Choice().face.nBitmapPixels > 0;
+    if (!bFound && (bestQuality() >= kGood || bBitmapBest)) {
         if (!m_bListed) {
             m_faces = m_rasteriser.ListFaces();
             m_bListed = true;
@@ -178,6 +206,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         auto closeLook = [&](std::size_t nFace) {
             looked[nFace] = true;
             const FontFace& face = m_faces[nFace];
+            const std::vector<GlyphRendering>& faceRenderings = face.nBitmapPixels > 0 ? kBitmapRendering : renderings;
             FaceMetrics m;
             Metrics(face, m);
             std::vector<double> sizes = SizesFor(m, line);
@@ -188,7 +217,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             // (every pen phase) of the best two decide.
             std::vector<std::pair<double, FontChoice>> tried;
             for (double dSize : sizes) {
-                for (const GlyphRendering& r : renderings) {
+                for (const GlyphRendering& r : faceRenderings) {
                     const FontChoice choice{face, dSize, r};
                     tried.emplace_back(Try(choice, true, coverage, line, best), choice);
                     if (tried.back().first < kExact) break;
@@ -210,18 +239,20 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         std::vector<Look> looks;
         for (std::size_t i = 0; i < m_faces.size() && !overBudget(kQuickShare); ++i) {
             FaceMetrics m;
-            if (!Metrics(m_faces[i], m)) continue;
+            if (!BitmapFaceMayFit(m_faces[i], smoothing, line) || !Metrics(m_faces[i], m)) continue;
             const std::vector<double> sizes = SizesFor(m, line);
             if (sizes.empty()) continue;
+            const GlyphRendering& quickRendering =
+                m_faces[i].nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
             // The likeliest sizes: as many as hinting makes look alike.
             double d = 1e9;
             for (std::size_t k = 0; k < sizes.size() && k < kQuickSizes; ++k)
-                d = std::min(d, Try(FontChoice{m_faces[i], sizes[k], renderings.front()}, true, coverage, line, best));
+                d = std::min(d, Try(FontChoice{m_faces[i], sizes[k], quickRendering}, true, coverage, line, best));
             // A line of capitals or of small letters without ascenders
             // (Cyrillic) looks alike: both readings of its height.
             const double dOther = OtherSize(m, line, sizes.front());
             if (dOther > 0)
-                d = std::min(d, Try(FontChoice{m_faces[i], dOther, renderings.front()}, true, coverage, line, best));
+                d = std::min(d, Try(FontChoice{m_faces[i], dOther, quickRendering}, true, coverage, line, best));
             looks.push_back(Look{d, i});
             if (d < kGood) {
                 closeLook(i);

@@ -160,4 +160,36 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
     }
 }
 
+// The X core bitmap faces (xfonts-base), which the desktop's font
+// configuration may hide: listed, measured at their one size, and read.
+TEST(FontPath, ReadsWordsInXCoreBitmapFaces) {
+    CFreeTypeRasteriser ras;
+    std::vector<FontFace> fixed;
+    for (const FontFace& f : ras.ListFaces())
+        if (f.strFamily == "Fixed" && (f.nBitmapPixels == 13 || f.nBitmapPixels == 18)) fixed.push_back(f);
+    ASSERT_FALSE(fixed.empty()) << "xfonts-base is installed";
+    const GlyphRendering kMono{EGlyphSmoothing::Mono, EGlyphHinting::Full};
+    // One reader for all: 7x13 and 8x13 are alike and of one size, so the
+    // face found for one is no answer for the other.
+    CFontReader reader(ras);
+    reader.SetExplain(true);
+    for (const FontFace& face : fixed) {
+        SCOPED_TRACE(face.strFile);
+        FaceMetrics m;
+        ASSERT_TRUE(ras.GetFaceMetrics(face, m));
+        EXPECT_EQ(m.dOnlySize, face.nBitmapPixels);
+        std::vector<RasterGlyph> g;
+        EXPECT_FALSE(ras.RenderGlyphs(face, face.nBitmapPixels + 1, kMono, 0, U"x", g)) << "one size only";
+        for (const std::u32string& word : {std::u32string(U"house"), std::u32string(U"\u0441\u043B\u043E\u0432\u043E")}) {
+            CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+            const double dSize = face.nBitmapPixels;
+            ASSERT_NO_FATAL_FAILURE(DrawWord(ras, face, dSize, kMono, U"ab", dc, 40, 100, 0, RGB(0, 0, 0)));
+            ASSERT_NO_FATAL_FAILURE(DrawWord(ras, face, dSize, kMono, word, dc, 40 + static_cast<int>(dSize * 2), 100, 0, RGB(0, 0, 0)));
+            const int x = 40 + static_cast<int>(dSize * 2.3), y = 100 - static_cast<int>(dSize * 0.25);
+            EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(word))
+                << "read in " << reader.Explain().font.face.strFile << " at " << reader.Explain().font.dPixelSize;
+        }
+    }
+}
+
 }  // namespace

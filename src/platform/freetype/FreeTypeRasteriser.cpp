@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -65,6 +69,64 @@ FcPattern* MatchPattern(const char* pName) {
     return pPattern;
 }
 
+// The folders of the X core bitmap fonts. Their faces are listed from each
+// folder's fonts.dir (file name and X font name per line), without opening
+// a file: the desktop's font configuration commonly hides bitmap faces.
+constexpr const char* kCoreFontDirs[] = {"/usr/share/fonts/X11/misc", "/usr/share/fonts/X11/75dpi",
+                                         "/usr/share/fonts/X11/100dpi"};
+// Pixel sizes of bitmap faces worth reading.
+constexpr int kMinBitmapPixels = 8;
+constexpr int kMaxBitmapPixels = 48;
+
+// The fields of an X font name (-foundry-family-weight-slant-setwidth-
+// addstyle-pixels-points-resx-resy-spacing-width-registry-encoding).
+std::vector<std::string> FontNameFields(const std::string& strName) {
+    std::vector<std::string> fields;
+    if (strName.empty() || strName[0] != '-') return fields;
+    std::string field;
+    for (std::size_t i = 1; i <= strName.size(); ++i) {
+        if (i == strName.size() || strName[i] == '-') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += strName[i];
+        }
+    }
+    return fields;
+}
+
+// The regular Unicode bitmap faces of one fonts.dir.
+void AddCoreFaces(const std::string& strDir, std::vector<FontFace>& faces, std::set<std::pair<std::string, int>>& seen) {
+    std::ifstream in(strDir + "/fonts.dir");
+    std::string strLine;
+    if (!std::getline(in, strLine)) return;  // the count of entries
+    while (std::getline(in, strLine)) {
+        std::istringstream fields(strLine);
+        std::string strFile, strName;
+        if (!(fields >> strFile) || !std::getline(fields >> std::ws, strName)) continue;
+        if (strFile.find('/') != std::string::npos) continue;
+        for (char& c : strName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::vector<std::string> f = FontNameFields(strName);
+        if (f.size() != 14 || f[2] != "medium" || f[3] != "r" || f[4] != "normal" || !f[5].empty() ||
+            f[12] != "iso10646" || f[13] != "1")
+            continue;
+        const int nPixels = std::atoi(f[6].c_str());
+        if (nPixels < kMinBitmapPixels || nPixels > kMaxBitmapPixels) continue;
+        FontFace face;
+        face.strFile = strDir + "/" + strFile;
+        face.strFamily = f[1].empty() ? f[1] : std::string(1, static_cast<char>(std::toupper(f[1][0]))) + f[1].substr(1);
+        face.strStyle = "Regular " + std::to_string(nPixels) + " px";
+        face.nBitmapPixels = nPixels;
+        if (seen.insert({face.strFile, 0}).second) faces.push_back(std::move(face));
+    }
+}
+
+}  // namespace
+
+namespace {
+bool BitmapMetrics(FT_Face ft, int nPixels, FaceMetrics& metrics);
+bool RenderBitmapGlyphs(FT_Face ft, int nPixels, double dPixelSize, std::size_t nPhases, const std::u32string& chars,
+                        std::vector<RasterGlyph>& glyphs);
 }  // namespace
 
 struct CFreeTypeRasteriser::Library {
@@ -122,6 +184,9 @@ std::vector<FontFace> CFreeTypeRasteriser::ListFaces() {
         }
         FcPatternDestroy(pPattern);
     }
+    // The X core bitmap faces: few, cheap to pass over (one size each), and
+    // what older programs draw with.
+    for (const char* pDir : kCoreFontDirs) AddCoreFaces(pDir, m_faces, seen);
     // Then the rest, closest to sans-serif first, regular faces ahead of
     // bold, italic and condensed ones.
     FcPattern* pPattern = MatchPattern("sans-serif");
@@ -160,16 +225,19 @@ CFreeTypeRasteriser::OpenFace* CFreeTypeRasteriser::Open(const FontFace& face) {
         pOpen->face = nullptr;
         return nullptr;
     }
-    if (!FT_IS_SCALABLE(pOpen->face)) return nullptr;
+    if (!FT_IS_SCALABLE(pOpen->face) && (face.nBitmapPixels <= 0 || pOpen->face->num_fixed_sizes <= 0))
+        return nullptr;
     m_openFaces.push_front(std::move(pOpen));
     while (m_openFaces.size() > kOpenFaces) m_openFaces.pop_back();
     return m_openFaces.front().get();
 }
 
+
 bool CFreeTypeRasteriser::GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) {
     OpenFace* pOpen = Open(face);
     if (!pOpen) return false;
     FT_Face ft = pOpen->face;
+    if (!FT_IS_SCALABLE(ft)) return BitmapMetrics(ft, face.nBitmapPixels, metrics);
     const double dEm = ft->units_per_EM > 0 ? ft->units_per_EM : 1000;
     metrics.dAscent = ft->ascender / dEm;
     metrics.dDescent = -ft->descender / dEm;
@@ -223,6 +291,61 @@ void TakeBitmap(const FT_Bitmap& bm, int nLeft, int nTop, bool bLcd, bool bBgr, 
     }
 }
 
+// Chooses the bitmap face's strike of the pixel size; false when it has none.
+bool SelectStrike(FT_Face ft, int nPixels) {
+    for (int i = 0; i < ft->num_fixed_sizes; ++i) {
+        const FT_Bitmap_Size& size = ft->available_sizes[i];
+        const int nSize = size.y_ppem > 0 ? static_cast<int>((size.y_ppem + 32) >> 6) : size.height;
+        if (nSize == nPixels || ft->num_fixed_sizes == 1) return FT_Select_Size(ft, i) == 0;
+    }
+    return false;
+}
+
+// A bitmap face's proportions, measured on its x and H.
+bool BitmapMetrics(FT_Face ft, int nPixels, FaceMetrics& metrics) {
+    if (nPixels <= 0 || !SelectStrike(ft, nPixels)) return false;
+    // The first row with ink: glyphs of cell fonts fill the whole cell.
+    auto top = [&](char32_t ch) {
+        if (FT_Load_Char(ft, ch, FT_LOAD_DEFAULT) != 0 || ft->glyph->format != FT_GLYPH_FORMAT_BITMAP) return 0.0;
+        RasterGlyph g;
+        TakeBitmap(ft->glyph->bitmap, 0, 0, false, false, g);
+        for (int r = 0; r < g.nHeight; ++r)
+            for (int c = 0; c < g.nWidth; ++c)
+                if (g.coverage[(static_cast<std::size_t>(r) * g.nWidth + c) * 3] >= 128)
+                    return static_cast<double>(ft->glyph->bitmap_top - r);
+        return 0.0;
+    };
+    const double dPixels = nPixels;
+    metrics.dXHeight = top('x') / dPixels;
+    metrics.dCapHeight = top('H') / dPixels;
+    metrics.dAscent = ft->size->metrics.ascender / 64.0 / dPixels;
+    metrics.dDescent = -ft->size->metrics.descender / 64.0 / dPixels;
+    metrics.dOnlySize = dPixels;
+    return metrics.dXHeight > 0 && metrics.dCapHeight > 0;
+}
+
+// A bitmap face's glyphs at its own size: the same pixels at every phase,
+// since bitmaps sit on whole pixels.
+bool RenderBitmapGlyphs(FT_Face ft, int nPixels, double dPixelSize, std::size_t nPhases, const std::u32string& chars,
+                        std::vector<RasterGlyph>& glyphs) {
+    if (std::fabs(dPixelSize - nPixels) > 0.01 || !SelectStrike(ft, nPixels)) return false;
+    const std::size_t nChars = chars.size();
+    for (std::size_t i = 0; i < nChars; ++i) {
+        const FT_UInt nIndex = FT_Get_Char_Index(ft, chars[i]);
+        if (nIndex == 0) continue;
+        if (FT_Load_Glyph(ft, nIndex, FT_LOAD_DEFAULT) != 0) continue;
+        FT_GlyphSlot slot = ft->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) continue;
+        const FT_Bitmap& bm = slot->bitmap;
+        if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
+        RasterGlyph g;
+        TakeBitmap(bm, slot->bitmap_left, slot->bitmap_top, false, false, g);
+        g.nAdvance64 = static_cast<int>(slot->advance.x);
+        for (std::size_t p = 0; p < nPhases; ++p) glyphs[p * nChars + i] = g;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelSize, GlyphRendering rendering,
@@ -233,6 +356,7 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
     OpenFace* pOpen = Open(face);
     if (!pOpen || !(dPixelSize > 0) || dPixelSize > 512) return false;
     FT_Face ft = pOpen->face;
+    if (!FT_IS_SCALABLE(ft)) return RenderBitmapGlyphs(ft, face.nBitmapPixels, dPixelSize, phases.size(), chars, glyphs);
     if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(dPixelSize * 64)), 72, 72) != 0) return false;
 
     const bool bMono = rendering.smoothing == EGlyphSmoothing::Mono;
