@@ -9,132 +9,25 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/ChildProcess.h"
-#include "support/VirtualDisplay.h"
+#include "e2e/HovLexRig.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kSampleX = 100;
-constexpr int kSampleY = 100;
-// A point inside the "o" of "house".
-constexpr int kWordX = kSampleX + 10 + 17;
-constexpr int kWordY = kSampleY + 35 - 6;
+using namespace hovlex_e2e;
 
-// Menu items from the top, as the keyboard reaches them.
-constexpr int kMenuTraining = 3;
-constexpr int kMenuDictionary = 4;
-
-bool Contains(const std::string& strText, const std::string& strPart) {
-    return strText.find(strPart) != std::string::npos;
-}
-
-class HovLexFaultsTest : public ::testing::Test {
+class HovLexFaultsTest : public CHovLexRig {
 protected:
-    void SetUp() override {
-        CVirtualDisplay::Options options;
-        options.bTray = true;
-        m_pDisplay = std::make_unique<CVirtualDisplay>(options);
-        ASSERT_TRUE(m_pDisplay->IsReady()) << m_pDisplay->Error();
-        ASSERT_TRUE(WriteFileBytes(m_install / "en.dic", "house\nword\n"));
-        ASSERT_TRUE(WriteFileBytes(m_install / "ru.dic", "\xE4\xEE\xEC\n\xF1\xEB\xEE\xE2\xEE\n"));
-        const std::string strPng = m_home / "sample.png";
-        ASSERT_EQ(0, RunProgram({"convert", "-size", "300x60", "xc:white", "+antialias", "-font", "DejaVu-Sans",
-                                 "-pointsize", "20", "-fill", "black", "-annotate", "+10+35", "house", strPng}));
-        ASSERT_TRUE(m_sample.Start({"display", "-title", "Sample", "-geometry",
-                                    "+" + std::to_string(kSampleX) + "+" + std::to_string(kSampleY), strPng},
-                                   {"DISPLAY=" + m_pDisplay->Name()}, {}, "/dev/null", "/dev/null"));
-        ASSERT_TRUE(PollUntil([&] { return m_pDisplay->IsWindowMapped("Sample"); }, 20s));
-    }
-
-    std::vector<std::string> Environment() const {
-        std::vector<std::string> env = m_pDisplay->Environment();
-        env.push_back("HOME=" + m_home.Path());
-        env.push_back("XDG_CONFIG_HOME=" + (m_home / "config"));
-        env.push_back("XDG_DATA_HOME=" + (m_home / "data"));
-        env.push_back("XDG_CACHE_HOME=" + (m_home / "cache"));
-        env.push_back("XDG_RUNTIME_DIR=");
-        return env;
-    }
-    std::string Memory() const { return ReadFileBytes(m_install / "base.mem"); }
-    std::string Said() const { return ReadFileBytes(m_home / "err.txt"); }
-    std::string UserSettings() const { return ReadFileBytes(m_home / "config/hoverlex/user.reg"); }
-
-    // Starts HovLex and waits for its tray icon and the end of its splash,
-    // so that a visible window named "Hoverlex" is a message box.
+    // Starts HovLex and waits for the end of its splash, so that a visible
+    // window named "Hoverlex" is a message box.
     void StartHovLex() {
-        ASSERT_TRUE(m_hovlex.Start({HOVERLEX_PROGRAM_HovLex}, Environment(), m_install.Path(), m_home / "out.txt",
-                                   m_home / "err.txt"));
-        ASSERT_TRUE(PollUntil([&] { return IconPosition(m_ptIconX, m_ptIconY); }, 30s))
-            << "no tray icon; HovLex said: " << Said();
-        ASSERT_TRUE(PollUntil([&] { return VisibleWindows("^Hoverlex$").empty(); }, 20s)) << "the splash stays";
-    }
-
-    std::vector<std::string> VisibleWindows(const std::string& strNamePattern) const {
-        std::string out;
-        m_pDisplay->XDoTool({"search", "--onlyvisible", "--name", strNamePattern}, &out);
-        std::vector<std::string> ids;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) ids.push_back(line);
-        return ids;
-    }
-
-    bool IconPosition(int& x, int& y) const {
-        std::string out;
-        if (m_pDisplay->XDoTool({"search", "--name", "^panel$", "getwindowgeometry", "--shell"}, &out) != 0)
-            return false;
-        int px = 0, py = 0, w = 0, h = 0;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("X=", 0) == 0) px = std::stoi(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) py = std::stoi(line.substr(2));
-            if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
-            if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
-        }
-        if (w == 0) return false;
-        std::string icons;
-        m_pDisplay->XDoTool({"search", "--classname", "^HovLex$"}, &icons);
-        if (icons.empty()) return false;
-        x = px + w - 12;
-        y = py + h / 2;
-        return true;
-    }
-
-    void MoveTo(int x, int y) { m_pDisplay->XDoTool({"mousemove", std::to_string(x), std::to_string(y)}); }
-
-    void ChooseFromMenu(int nItem) {
-        MoveTo(m_ptIconX, m_ptIconY);
-        m_pDisplay->XDoTool({"click", "3"});
-        ASSERT_TRUE(PollUntil([&] { return m_pDisplay->IsWindowMapped("Hoverlex menu"); }, 10s))
-            << "the tray menu did not open";
-        std::vector<std::string> keys = {"key", "--delay", "60"};
-        for (int i = 0; i < nItem; ++i) keys.push_back("Down");
-        keys.push_back("Return");
-        m_pDisplay->XDoTool(keys);
-        ASSERT_TRUE(PollUntil([&] { return !m_pDisplay->IsWindowMapped("Hoverlex menu"); }, 10s));
-    }
-
-    // Waits for the New Symbol dialog and answers it with the text.
-    void AnswerGlyph(const std::string& strAnswer) {
-        std::vector<std::string> ids;
-        ASSERT_TRUE(PollUntil([&] { return !(ids = VisibleWindows("^New Symbol - Hoverlex$")).empty(); }, 10s))
-            << "no New Symbol dialog; HovLex said: " << Said();
-        m_pDisplay->XDoTool({"windowfocus", "--sync", ids[0]});
-        m_pDisplay->XDoTool({"type", "--delay", "30", strAnswer});
-        m_pDisplay->XDoTool({"key", "Return"});
-        ASSERT_TRUE(PollUntil(
-            [&] {
-                const std::vector<std::string> now = VisibleWindows("^New Symbol - Hoverlex$");
-                return now.empty() || now[0] != ids[0];
-            },
-            10s));
+        CHovLexRig::StartHovLex();
+        if (HasFatalFailure()) return;
+        WaitForTheSplashToGo();
     }
 
     // Waits for a message box (whose text HovLex logged, when strPart is
@@ -159,13 +52,6 @@ protected:
         return ::prlimit(m_hovlex.Pid(), RLIMIT_FSIZE, &limit, nullptr) == 0;
     }
 
-    CTempFolder m_home;
-    CTempFolder m_install;
-    std::unique_ptr<CVirtualDisplay> m_pDisplay;
-    CChildProcess m_sample;
-    CChildProcess m_hovlex;
-    int m_ptIconX = 0;
-    int m_ptIconY = 0;
 };
 
 TEST_F(HovLexFaultsTest, WhatWasLearnedSurvivesTheXServerDyingInTraining) {

@@ -7,114 +7,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <QImage>
 
-#include "support/ChildProcess.h"
-#include "support/VirtualDisplay.h"
+#include "e2e/HovLexRig.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Where the sample text window stands and where its word lies.
-constexpr int kSampleX = 100;
-constexpr int kSampleY = 100;
-// A point inside the "o" of "house": 10 px of margin, baseline at 35.
-constexpr int kWordX = kSampleX + 10 + 17;
-constexpr int kWordY = kSampleY + 35 - 6;
+using namespace hovlex_e2e;
 
-// Menu items from the top, as the keyboard reaches them.
-constexpr int kMenuTraining = 3;
-constexpr int kMenuDictionary = 4;
-constexpr int kMenuStart = 5;
-constexpr int kMenuStop = 6;
-constexpr int kMenuExit = 7;
-
-class HovLexTest : public ::testing::Test {
+class HovLexTest : public CHovLexRig {
 protected:
-    void SetUp() override {
-        CVirtualDisplay::Options options;
-        options.bTray = true;
-        m_pDisplay = std::make_unique<CVirtualDisplay>(options);
-        ASSERT_TRUE(m_pDisplay->IsReady()) << m_pDisplay->Error();
-        // The installation folder: a small dictionary pair, nothing else.
-        ASSERT_TRUE(WriteFileBytes(m_install / "en.dic", "house\nword\n"));
-        ASSERT_TRUE(WriteFileBytes(m_install / "ru.dic", "\xE4\xEE\xEC\n\xF1\xEB\xEE\xE2\xEE\n"));
-        ShowSample("house");
-    }
-
-    std::vector<std::string> Environment() const {
-        std::vector<std::string> env = m_pDisplay->Environment();
-        env.push_back("HOME=" + m_home.Path());
-        env.push_back("XDG_CONFIG_HOME=" + (m_home / "config"));
-        env.push_back("XDG_DATA_HOME=" + (m_home / "data"));
-        env.push_back("HOVERLEX_TRACE=" + TraceFile());
-        return env;
-    }
-    std::string TraceFile() const { return m_home / "trace.txt"; }
-
-    // Text in a common screen font, drawn in two colours, in a window of
-    // its own.
-    void ShowSample(const std::string& strText) {
-        const std::string strPng = m_home / "sample.png";
-        ASSERT_EQ(0, RunProgram({"convert", "-size", "300x60", "xc:white", "+antialias", "-font", "DejaVu-Sans",
-                                 "-pointsize", "20", "-fill", "black", "-annotate", "+10+35", strText, strPng}));
-        ASSERT_TRUE(m_sample.Start({"display", "-title", "Sample", "-geometry",
-                                    "+" + std::to_string(kSampleX) + "+" + std::to_string(kSampleY), strPng},
-                                   {"DISPLAY=" + m_pDisplay->Name()}, {}, "/dev/null", "/dev/null"));
-        ASSERT_TRUE(PollUntil([&] { return m_pDisplay->IsWindowMapped("Sample"); }, 20s));
-    }
-
-    void StartHovLex() {
-        ASSERT_TRUE(m_hovlex.Start({HOVERLEX_PROGRAM_HovLex}, Environment(), m_install.Path(), m_home / "out.txt",
-                                   m_home / "err.txt"));
-        ASSERT_TRUE(PollUntil([&] { return IconPosition(m_ptIconX, m_ptIconY); }, 30s))
-            << "no tray icon; HovLex said: " << ReadFileBytes(m_home / "err.txt");
-        // The splash goes after six seconds; nothing waits for it.
-    }
-
-    // The icon sits at the right end of the tray host's panel.
-    bool IconPosition(int& x, int& y) const {
-        std::string out;
-        if (m_pDisplay->XDoTool({"search", "--name", "^panel$", "getwindowgeometry", "--shell"}, &out) != 0) return false;
-        int px = 0, py = 0, w = 0, h = 0;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("X=", 0) == 0) px = std::stoi(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) py = std::stoi(line.substr(2));
-            if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
-            if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
-        }
-        if (w == 0) return false;
-        // Is there an icon of ours in it yet?
-        std::string icons;
-        m_pDisplay->XDoTool({"search", "--classname", "^HovLex$"}, &icons);
-        if (icons.empty()) return false;
-        x = px + w - 12;
-        y = py + h / 2;
-        return true;
-    }
-
-    void MoveTo(int x, int y) { m_pDisplay->XDoTool({"mousemove", std::to_string(x), std::to_string(y)}); }
-
-    // A right click on the icon and the item chosen with the keyboard.
-    void ChooseFromMenu(int nItem) {
-        MoveTo(m_ptIconX, m_ptIconY);
-        m_pDisplay->XDoTool({"click", "3"});
-        ASSERT_TRUE(PollUntil([&] { return MenuIsOpen(); }, 10s)) << "the tray menu did not open";
-        std::vector<std::string> keys = {"key", "--delay", "60"};
-        for (int i = 0; i < nItem; ++i) keys.push_back("Down");
-        keys.push_back("Return");
-        m_pDisplay->XDoTool(keys);
-        ASSERT_TRUE(PollUntil([&] { return !MenuIsOpen(); }, 10s));
-    }
-    bool MenuIsOpen() const { return m_pDisplay->IsWindowMapped("Hoverlex menu"); }
-
     bool PopupShown() const { return m_pDisplay->IsWindowMapped("Hoverlex popup"); }
     bool PopupAt(int& x, int& y) const {
         std::string out;
@@ -146,37 +52,10 @@ protected:
         MoveTo(kWordX, kWordY);
         for (size_t i = 0; i < strWord.size(); ++i) {
             SCOPED_TRACE(i);
-            std::string out;
-            ASSERT_TRUE(PollUntil(
-                [&] {
-                    out.clear();
-                    return m_pDisplay->XDoTool({"search", "--onlyvisible", "--name", "^New Symbol - Hoverlex$"},
-                                               &out) == 0 &&
-                           !out.empty();
-                },
-                10s))
-                << "no New Symbol dialog for glyph " << i;
-            const std::string strId = out.substr(0, out.find('\n'));
-            m_pDisplay->XDoTool({"windowfocus", "--sync", strId});
-            m_pDisplay->XDoTool({"type", "--delay", "30", strWord.substr(i, 1)});
-            m_pDisplay->XDoTool({"key", "Return"});
-            ASSERT_TRUE(PollUntil(
-                [&] {
-                    std::string ids;
-                    m_pDisplay->XDoTool({"search", "--onlyvisible", "--name", "^New Symbol - Hoverlex$"}, &ids);
-                    return ids.find(strId) == std::string::npos;
-                },
-                10s));
+            AnswerGlyph(strWord.substr(i, 1));
+            if (HasFatalFailure()) return;
         }
     }
-
-    CTempFolder m_home;
-    CTempFolder m_install;
-    std::unique_ptr<CVirtualDisplay> m_pDisplay;
-    CChildProcess m_sample;
-    CChildProcess m_hovlex;
-    int m_ptIconX = 0;
-    int m_ptIconY = 0;
 };
 
 TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {

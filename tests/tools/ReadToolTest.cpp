@@ -218,16 +218,19 @@ TEST_F(ReadToolTest, BatchAnswersEveryLineAsASingleReadWould) {
         ASSERT_NE(nTab2, std::string::npos) << out[i];
         // Nothing read off the image may be "?" (no region) or the empty
         // word (a region of no symbol).
-        if (kLines[i].strWord == "?")
+        if (kLines[i].strWord == "?") {
             EXPECT_TRUE(nTab1 == 0 || out[i].substr(0, nTab1) == "?") << out[i];
-        else
+        } else {
             EXPECT_EQ(out[i].substr(0, nTab1), kLines[i].strWord);
+        }
         EXPECT_EQ(out[i].substr(nTab1 + 1, nTab2 - nTab1 - 1), std::to_string(kLines[i].nStatus));
         const std::string strTime = out[i].substr(nTab2 + 1);
         char* pEnd = nullptr;
         const double dMicros = std::strtod(strTime.c_str(), &pEnd);
         EXPECT_TRUE(!strTime.empty() && *pEnd == '\0' && dMicros >= 0) << strTime;
-        if (kLines[i].nStatus == 0) EXPECT_GT(dMicros, 0) << "a read takes time";
+        if (kLines[i].nStatus == 0) {
+            EXPECT_GT(dMicros, 0) << "a read takes time";
+        }
     }
 
     // The list from the standard input, and the language for every line.
