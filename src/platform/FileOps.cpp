@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,6 +187,19 @@ std::string JoinPath(const std::string& strA, const std::string& strB) {
     if (bSlashA && bSlashB) return strA + strB.substr(1);
     if (bSlashA || bSlashB) return strA + strB;
     return strA + "/" + strB;
+}
+
+std::vector<std::string> SplitPath(const std::string& strPath) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= strPath.size()) {
+        size_t next = strPath.find('/', pos);
+        if (next == std::string::npos) next = strPath.size();
+        std::string part = strPath.substr(pos, next - pos);
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        pos = next + 1;
+    }
+    return parts;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -449,15 +463,7 @@ int OpenTrustedFolder(const std::string& strPath, bool bCreate, unsigned nCreate
     }
     std::deque<std::string> parts;
     auto push = [&](const std::string& strRest, bool bFront) {
-        std::vector<std::string> pieces;
-        size_t pos = 0;
-        while (pos <= strRest.size()) {
-            size_t next = strRest.find('/', pos);
-            if (next == std::string::npos) next = strRest.size();
-            std::string piece = strRest.substr(pos, next - pos);
-            if (!piece.empty() && piece != ".") pieces.push_back(piece);
-            pos = next + 1;
-        }
+        const std::vector<std::string> pieces = SplitPath(strRest);
         if (bFront)
             parts.insert(parts.begin(), pieces.begin(), pieces.end());
         else

@@ -3,9 +3,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Joins two path pieces with one "/" between them.
 std::string JoinPath(const std::string& strA, const std::string& strB);
+
+// The names of a path between its slashes, without the empty and "." ones;
+// ".." stays, for the caller to judge.
+std::vector<std::string> SplitPath(const std::string& strPath);
 
 // Writes every byte to the descriptor, going on after short writes and
 // interruptions. On failure errno says why.

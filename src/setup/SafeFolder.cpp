@@ -1,19 +1,13 @@
 #include "setup/SafeFolder.h"
 
+#include "platform/FileOps.h"
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 std::string NormalisePath(const std::string& strPath) {
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= strPath.size()) {
-        size_t next = strPath.find('/', pos);
-        if (next == std::string::npos) next = strPath.size();
-        std::string part = strPath.substr(pos, next - pos);
-        if (!part.empty() && part != ".") parts.push_back(part);
-        pos = next + 1;
-    }
+    const std::vector<std::string> parts = SplitPath(strPath);
     std::string out = !strPath.empty() && strPath[0] == '/' ? "/" : "";
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) out += '/';
