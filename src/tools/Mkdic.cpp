@@ -1222,6 +1222,32 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
         extra.push_back(std::move(row));
     };
 
+    // A French or German cell reached from the headword of the other
+    // language is two steps from the row's English word and often in
+    // another sense (entkohlen -> oxyder beside decarburization): where it
+    // would be the first row of its word, the row the lookup of that word
+    // finds, it is dropped where the word's own dictionary into English
+    // knows it and gives other English words than the row's (compenser is
+    // vergüten, but not in the sense of tempering).
+    auto reached = [&](Column column, const std::string& strWord, const std::string& strEnglish) -> std::string {
+        if (strWord.empty()) return strWord;
+        std::string strEntry = ToEntry(strWord);
+        if (strEntry.empty()) return std::string();
+        if (keys[column].count(strEntry)) return strWord;
+        // Without the word, the dictionary into English says nothing against it.
+        const std::string strKey = LowerKey(strWord);
+        bool bKnown = column == kFrench ? src.frEn.count(strKey) > 0
+                                        : src.deEnFree.count(strKey) > 0 || germanToEnglish.count(strKey) > 0;
+        if (!bKnown) return strWord;
+        if (strEnglish.empty()) return std::string();
+        bool bBack = column == kFrench ? SensesContain(src.frEn, strWord, strEnglish, false)
+                                       : SensesContain(src.deEnFree, strWord, strEnglish, false);
+        if (!bBack && column == kGerman)
+            if (auto it = germanToEnglish.find(strKey); it != germanToEnglish.end())
+                bBack = LowerKey(it->second) == LowerKey(strEnglish);
+        return bBack ? strWord : std::string();
+    };
+
     // German headwords: the word list's headword senses, then the FreeDict
     // dictionaries.
     auto germanRow = [&](const std::string& g, std::string strEnglish) {
@@ -1230,7 +1256,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
             auto it = germanToEnglish.find(LowerKey(g));
             strEnglish = it != germanToEnglish.end() ? it->second : FirstItem(src.deEnFree, g);
         }
-        addRow({strEnglish, FirstItem(src.deRu, g), g, FirstItem(src.deFr, g)}, kGerman);
+        addRow({strEnglish, FirstItem(src.deRu, g), g, reached(kFrench, FirstItem(src.deFr, g), strEnglish)}, kGerman);
     };
     for (const auto& [g, e] : src.deEn.germanHeads) germanRow(g, e);
     for (const auto* pHeads : {&src.deRuHeads, &src.deFrHeads})
@@ -1240,7 +1266,9 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
     for (const auto* pHeads : {&src.frEnHeads, &src.frDeHeads, &src.frRuHeads})
         for (const std::string& f : *pHeads) {
             if (!IsPlainEntry(f, Script::Latin)) continue;
-            addRow({FirstItem(src.frEn, f), FirstItem(src.frRu, f), FirstItem(src.frDe, f), f}, kFrench);
+            std::string strEnglish = FirstItem(src.frEn, f);
+            addRow({strEnglish, FirstItem(src.frRu, f), reached(kGerman, FirstItem(src.frDe, f), strEnglish), f},
+                   kFrench);
         }
 
     // Russian words: those of the senses of the English-Russian dictionaries,
@@ -1273,6 +1301,10 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
         if (it == englishOfRussian.end()) return std::string();
         for (const std::string& e : it->second)
             if (e == LowerKey(strEnglish)) return strEnglish;
+        // The word's own English translation and the English-Russian
+        // dictionary disagree: the English word of the Russian one is of
+        // another sense (oxyder -> окислиться -> decarburization).
+        if (!strEnglish.empty()) return std::string();
         return it->second.front();
     };
     for (const std::string& g : src.deRuHeads)
@@ -1282,14 +1314,16 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
                     auto itEnglish = germanToEnglish.find(LowerKey(g));
                     std::string strEnglish = confirmedEnglish(
                         r, itEnglish != germanToEnglish.end() ? itEnglish->second : FirstItem(src.deEnFree, g));
-                    if (!strEnglish.empty()) addRow({strEnglish, r, g, FirstItem(src.deFr, g)}, kRussian);
+                    if (!strEnglish.empty())
+                        addRow({strEnglish, r, g, reached(kFrench, FirstItem(src.deFr, g), strEnglish)}, kRussian);
                 }
     for (const std::string& f : src.frRuHeads)
         if (auto it = src.frRu.find(LowerKey(f)); it != src.frRu.end())
             for (const auto& sense : it->second)
                 for (const std::string& r : sense) {
                     std::string strEnglish = confirmedEnglish(r, FirstItem(src.frEn, f));
-                    if (!strEnglish.empty()) addRow({strEnglish, r, FirstItem(src.frDe, f), f}, kRussian);
+                    if (!strEnglish.empty())
+                        addRow({strEnglish, r, reached(kGerman, FirstItem(src.frDe, f), strEnglish), f}, kRussian);
                 }
 }
 
