@@ -114,6 +114,9 @@ void DrawWord(CFreeTypeRasteriser& ras, const FontFace& face, double dSize, Glyp
     (void)back;
 }
 
+// A font search bounded only by its own steps (ten minutes: never reached).
+constexpr int kNoTimeLimit = 10 * 60 * 1000;
+
 TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
     CFreeTypeRasteriser ras;
     FontFace sans, serif;
@@ -147,6 +150,9 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
         {"sans 16 a name outside any dictionary", &sans, 16, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"Qxzvj"},
     };
     CFontReader reader(ras);
+    // The search runs to its end, however slow the machine (a sanitizer
+    // build is): what is found must not depend on the clock.
+    reader.Finder().SetSearchBudget(kNoTimeLimit);
     for (const Case& c : kCases) {
         for (const Colours& col : kColours) {
             SCOPED_TRACE(std::string(c.name) + ", " + col.name);
@@ -172,6 +178,7 @@ TEST(FontPath, ReadsWordsInXCoreBitmapFaces) {
     // One reader for all: 7x13 and 8x13 are alike and of one size, so the
     // face found for one is no answer for the other.
     CFontReader reader(ras);
+    reader.Finder().SetSearchBudget(kNoTimeLimit);
     reader.SetExplain(true);
     for (const FontFace& face : fixed) {
         SCOPED_TRACE(face.strFile);
