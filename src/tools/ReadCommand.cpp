@@ -207,6 +207,12 @@ class CFontEngine {
 public:
     explicit CFontEngine(CScreenReader* pMemory) : m_reader(m_rasteriser) {
         m_reader.SetMemory(pMemory);
+        // How long one read's font search may look, in milliseconds: the
+        // tests of a slow (sanitizer) build let it run to its end.
+        int nBudget = 0;
+        if (const char* pszBudget = std::getenv("HOVERLEX_FONT_SEARCH_MS"); pszBudget && ParseInt(pszBudget, nBudget) &&
+                                                                             nBudget > 0)
+            m_reader.Finder().SetSearchBudget(nBudget);
     }
     std::string Read(IScreenDC& dc, int x, int y) { return m_reader.ReadWordAt(dc, x, y); }
     void Explain() { m_reader.SetExplain(true); }
