@@ -104,12 +104,12 @@ struct StandIn {
     StandIn() {
         int nWidth = DrawWord(dc, teacher.m_strWord);
         x = 370 + nWidth / 2;
-        reader.SetSymbolAsker(&teacher);
+        reader.Memory().SetSymbolAsker(&teacher);
         reader.SetGlyphObserver(&teacher);
         reader.SetMode(1);
         std::string strRead = reader.ReadWordAt(dc, x, y);
         reader.SetMode(0);
-        reader.SetSymbolAsker(nullptr);
+        reader.Memory().SetSymbolAsker(nullptr);
         reader.SetGlyphObserver(nullptr);
         if (strRead != teacher.m_strWord || reader.ReadWordAt(dc, x, y) != teacher.m_strWord) {
             std::fprintf(stderr, "the taught word reads back as '%s'\n", strRead.c_str());
@@ -138,7 +138,7 @@ void BM_RecogniseSymbol(benchmark::State& state) {
     // The o: one piece with a hole.
     GlyphImage glyph{s.teacher.m_glyphs[1].data(), s.teacher.m_widths[1], s.teacher.m_nHeight};
     for (auto _ : state) {
-        std::string strText = s.reader.RecogniseSymbol(glyph);
+        std::string strText = s.reader.Memory().RecogniseSymbol(glyph);
         benchmark::DoNotOptimize(strText);
     }
     state.SetLabel("stand-in: one glyph of the 7-row bitmap font, memory of 8 glyphs (one candidate per key)");

@@ -48,11 +48,13 @@ class CMeasuringReader : public CScreenReader {
 public:
     explicit CMeasuringReader(const std::string& strMem) : CScreenReader(strMem) {}
     // 1 measured; the votes of the whole image.
-    int Votes(const CutGlyph& g, VoteMap& votes) {
-        int n = LoadGlyph(g.Image());
-        if (n == 1) votes = CollectVotes();
+    int Votes(const CutGlyph& g, CSymbolMemory::VoteMap& votes) {
+        CGlyphRecogniser& recogniser = Memory().Recogniser();
+        int n = recogniser.LoadGlyph(g.Image());
+        if (n == 1) votes = recogniser.CollectVotes();
         return n;
     }
+    int GetPieces() const { return Memory().GetPieces(); }
 };
 
 struct Tally {

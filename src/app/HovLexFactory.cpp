@@ -37,8 +37,8 @@ std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& str
         return pReader;
     }
     auto pReader = std::make_unique<CScreenReader>(strMemFile);
-    pReader->SetSymbolAsker(&m_asker);
-    pReader->SetMessageBox(&m_messageBox);
+    pReader->Memory().SetSymbolAsker(&m_asker);
+    pReader->Memory().SetMessageBox(&m_messageBox);
     return pReader;
 }
 

@@ -4,7 +4,7 @@
 
 CFontFirstReader::CFontFirstReader(IGlyphRasteriser& rasteriser, std::string strMemFile)
     : m_memory(std::move(strMemFile)), m_font(rasteriser) {
-    m_font.SetMemory(&m_memory);
+    m_font.SetMemory(&m_memory.Memory());
 }
 
 std::string CFontFirstReader::ReadWordAt(IScreenDC& dc, int x, int y) {

@@ -26,8 +26,8 @@ public:
     const std::string& GetMemoryFile() const override { return m_memory.GetMemoryFile(); }
     int FlushMemory(bool bFinal) override { return m_memory.FlushMemory(bFinal); }
 
-    // The designed reader, for training's asker and message box.
-    CScreenReader& Memory() { return m_memory; }
+    // The designed reader's memory, for training's asker and message box.
+    CSymbolMemory& Memory() { return m_memory.Memory(); }
     CFontReader& FontPath() { return m_font; }
     // The dictionary that judges look-alike readings; not owned, may be null.
     void SetJudge(const IWordJudge* pJudge) { m_font.SetJudge(pJudge); }

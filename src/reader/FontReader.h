@@ -11,7 +11,7 @@
 #include "reader/TextLine.h"
 #include "reader/WordJudge.h"
 
-class CScreenReader;
+class CSymbolMemory;
 
 // The strip the font path captures around the cursor: wide and tall enough
 // for a word of large or HiDPI text (up to 48 pixels high), in one request.
@@ -62,7 +62,7 @@ public:
     void SetJudge(const IWordJudge* pJudge) { m_pJudge = pJudge; }
     // The user's taught memory for glyphs no font explains; not owned, may
     // be null.
-    void SetMemory(CScreenReader* pMemory) { m_pMemory = pMemory; }
+    void SetMemory(CSymbolMemory* pMemory) { m_pMemory = pMemory; }
     // Fills the explanation on every read from now on.
     void SetExplain(bool bExplain) { m_bExplain = bExplain; }
     const FontReadExplain& Explain() const { return m_explain; }
@@ -78,7 +78,7 @@ private:
 
     CFontFinder m_finder;
     const IWordJudge* m_pJudge = nullptr;
-    CScreenReader* m_pMemory = nullptr;
+    CSymbolMemory* m_pMemory = nullptr;
     bool m_bExplain = false;
     FontReadExplain m_explain;
     std::vector<COLORREF> m_strip;

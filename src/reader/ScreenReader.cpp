@@ -27,9 +27,9 @@ constexpr int kMaxCopiedColumns = 19;
 
 }  // namespace
 
-CScreenReader::CScreenReader(std::string strMemFile) : CSymbolMemory(std::move(strMemFile)) {
+CScreenReader::CScreenReader(std::string strMemFile) : m_memory(std::move(strMemFile)) {
     m_strResult.clear();
-    SetMode(0);
+    m_memory.SetMode(0);
 }
 
 CScreenReader::~CScreenReader() = default;
@@ -40,6 +40,21 @@ std::string CScreenReader::ReadWordAt(IScreenDC& dc, int x, int y) {
 }
 
 int CScreenReader::ScanAt(IScreenDC& dc, int x, int y) {
+    if (m_pExplanation) *m_pExplanation = ReadExplanation{};
+    const int nFound = Scan(dc, x, y);
+    if (m_pExplanation && nFound == 1) {
+        m_pExplanation->bRegion = true;
+        m_pExplanation->nWordLeft = m_nWordLeft;
+        m_pExplanation->nLineTop = m_nLineTop;
+        m_pExplanation->nWordWidth = m_nWordWidth;
+        m_pExplanation->nLineHeight = m_nLineHeight;
+        m_pExplanation->nGap = m_nGap;
+        m_pExplanation->strResult = m_strResult;
+    }
+    return nFound;
+}
+
+int CScreenReader::Scan(IScreenDC& dc, int x, int y) {
     ResetScan();
     const long long nLeft = static_cast<long long>(x) - kStrobeCursorColumn;
     const long long nTop = static_cast<long long>(y) - kStrobeCursorRow;
@@ -404,9 +419,28 @@ void CScreenReader::CopyColumns(COLORREF* pDest, int nColumn, int nRow, int nCol
 
 void CScreenReader::Recognise(int nWidth) {
     GlyphImage glyph{m_glyph, nWidth, m_nLineHeight};
-    std::string strText = RecogniseSymbol(glyph);
+    std::string strText = m_memory.RecogniseSymbol(glyph);
     if (m_pObserver) m_pObserver->OnGlyph(*this, glyph, strText);
+    if (m_pExplanation) Explain(glyph, strText);
     m_strResult += strText;
+}
+
+void CScreenReader::Explain(const GlyphImage& glyph, const std::string& strText) {
+    ExplainedGlyph g;
+    g.pixels.assign(glyph.pPixels, glyph.pPixels + kGlyphCells);
+    g.nWidth = glyph.nWidth;
+    g.nHeight = glyph.nHeight;
+    g.strText = strText;
+    // The whole image measured again: recognition left the measures of its
+    // last piece.
+    CGlyphRecogniser& recogniser = m_memory.Recogniser();
+    g.nMeasured = recogniser.LoadGlyph(glyph);
+    if (g.nMeasured == 1) {
+        g.aKeys = recogniser.GlyphKeys();
+        g.nPieces = recogniser.GetPieces();
+        g.votes = recogniser.CollectVotes();
+    }
+    m_pExplanation->glyphs.push_back(std::move(g));
 }
 
 // Cuts the region at blank columns after ink, and after a column whose first

@@ -113,72 +113,68 @@ std::string Quoted(const std::string& str1251) {
     return "\"" + Cp1251ToUtf8(str1251) + "\"";
 }
 
-// The reader of the tool: tells the explanation about each symbol image.
-class CExplainingReader : public CScreenReader, private CScreenReader::IGlyphObserver, private ISymbolAsker {
+// The memory path of the tool: the reader, the answers of training from the
+// text to learn, and the explanation of a read.
+class CExplainingReader : private CScreenReader::IGlyphObserver, private ISymbolAsker {
 public:
     explicit CExplainingReader(std::string strMemFile, long long nImageLeft = 0, long long nImageTop = 0)
-        : CScreenReader(std::move(strMemFile)), m_nImageLeft(nImageLeft), m_nImageTop(nImageTop) {
-        SetGlyphObserver(this);
+        : m_reader(std::move(strMemFile)), m_nImageLeft(nImageLeft), m_nImageTop(nImageTop) {
+        m_reader.SetGlyphObserver(this);
     }
+    ~CExplainingReader() override { m_reader.SetGlyphObserver(nullptr); }
 
-    void Explain() { m_bExplain = true; }
+    void Explain() { m_reader.SetExplanation(&m_explanation); }
     // Training answers from the text: the character at the place of the
     // symbol image being recognised; past its end a question is cancelled.
     void Learn(std::string str1251) {
         m_strAnswers = std::move(str1251);
-        SetSymbolAsker(this);
-        SetMode(1);
+        m_reader.Memory().SetSymbolAsker(this);
+        m_reader.SetMode(1);
     }
 
-    void PrintRegion() {
-        m_bRegionShown = true;
+    int ScanAt(IScreenDC& dc, int x, int y) { return m_reader.ScanAt(dc, x, y); }
+    const std::string& GetResult() const { return m_reader.GetResult(); }
+    CSymbolMemory& Memory() { return m_reader.Memory(); }
+
+    // The region of the last read and each of its symbol images, with their
+    // measures and votes.
+    void PrintExplanation() const {
+        const ReadExplanation& e = m_explanation;
+        if (!e.bRegion) {
+            std::printf("region: none found\n");
+            return;
+        }
         std::printf("region: strip columns %d-%d, rows %d-%d (image x %lld-%lld, y %lld-%lld), word gap %d\n",
-                    GetWordLeft(), GetWordLeft() + GetWordWidth() - 1, GetLineTop(),
-                    GetLineTop() + GetLineHeight() - 1, m_nImageLeft + GetWordLeft(),
-                    m_nImageLeft + GetWordLeft() + GetWordWidth() - 1, m_nImageTop + GetLineTop(),
-                    m_nImageTop + GetLineTop() + GetLineHeight() - 1, GetGap());
+                    e.nWordLeft, e.nWordLeft + e.nWordWidth - 1, e.nLineTop, e.nLineTop + e.nLineHeight - 1,
+                    m_nImageLeft + e.nWordLeft, m_nImageLeft + e.nWordLeft + e.nWordWidth - 1,
+                    m_nImageTop + e.nLineTop, m_nImageTop + e.nLineTop + e.nLineHeight - 1, e.nGap);
+        for (size_t n = 0; n < e.glyphs.size(); ++n) PrintGlyph(static_cast<int>(n) + 1, e.glyphs[n]);
     }
 
 private:
-    bool AskSymbol(const COLORREF*, int, int, std::string& strSymbol) override {
-        if (m_nGlyph >= static_cast<int>(m_strAnswers.size())) return false;
-        strSymbol = m_strAnswers.substr(m_nGlyph, 1);
-        return true;
-    }
-
-    void OnGlyph(const CScreenReader&, const GlyphImage& glyph, const std::string& strText) override {
-        if (!m_bExplain) {
-            ++m_nGlyph;
-            return;
-        }
-        if (!m_bRegionShown) PrintRegion();
-        ++m_nGlyph;
-        std::printf("glyph %d: %d x %d -> %s\n", m_nGlyph, glyph.nWidth, glyph.nHeight, Quoted(strText).c_str());
-        const COLORREF clrBack = glyph.pPixels[0];
+    static void PrintGlyph(int nGlyph, const ExplainedGlyph& glyph) {
+        std::printf("glyph %d: %d x %d -> %s\n", nGlyph, glyph.nWidth, glyph.nHeight, Quoted(glyph.strText).c_str());
+        const COLORREF clrBack = glyph.pixels[0];
         for (int r = 0; r < glyph.nHeight; ++r) {
             std::string strRow = "  ";
             for (int c = 0; c < glyph.nWidth; ++c) {
-                COLORREF v = glyph.pPixels[c * kGlyphStride + r];
+                COLORREF v = glyph.pixels[static_cast<size_t>(c) * kGlyphStride + r];
                 strRow += v == CLR_INVALID ? '?' : v == clrBack ? '.' : '#';
             }
             std::printf("%s\n", strRow.c_str());
         }
-        // The keys and votes of the whole image (a glyph of two pieces was
-        // recognised piece by piece as well).
-        int nMeasured = LoadGlyph(glyph);
-        if (nMeasured != 1) {
+        if (glyph.nMeasured != 1) {
             std::printf("  not measured: %s\n",
-                        nMeasured < 0 ? "more than two colours" : "no ink, or ink on its border");
+                        glyph.nMeasured < 0 ? "more than two colours" : "no ink, or ink on its border");
             return;
         }
         std::string strKeys = "  keys:";
-        std::array<std::int32_t, kTableCount> aKeys = GlyphKeys();
         for (int i = 0; i < kTableCount; ++i) {
-            strKeys += " " + std::string(TableName(static_cast<ETable>(i))) + "=" + std::to_string(aKeys[i]);
+            strKeys += " " + std::string(CSymbolMemory::TableName(static_cast<ETable>(i))) + "=" +
+                       std::to_string(glyph.aKeys[i]);
         }
-        std::printf("%s  pieces=%d\n", strKeys.c_str(), GetPieces());
-        VoteMap votes = CollectVotes();
-        std::vector<std::pair<std::string, int>> sorted(votes.begin(), votes.end());
+        std::printf("%s  pieces=%d\n", strKeys.c_str(), glyph.nPieces);
+        std::vector<std::pair<std::string, int>> sorted(glyph.votes.begin(), glyph.votes.end());
         // Most votes first; of equal counts the one that wins a tie first.
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
             return a.second != b.second ? a.second > b.second : b.first < a.first;
@@ -191,21 +187,27 @@ private:
         std::printf("%s\n", strVotes.c_str());
     }
 
+    bool AskSymbol(const COLORREF*, int, int, std::string& strSymbol) override {
+        if (m_nGlyph >= static_cast<int>(m_strAnswers.size())) return false;
+        strSymbol = m_strAnswers.substr(m_nGlyph, 1);
+        return true;
+    }
+
+    void OnGlyph(const CScreenReader&, const GlyphImage&, const std::string&) override { ++m_nGlyph; }
+
+    CScreenReader m_reader;
+    ReadExplanation m_explanation;
     long long m_nImageLeft;
     long long m_nImageTop;
     int m_nGlyph = 0;
-    bool m_bExplain = false;
     std::string m_strAnswers;
-
-public:
-    bool m_bRegionShown = false;
 };
 
 // The font path of the tool, over the installed fonts, with the memory for
 // the glyphs no font explains when one is given.
 class CFontEngine {
 public:
-    explicit CFontEngine(CScreenReader* pMemory) : m_reader(m_rasteriser) {
+    explicit CFontEngine(CSymbolMemory* pMemory) : m_reader(m_rasteriser) {
         m_reader.SetMemory(pMemory);
         // How long one read's font search may look, in milliseconds: the
         // tests of a slow (sanitizer) build let it run to its end.
@@ -337,7 +339,7 @@ int RunBatch(const std::string& strList, const std::string& strMem, const std::s
     std::unique_ptr<CExplainingReader> pReader;
     if (bMemory) pReader = std::make_unique<CExplainingReader>(strMem);
     std::unique_ptr<CFontEngine> pFont;
-    if (bFont) pFont = std::make_unique<CFontEngine>(pReader.get());
+    if (bFont) pFont = std::make_unique<CFontEngine>(pReader ? &pReader->Memory() : nullptr);
     // Each image once, also one that could not be loaded (with its error).
     struct LoadedImage {
         CImageScreenDC dc;
@@ -489,7 +491,7 @@ int RunRead(const std::vector<std::string>& args) {
         pReader = std::make_unique<CExplainingReader>(strMem, static_cast<long long>(x) - kStrobeCursorColumn,
                                                       static_cast<long long>(y) - kStrobeCursorRow);
     std::unique_ptr<CFontEngine> pFont;
-    if (bFont) pFont = std::make_unique<CFontEngine>(pReader.get());
+    if (bFont) pFont = std::make_unique<CFontEngine>(pReader ? &pReader->Memory() : nullptr);
     if (bExplain && pFont) pFont->Explain();
     if (bExplain && !pFont) pReader->Explain();
     if (bLearn) pReader->Learn(strLearn1251);
@@ -498,18 +500,16 @@ int RunRead(const std::vector<std::string>& args) {
     if (bExplain && pFont) {
         pFont->PrintExplanation();
     } else if (bExplain) {
-        if (!bFound)
-            std::printf("region: none found\n");
-        else if (!pReader->m_bRegionShown)
-            pReader->PrintRegion();
+        pReader->PrintExplanation();
     }
     std::printf("%s\n", Cp1251ToUtf8(strWord).c_str());
     if (bLearn) {
         // Leaving training writes the memory as well; this save tells
         // whether it could be written.
-        const int nSaved = pReader->SaveMemory(strMem);
-        pReader->SetMode(0);
-        if (nSaved != 1) return Fail("cannot write the memory file '" + strMem + "': " + pReader->GetLastError());
+        CSymbolMemory& memory = pReader->Memory();
+        const int nSaved = memory.SaveMemory(strMem);
+        memory.SetMode(0);
+        if (nSaved != 1) return Fail("cannot write the memory file '" + strMem + "': " + memory.GetLastError());
     }
     return ReadStatus(strWord);
 }

@@ -180,17 +180,20 @@ struct TeachStats {
 
 // The reader that teaches itself: it answers its own training questions with
 // the characters drawn where the symbol image was cut.
-class CTeacher : public CScreenReader, private ISymbolAsker, private CScreenReader::IGlyphObserver {
+class CTeacher : private ISymbolAsker, private CScreenReader::IGlyphObserver {
 public:
-    CTeacher() : CScreenReader("") {
-        SetSymbolAsker(this);
-        SetMode(1);
+    CTeacher() {
+        m_reader.Memory().SetSymbolAsker(this);
+        m_reader.SetMode(1);
         m_partners = LookAlikePartners();
     }
     ~CTeacher() override {
         // The memory has no file of its own: it is saved by the caller.
-        SetGlyphObserver(nullptr);
+        m_reader.SetGlyphObserver(nullptr);
     }
+
+    // The memory taught.
+    CSymbolMemory& Memory() { return m_reader.Memory(); }
 
     // Reads the word of the line at its point and teaches what it cut.
     void TeachWord(const CRenderedLine& line, int nWord, TeachStats& stats) {
@@ -205,31 +208,31 @@ public:
         // First the cut alone, with every question left unanswered, to know
         // where each symbol image lies and what was drawn there.
         CGlyphRecorder recorder;
-        SetGlyphObserver(&recorder);
+        m_reader.SetGlyphObserver(&recorder);
         m_bDry = true;
-        const int nFound = ScanAt(dc, x, y);
+        const int nFound = m_reader.ScanAt(dc, x, y);
         m_bDry = false;
-        SetGlyphObserver(nullptr);
+        m_reader.SetGlyphObserver(nullptr);
         if (nFound != 1) {
             ++stats.nNoRegion;
             return;
         }
-        if (!LocateGlyphs(*this, recorder.m_glyphs)) {
+        if (!LocateGlyphs(m_reader, recorder.m_glyphs)) {
             ++stats.nNotFound;
             return;
         }
         m_pLine = &line;
         m_glyphs = std::move(recorder.m_glyphs);
-        AttributeGlyphs(line, *this, m_nStripLeft, m_nStripTop, m_glyphs);
+        AttributeGlyphs(line, m_reader, m_nStripLeft, m_nStripTop, m_glyphs);
 
         // Then the read that asks, answered with the truth.
         m_nSeen = 0;
         m_nQuestions = 0;
         m_bMismatch = false;
         m_results.clear();
-        SetGlyphObserver(this);
-        ScanAt(dc, x, y);
-        SetGlyphObserver(nullptr);
+        m_reader.SetGlyphObserver(this);
+        m_reader.ScanAt(dc, x, y);
+        m_reader.SetGlyphObserver(nullptr);
         stats.nAsked += m_nAskedNow;
         m_nAskedNow = 0;
         if (m_bMismatch || m_results.size() != m_glyphs.size()) {
@@ -258,7 +261,7 @@ public:
                 Utf8ToCp1251(m_pLine->Chars()[static_cast<size_t>(g.chars[0])].strUtf8) == g.strTruth)
                 texts.push_back(it->second);
             if (texts.empty()) continue;
-            if (LoadGlyph(g.Image()) != 1) {
+            if (Memory().Recogniser().LoadGlyph(g.Image()) != 1) {
                 ++stats.nUnmeasured;
                 continue;
             }
@@ -270,9 +273,9 @@ public:
                                  stats.nItems);
                 }
             }
-            const auto keys = GlyphKeys();
+            const auto keys = Memory().Recogniser().GlyphKeys();
             for (const std::string& t : texts) {
-                for (int k = 0; k < kTableCount; ++k) LearnSymbol(static_cast<ETable>(k), keys[k], t);
+                for (int k = 0; k < kTableCount; ++k) Memory().LearnSymbol(static_cast<ETable>(k), keys[k], t);
             }
         }
     }
@@ -350,6 +353,7 @@ private:
         m_nQuestions = 0;
     }
 
+    CScreenReader m_reader{""};
     std::map<std::string, std::string> m_partners;
     const CRenderedLine* m_pLine = nullptr;
     std::vector<CutGlyph> m_glyphs;
@@ -492,10 +496,10 @@ int RunTeach(const std::vector<std::string>& args) {
             }
         }
     }
-    teacher->SetMode(0);
-    if (teacher->SaveMemory(strOut) != 1) return Fail("cannot write the memory file '" + strOut + "'");
+    teacher->Memory().SetMode(0);
+    if (teacher->Memory().SaveMemory(strOut) != 1) return Fail("cannot write the memory file '" + strOut + "'");
     std::string strError;
-    if (!strSymbols.empty() && !WriteSymbols(strSymbols, TaughtSymbols(*teacher), strError))
+    if (!strSymbols.empty() && !WriteSymbols(strSymbols, TaughtSymbols(teacher->Memory()), strError))
         return Fail("cannot write the symbols file '" + strSymbols + "': " + strError);
     if (!bQuiet) std::fprintf(stderr, "teach: wrote %s\n", strOut.c_str());
     return 0;

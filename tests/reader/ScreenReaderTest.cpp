@@ -414,7 +414,7 @@ TEST_F(ScreenReaderTest, TrainingThenReadingAWord) {
     m_strip.Stroke(202, 9, 16);
 
     CListAsker asker;
-    m_reader.SetSymbolAsker(&asker);
+    m_reader.Memory().SetSymbolAsker(&asker);
     m_reader.SetMode(1);
     // The first l, the dot alone, the whole i; the second l is known.
     asker.m_answers = {"l", ".", "i"};
@@ -430,6 +430,38 @@ TEST_F(ScreenReaderTest, TrainingThenReadingAWord) {
     // Nothing of a read is left for the next one.
     CStrip blank;
     EXPECT_EQ(again.ReadWordAt(blank.m_dc, kCursorX, kCursorY), "");
+
+    // The explanation of a read: its region and every symbol image, each
+    // measured whole (the i as its two pieces) with the votes it collects.
+    ReadExplanation explanation;
+    again.SetExplanation(&explanation);
+    ASSERT_EQ(again.ScanAt(m_strip.m_dc, kCursorX, kCursorY), 1);
+    EXPECT_TRUE(explanation.bRegion);
+    EXPECT_EQ(explanation.strResult, "lil");
+    EXPECT_EQ(explanation.nWordLeft, again.GetWordLeft());
+    EXPECT_EQ(explanation.nLineTop, again.GetLineTop());
+    EXPECT_EQ(explanation.nWordWidth, again.GetWordWidth());
+    EXPECT_EQ(explanation.nLineHeight, again.GetLineHeight());
+    EXPECT_EQ(explanation.nGap, again.GetGap());
+    ASSERT_EQ(explanation.glyphs.size(), 3u);
+    const char* const kTexts[] = {"l", "i", "l"};
+    for (int n = 0; n < 3; ++n) {
+        const ExplainedGlyph& g = explanation.glyphs[n];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(g.strText, kTexts[n]);
+        EXPECT_EQ(g.nHeight, again.GetLineHeight());
+        ASSERT_EQ(g.nMeasured, 1);
+        EXPECT_EQ(g.nPieces, n == 1 ? 2 : 1);
+        EXPECT_EQ(g.votes.at(kTexts[n]), kTableCount);
+        // The measures are those of the image as it was cut.
+        CSymbolMemory probe(m_dir / "probe.mem");
+        ASSERT_EQ(probe.Recogniser().LoadGlyph(g.Image()), 1);
+        EXPECT_EQ(probe.GlyphKeys(), g.aKeys);
+    }
+    // The next read starts a new explanation.
+    EXPECT_EQ(again.ScanAt(blank.m_dc, kCursorX, kCursorY), 1);
+    EXPECT_TRUE(explanation.glyphs.empty());
+    EXPECT_EQ(explanation.strResult, "");
 }
 
 }  // namespace

@@ -46,13 +46,9 @@ protected:
     void SetUp() override { m_mem.SetSymbolAsker(&m_asker); }
 
     // Measures a whole glyph, without the rules for pieces.
-    struct CProbe : CSymbolMemory {
-        using CSymbolMemory::CSymbolMemory;
-        using CSymbolMemory::LoadGlyph;
-    };
     Keys KeysOf(const CGlyphPicture& g) {
-        CProbe probe(m_dir / "probe.mem");
-        EXPECT_EQ(probe.LoadGlyph(g.Image()), 1);
+        CSymbolMemory probe(m_dir / "probe.mem");
+        EXPECT_EQ(probe.Recogniser().LoadGlyph(g.Image()), 1);
         return probe.GlyphKeys();
     }
     // Teaches the symbol at the glyph's keys in the first nTables tables.

@@ -14,7 +14,7 @@ namespace {
 // learned before the first vote, learned after it, or read from a file.
 struct CVoter : CSymbolMemory {
     using CSymbolMemory::CSymbolMemory;
-    using CSymbolMemory::LoadGlyph;
+    int LoadGlyph(const GlyphImage& glyph) { return Recogniser().LoadGlyph(glyph); }
     // The winner by the plain count, with the tie rule (last in byte order).
     int PlainBest(std::string& strBest) const {
         int nBest = 0;
@@ -76,4 +76,17 @@ TEST(VoteIndex, NamesTheWinnerOfThePlainCountAfterLearningAndLoading) {
     std::string a, b;
     EXPECT_EQ(loaded.BestVote(a), voter.BestVote(b));
     EXPECT_EQ(a, b);
+
+    // Another file read into a memory that has voted: the votes count its
+    // entries too, and learning after it is counted as well.
+    CVoter other(dir / "other.mem");
+    other.LearnSymbol(ETable::P1, keys[0], "\xDF");
+    other.LearnSymbol(ETable::P2, keys[1], "\xDF");
+    ASSERT_EQ(other.SaveMemory(dir / "other.mem"), 1);
+    ASSERT_EQ(loaded.ChangeMemoryFile(dir / "other.mem"), 1);
+    ExpectSameWinner(loaded, "after another file was read");
+    EXPECT_EQ(loaded.CollectVotes().count("\xDF"), 1u);
+    loaded.LearnSymbol(ETable::P3, keys[2], "\xDF");
+    ExpectSameWinner(loaded, "learned after another file was read");
+    EXPECT_EQ(loaded.CollectVotes().at("\xDF"), 3);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "recognition/ColourPair.h"
-#include "recognition/SymbolMemory.h"
+#include "recognition/GlyphRecogniser.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ inline int Cell(int c, int r) { return c * kGlyphStride + r; }
 
 }  // namespace
 
-void CSymbolMemory::ResetMeasures() {
+void CGlyphRecogniser::ResetMeasures() {
     m_nHoles = 0;
     m_nPieces = 0;
     m_nAllPairs = m_nHorzPairs = m_nRisePairs = m_nVertPairs = m_nFallPairs = 0;
@@ -34,11 +34,11 @@ void CSymbolMemory::ResetMeasures() {
     std::memset(m_aRowCount, 0, sizeof m_aRowCount);
 }
 
-bool CSymbolMemory::IsInk(int c, int r) const {
+bool CGlyphRecogniser::IsInk(int c, int r) const {
     return c >= 0 && c < m_nWidth && r >= 0 && r < m_nHeight && m_aInkGrid[Cell(c, r)] == kInk;
 }
 
-int CSymbolMemory::LoadGlyph(const GlyphImage& glyph) {
+int CGlyphRecogniser::LoadGlyph(const GlyphImage& glyph) {
     if (glyph.pPixels == nullptr || glyph.nWidth < 1 || glyph.nWidth > kGlyphColumns || glyph.nHeight < 1 ||
         glyph.nHeight > kGlyphRows) {
         m_nWidth = m_nHeight = 0;
@@ -53,7 +53,7 @@ int CSymbolMemory::LoadGlyph(const GlyphImage& glyph) {
     return AnalyseGlyph();
 }
 
-int CSymbolMemory::AnalyseGlyph() {
+int CGlyphRecogniser::AnalyseGlyph() {
     ResetMeasures();
     if (m_nWidth < 1 || m_nHeight < 1) return 0;
 
@@ -96,7 +96,7 @@ int CSymbolMemory::AnalyseGlyph() {
 // Marks the background reached from the corners by four directed sweeps, then
 // the first hole by two more. The sweeps are not a full flood fill, and the
 // count they give is the key the memory was taught with.
-void CSymbolMemory::FindHoles() {
+void CGlyphRecogniser::FindHoles() {
     const int w = m_nWidth, h = m_nHeight;
     COLORREF* g = m_aInkGrid;
     auto isFree = [&](int c, int r) { return g[Cell(c, r)] == kNonInk; };
@@ -164,7 +164,7 @@ void CSymbolMemory::FindHoles() {
     if (findFree(fc, fr)) m_nHoles = 2;
 }
 
-void CSymbolMemory::FindInkBox() {
+void CGlyphRecogniser::FindInkBox() {
     for (int c = 0; c < m_nWidth; ++c) {
         for (int r = 0; r < m_nHeight; ++r) {
             if (!IsInk(c, r)) continue;
@@ -178,7 +178,7 @@ void CSymbolMemory::FindInkBox() {
     m_nInkHeight = m_nInkBottom - m_nInkTop + 1;
 }
 
-void CSymbolMemory::EraseComponent(COLORREF* pGrid, int c, int r, COLORREF clrFrom, COLORREF clrNew) const {
+void CGlyphRecogniser::EraseComponent(COLORREF* pGrid, int c, int r, COLORREF clrFrom, COLORREF clrNew) const {
     if (c < 0 || c >= m_nWidth || r < 0 || r >= m_nHeight) return;
     // Every cell is pushed at most once, as it is repainted when pushed.
     int aStack[kGlyphCells + 1];
@@ -201,7 +201,7 @@ void CSymbolMemory::EraseComponent(COLORREF* pGrid, int c, int r, COLORREF clrFr
     }
 }
 
-void CSymbolMemory::CountComponents() {
+void CGlyphRecogniser::CountComponents() {
     COLORREF aCopy[kGlyphCells];
     std::memcpy(aCopy, m_aInkGrid, sizeof aCopy);
     m_nPieces = 0;
@@ -220,7 +220,7 @@ void CSymbolMemory::CountComponents() {
     }
 }
 
-void CSymbolMemory::CountPairs() {
+void CGlyphRecogniser::CountPairs() {
     for (int c = 0; c < m_nWidth; ++c) {
         for (int r = 0; r < m_nHeight; ++r) {
             if (!IsInk(c, r)) continue;
@@ -233,7 +233,7 @@ void CSymbolMemory::CountPairs() {
     m_nAllPairs = m_nHorzPairs + m_nRisePairs + m_nVertPairs + m_nFallPairs;
 }
 
-void CSymbolMemory::CountInkLines() {
+void CGlyphRecogniser::CountInkLines() {
     std::memset(m_aColumnCount, 0, sizeof m_aColumnCount);
     std::memset(m_aRowCount, 0, sizeof m_aRowCount);
     for (int c = 0; c < m_nWidth; ++c) {
@@ -245,7 +245,7 @@ void CSymbolMemory::CountInkLines() {
     }
 }
 
-std::array<std::int32_t, kTableCount> CSymbolMemory::GlyphKeys() const {
+std::array<std::int32_t, kTableCount> CGlyphRecogniser::GlyphKeys() const {
     // Without an ink box (nothing measured) the edge counts read 0.
     bool bBox = m_nInkWidth > 0 && m_nInkHeight > 0;
     return {bBox ? m_aColumnCount[m_nInkLeft] : 0,
@@ -262,7 +262,7 @@ std::array<std::int32_t, kTableCount> CSymbolMemory::GlyphKeys() const {
             m_nInkHeight};
 }
 
-void CSymbolMemory::CountVotes(std::string_view strList, VoteMap& votes) {
+void CGlyphRecogniser::CountVotes(std::string_view strList, VoteMap& votes) {
     std::string strCandidate;
     for (char ch : strList) {
         if (ch == '|') {
@@ -274,20 +274,20 @@ void CSymbolMemory::CountVotes(std::string_view strList, VoteMap& votes) {
     }
 }
 
-CSymbolMemory::VoteMap CSymbolMemory::CollectVotes() const {
+CGlyphRecogniser::VoteMap CGlyphRecogniser::CollectVotes() const {
     VoteMap votes;
     std::array<std::int32_t, kTableCount> aKeys = GlyphKeys();
     for (int i = 0; i < kTableCount; ++i) {
-        if (const std::string* pList = LookUp(static_cast<ETable>(i), aKeys[i])) CountVotes(*pList, votes);
+        if (const std::string* pList = m_tables.LookUp(static_cast<ETable>(i), aKeys[i])) CountVotes(*pList, votes);
     }
     return votes;
 }
 
-int CSymbolMemory::BestVote(std::string& strBest) const {
+int CGlyphRecogniser::BestVote(std::string& strBest) const {
     // The same count as CollectVotes, over the vote index: a taught memory
     // lists hundreds of candidates under a key, and splitting and copying
     // them at every glyph made a read many times slower.
-    if (!m_bVoteIndex) BuildVoteIndex();
+    if (!IsIndexCurrent()) BuildVoteIndex();
     m_aVoteCounts.assign(m_symbols.size(), 0);
     std::array<std::int32_t, kTableCount> aKeys = GlyphKeys();
     int nBestNumber = -1;
@@ -309,27 +309,53 @@ int CSymbolMemory::BestVote(std::string& strBest) const {
     return nBest;
 }
 
-std::string CSymbolMemory::ClassifyGlyph() {
+std::string CGlyphRecogniser::ClassifyGlyph(IGlyphLearner* pLearner) {
     std::string strBest;
     const int nBest = BestVote(strBest);
-    if (nBest > 0 && (nBest >= kCertainVotes || m_nMode != 1)) return strBest;
-    if (m_nMode != 1) return "?";
+    if (nBest > 0 && (nBest >= kCertainVotes || pLearner == nullptr)) return strBest;
+    if (pLearner == nullptr) return "?";
 
-    // Training: ask about the working image as it stands (one piece alone for
-    // a piece of a two-piece glyph) and learn the answer under all twelve keys.
+    // Learning: the working image as it stands is asked about (one piece
+    // alone for a piece of a two-piece glyph) and learned under all twelve
+    // keys.
     std::string strSymbol;
-    if (m_pAsker == nullptr || !m_pAsker->AskSymbol(m_aImage, m_nWidth, m_nHeight, strSymbol)) return "?";
-    std::array<std::int32_t, kTableCount> aKeys = GlyphKeys();
-    for (int i = 0; i < kTableCount; ++i) LearnSymbol(static_cast<ETable>(i), aKeys[i], strSymbol);
-    // Saved at once (a save takes about a millisecond), so that what was
-    // taught survives however the program ends.
-    FlushMemory();
+    if (!pLearner->LearnGlyph(m_aImage, m_nWidth, m_nHeight, GlyphKeys(), strSymbol)) return "?";
     return strSymbol;
 }
 
-std::string CSymbolMemory::RecogniseSymbol(const GlyphImage& glyph) {
+void CGlyphRecogniser::EntryLearned(ETable table, std::int32_t nKey) {
+    if (!IsIndexCurrent()) return;
+    const std::string* pList = m_tables.LookUp(table, nKey);
+    if (pList) IndexEntry(static_cast<int>(table), nKey, *pList);
+}
+
+void CGlyphRecogniser::IndexEntry(int nTable, std::int32_t nKey, const std::string& strList) const {
+    std::vector<int>& numbers = m_aVoteLists[nTable][nKey];
+    numbers.clear();
+    std::string_view list = strList;
+    for (size_t nStart = 0, nBar; (nBar = list.find('|', nStart)) != std::string_view::npos;
+         nStart = nBar + 1) {
+        std::string strCandidate(list.substr(nStart, nBar - nStart));
+        auto [it, bNew] = m_symbolNumbers.try_emplace(strCandidate, static_cast<int>(m_symbols.size()));
+        if (bNew) m_symbols.push_back(strCandidate);
+        numbers.push_back(it->second);
+    }
+}
+
+void CGlyphRecogniser::BuildVoteIndex() const {
+    m_symbols.clear();
+    m_symbolNumbers.clear();
+    for (int i = 0; i < kTableCount; ++i) {
+        m_aVoteLists[i].clear();
+        for (const auto& [nKey, strList] : m_tables.Table(static_cast<ETable>(i))) IndexEntry(i, nKey, strList);
+    }
+    m_bVoteIndex = true;
+    m_nIndexedReads = m_tables.Reads();
+}
+
+std::string CGlyphRecogniser::RecogniseSymbol(const GlyphImage& glyph, IGlyphLearner* pLearner) {
     if (LoadGlyph(glyph) != 1) return "?";
-    if (m_nPieces != 2) return ClassifyGlyph();
+    if (m_nPieces != 2) return ClassifyGlyph(pLearner);
 
     // Two pieces: each is classified alone, the other painted over with the
     // background, and a few rules join them.
@@ -348,13 +374,13 @@ std::string CSymbolMemory::RecogniseSymbol(const GlyphImage& glyph) {
         }
     }
     if (AnalyseGlyph() != 1) return "?";
-    std::string strUpper = ClassifyGlyph();
+    std::string strUpper = ClassifyGlyph(pLearner);
     std::memcpy(m_aImage, aKept, sizeof aKept);
 
     if (strUpper == ".") {
         // A body with a dot above it (i, j) is one symbol, learned whole.
         if (AnalyseGlyph() != 1) return "?";
-        return ClassifyGlyph();
+        return ClassifyGlyph(pLearner);
     }
 
     // The lower piece: erase the one that holds the first ink cell.
@@ -368,7 +394,7 @@ std::string CSymbolMemory::RecogniseSymbol(const GlyphImage& glyph) {
         }
     }
     if (AnalyseGlyph() != 1) return "?";
-    std::string strLower = ClassifyGlyph();
+    std::string strLower = ClassifyGlyph(pLearner);
 
     if (strLower == "-") return strUpper;  // an underline, as under a link
     if (strUpper == "'" && strLower == ".") return ":";
