@@ -61,7 +61,7 @@ CScreenReader& Reader(bool bTraining) {
     static CScreenReader* s_pReading = new CScreenReader(s_strFolder + "/reading.mem");
     static CScreenReader* s_pTraining = [] {
         auto* pReader = new CScreenReader(s_strFolder + "/training.mem");
-        pReader->SetSymbolAsker(&s_asker);
+        pReader->Memory().SetSymbolAsker(&s_asker);
         pReader->SetMode(1);
         return pReader;
     }();
