@@ -1,6 +1,9 @@
 #include "reader/GlyphSet.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "dictionary/Transliteration.h"
@@ -24,6 +27,137 @@ void AddRange(std::vector<CandidateChar>& out, char32_t first, char32_t last) {
         }
     }
 }
+
+// What follows from a template's coverage: its ink rows, masses and solid
+// runs per column. False when nothing in it is visible.
+bool FillShape(GlyphTemplate& t) {
+    t.nInkTop = t.nHeight;
+    t.nInkBottom = -1;
+    t.nMass = 0;
+    t.columnMass.assign(static_cast<std::size_t>(t.nWidth), 0);
+    t.solidTop.assign(static_cast<std::size_t>(t.nWidth), -1);
+    t.solidBottom.assign(static_cast<std::size_t>(t.nWidth), -1);
+    for (int c = 0; c < t.nWidth; ++c) {
+        for (int r = 0; r < t.nHeight; ++r) {
+            const std::uint8_t* px = &t.coverage[(static_cast<std::size_t>(c) * t.nHeight + r) * 3];
+            if (std::max({px[0], px[1], px[2]}) >= CGlyphSet::kVisible) {
+                t.nInkTop = std::min(t.nInkTop, r);
+                t.nInkBottom = std::max(t.nInkBottom, r);
+            }
+            t.columnMass[c] += px[0] + px[1] + px[2];
+            if (px[0] + px[1] + px[2] >= 3 * CGlyphSet::kSolid && r < 128) {
+                if (t.solidTop[c] < 0) t.solidTop[c] = static_cast<std::int8_t>(r);
+                t.solidBottom[c] = static_cast<std::int8_t>(r);
+            }
+        }
+        t.nMass += t.columnMass[c];
+    }
+    return t.nInkBottom >= 0;
+}
+
+// The bytes of a glyph set: little-endian numbers after a magic and the
+// format's version, a checksum (64-bit FNV-1a) of everything before it last.
+constexpr char kMagic[4] = {'H', 'L', 'G', 'S'};
+// Limits of what a set may hold, far above what any font choice draws, so
+// that damaged counts are caught before anything is allocated by them.
+constexpr std::uint32_t kMaxString = 4096;
+constexpr std::uint32_t kMaxPhases = 16;
+constexpr std::int32_t kMaxSide = 1024;
+constexpr std::int32_t kMaxOffset = 4096;
+constexpr std::int32_t kMaxAdvance64 = 64 * 4096;
+constexpr double kMaxPixelSize = 1000;
+
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h = 14695981039346656037ull) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A fingerprint of the candidate list: a set written over another list
+// (another build of the program) is foreign.
+std::uint64_t CandidatesPrint() {
+    std::uint64_t h = Fnv1a({});
+    for (const CandidateChar& c : CandidateChars()) {
+        for (int k = 0; k < 4; ++k) {
+            const char b = static_cast<char>((static_cast<std::uint32_t>(c.ch) >> (8 * k)) & 0xFF);
+            h = Fnv1a(std::string_view(&b, 1), h);
+        }
+    }
+    return h;
+}
+
+class CByteWriter {
+public:
+    void U8(std::uint8_t v) { m_str.push_back(static_cast<char>(v)); }
+    void U32(std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) U8(static_cast<std::uint8_t>(v >> (8 * k)));
+    }
+    void U64(std::uint64_t v) {
+        for (int k = 0; k < 8; ++k) U8(static_cast<std::uint8_t>(v >> (8 * k)));
+    }
+    void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
+    void Str(const std::string& s) {
+        U32(static_cast<std::uint32_t>(s.size()));
+        m_str += s;
+    }
+    void Raw(const std::vector<std::uint8_t>& v) { m_str.append(v.begin(), v.end()); }
+    std::string& Bytes() { return m_str; }
+
+private:
+    std::string m_str;
+};
+
+// Reads numbers off the bytes; a read past the end sets the fault and
+// gives zeros, so a caller checks Failed() once after a group of reads.
+class CByteReader {
+public:
+    explicit CByteReader(std::string_view bytes) : m_bytes(bytes) {}
+    bool Failed() const { return m_bFailed; }
+    std::size_t Left() const { return m_bytes.size() - m_nPos; }
+    std::uint8_t U8() {
+        if (Left() < 1) return Fail();
+        return static_cast<std::uint8_t>(m_bytes[m_nPos++]);
+    }
+    std::uint32_t U32() {
+        if (Left() < 4) return Fail();
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(U8()) << (8 * k);
+        return v;
+    }
+    std::uint64_t U64() {
+        if (Left() < 8) return Fail();
+        std::uint64_t v = 0;
+        for (int k = 0; k < 8; ++k) v |= static_cast<std::uint64_t>(U8()) << (8 * k);
+        return v;
+    }
+    std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    bool Str(std::string& s) {
+        const std::uint32_t n = U32();
+        if (m_bFailed || n > kMaxString || n > Left()) return false;
+        s.assign(m_bytes.substr(m_nPos, n));
+        m_nPos += n;
+        return true;
+    }
+    bool Raw(std::size_t n, std::vector<std::uint8_t>& v) {
+        if (m_bFailed || n > Left()) return false;
+        v.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_nPos),
+                 m_bytes.begin() + static_cast<std::ptrdiff_t>(m_nPos + n));
+        m_nPos += n;
+        return true;
+    }
+
+private:
+    std::uint8_t Fail() {
+        m_bFailed = true;
+        m_nPos = m_bytes.size();
+        return 0;
+    }
+    std::string_view m_bytes;
+    std::size_t m_nPos = 0;
+    bool m_bFailed = false;
+};
 
 }  // namespace
 
@@ -80,16 +214,14 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
                 present[i] = false;
                 continue;
             }
-            // The visible columns and rows.
-            int nFirst = g.nWidth, nLast = -1, nRowFirst = g.nHeight, nRowLast = -1;
+            // The visible columns.
+            int nFirst = g.nWidth, nLast = -1;
             for (int r = 0; r < g.nHeight; ++r) {
                 for (int c = 0; c < g.nWidth; ++c) {
                     const std::uint8_t* px = &g.coverage[(static_cast<std::size_t>(r) * g.nWidth + c) * 3];
                     if (std::max({px[0], px[1], px[2]}) >= kVisible) {
                         nFirst = std::min(nFirst, c);
                         nLast = std::max(nLast, c);
-                        nRowFirst = std::min(nRowFirst, r);
-                        nRowLast = std::max(nRowLast, r);
                     }
                 }
             }
@@ -100,29 +232,17 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
             t.nWidth = nLast - nFirst + 1;
             t.nHeight = g.nHeight;
             t.nTop = g.nTop;
-            t.nInkTop = nRowFirst;
-            t.nInkBottom = nRowLast;
             t.nLeftBearing = g.nLeft + nFirst;
             t.nAdvance64 = g.nAdvance64;
             t.coverage.assign(static_cast<std::size_t>(t.nWidth) * t.nHeight * 3, 0);
-            t.columnMass.assign(static_cast<std::size_t>(t.nWidth), 0);
-            t.solidTop.assign(static_cast<std::size_t>(t.nWidth), -1);
-            t.solidBottom.assign(static_cast<std::size_t>(t.nWidth), -1);
             for (int c = 0; c < t.nWidth; ++c) {
                 for (int r = 0; r < t.nHeight; ++r) {
                     const std::uint8_t* px = &g.coverage[(static_cast<std::size_t>(r) * g.nWidth + c + nFirst) * 3];
                     std::uint8_t* out = &t.coverage[(static_cast<std::size_t>(c) * t.nHeight + r) * 3];
-                    for (int k = 0; k < 3; ++k) {
-                        out[k] = px[k];
-                        t.columnMass[c] += px[k];
-                    }
-                    if (px[0] + px[1] + px[2] >= 3 * kSolid && r < 128) {
-                        if (t.solidTop[c] < 0) t.solidTop[c] = static_cast<std::int8_t>(r);
-                        t.solidBottom[c] = static_cast<std::int8_t>(r);
-                    }
+                    for (int k = 0; k < 3; ++k) out[k] = px[k];
                 }
-                t.nMass += t.columnMass[c];
             }
+            FillShape(t);
         }
     }
     // Candidates whose every phase is drawn alike form one class.
@@ -150,5 +270,126 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
         }
         m_classes.push_back(std::move(cls));
     }
+    return true;
+}
+
+std::string CGlyphSet::ToBytes() const {
+    CByteWriter w;
+    for (char c : kMagic) w.U8(static_cast<std::uint8_t>(c));
+    w.U32(kFormatVersion);
+    w.U64(CandidatesPrint());
+    w.Str(m_choice.face.strFile);
+    w.I32(m_choice.face.nIndex);
+    w.Str(m_choice.face.strFamily);
+    w.Str(m_choice.face.strStyle);
+    w.I32(m_choice.face.nBitmapPixels);
+    std::uint64_t nSizeBits = 0;
+    static_assert(sizeof(nSizeBits) == sizeof(m_choice.dPixelSize));
+    std::memcpy(&nSizeBits, &m_choice.dPixelSize, sizeof(nSizeBits));
+    w.U64(nSizeBits);
+    w.U8(static_cast<std::uint8_t>(m_choice.rendering.smoothing));
+    w.U8(static_cast<std::uint8_t>(m_choice.rendering.hinting));
+    w.U8(m_bQuick ? 1 : 0);
+    const std::size_t nPhases = m_classes.empty() ? 0 : m_classes.front().phases.size();
+    w.U32(static_cast<std::uint32_t>(nPhases));
+    w.U32(static_cast<std::uint32_t>(m_classes.size()));
+    const std::vector<CandidateChar>& cands = CandidateChars();
+    for (const GlyphClass& cls : m_classes) {
+        w.U32(static_cast<std::uint32_t>(cls.chars.size()));
+        for (int i : cls.chars) w.U32(static_cast<std::uint32_t>(cands[static_cast<std::size_t>(i)].ch));
+        for (const GlyphTemplate& t : cls.phases) {
+            w.I32(t.nWidth);
+            w.I32(t.nHeight);
+            w.I32(t.nTop);
+            w.I32(t.nLeftBearing);
+            w.I32(t.nAdvance64);
+            w.Raw(t.coverage);
+        }
+    }
+    w.U64(Fnv1a(w.Bytes()));
+    return std::move(w.Bytes());
+}
+
+bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
+    auto fail = [&](const std::string& strWhy) {
+        strError = "not a glyph set of this version: " + strWhy;
+        return false;
+    };
+    if (bytes.size() < sizeof(kMagic) + 4 + 8 || bytes.substr(0, sizeof(kMagic)) != std::string_view(kMagic, 4))
+        return fail("no glyph set header");
+    if (bytes.size() < 8 + sizeof(kMagic) + 4 + 8) return fail("cut short");
+    const std::string_view body = bytes.substr(0, bytes.size() - 8);
+    CByteReader tail(bytes.substr(bytes.size() - 8));
+    if (tail.U64() != Fnv1a(body)) return fail("damaged (checksum differs)");
+
+    CByteReader r(body);
+    r.U32();  // the magic, checked above
+    if (r.U32() != kFormatVersion) return fail("format version differs");
+    if (r.U64() != CandidatesPrint()) return fail("written for other candidate characters");
+    FontChoice choice;
+    if (!r.Str(choice.face.strFile)) return fail("the face's file name is cut short or too long");
+    choice.face.nIndex = r.I32();
+    if (!r.Str(choice.face.strFamily) || !r.Str(choice.face.strStyle))
+        return fail("the face's names are cut short or too long");
+    choice.face.nBitmapPixels = r.I32();
+    const std::uint64_t nSizeBits = r.U64();
+    std::memcpy(&choice.dPixelSize, &nSizeBits, sizeof(nSizeBits));
+    const std::uint8_t nSmoothing = r.U8(), nHinting = r.U8(), nQuick = r.U8();
+    const std::uint32_t nPhases = r.U32(), nClasses = r.U32();
+    if (r.Failed()) return fail("cut short");
+    if (choice.face.nIndex < 0 || choice.face.nBitmapPixels < 0 || choice.face.nBitmapPixels > kMaxSide)
+        return fail("the face's index or bitmap size is out of range");
+    if (!std::isfinite(choice.dPixelSize) || choice.dPixelSize <= 0 || choice.dPixelSize > kMaxPixelSize)
+        return fail("the pixel size is out of range");
+    if (nSmoothing > static_cast<std::uint8_t>(EGlyphSmoothing::SubpixelBgr) ||
+        nHinting > static_cast<std::uint8_t>(EGlyphHinting::Full) || nQuick > 1)
+        return fail("unknown rendering");
+    choice.rendering.smoothing = static_cast<EGlyphSmoothing>(nSmoothing);
+    choice.rendering.hinting = static_cast<EGlyphHinting>(nHinting);
+    const std::vector<CandidateChar>& cands = CandidateChars();
+    if (nPhases > kMaxPhases || (nPhases == 0) != (nClasses == 0)) return fail("the phase count is out of range");
+    if (nClasses > cands.size()) return fail("more classes than candidates");
+
+    std::map<char32_t, int> indexOf;
+    for (std::size_t i = 0; i < cands.size(); ++i) indexOf.emplace(cands[i].ch, static_cast<int>(i));
+    std::vector<bool> seen(cands.size(), false);
+    std::vector<GlyphClass> classes(nClasses);
+    std::size_t nBytes = 0;
+    for (GlyphClass& cls : classes) {
+        const std::uint32_t nChars = r.U32();
+        if (r.Failed()) return fail("cut short");
+        if (nChars == 0 || nChars > cands.size()) return fail("a class's character count is out of range");
+        for (std::uint32_t k = 0; k < nChars; ++k) {
+            const char32_t ch = r.U32();
+            if (r.Failed()) return fail("cut short");
+            const auto it = indexOf.find(ch);
+            if (it == indexOf.end()) return fail("a character that is no candidate");
+            if (seen[static_cast<std::size_t>(it->second)]) return fail("a character in two classes");
+            seen[static_cast<std::size_t>(it->second)] = true;
+            cls.chars.push_back(it->second);
+        }
+        cls.phases.resize(nPhases);
+        for (GlyphTemplate& t : cls.phases) {
+            t.nWidth = r.I32();
+            t.nHeight = r.I32();
+            t.nTop = r.I32();
+            t.nLeftBearing = r.I32();
+            t.nAdvance64 = r.I32();
+            if (r.Failed()) return fail("cut short");
+            if (t.nWidth < 1 || t.nWidth > kMaxSide || t.nHeight < 1 || t.nHeight > kMaxSide ||
+                std::abs(t.nTop) > kMaxOffset || std::abs(t.nLeftBearing) > kMaxOffset || t.nAdvance64 < 0 ||
+                t.nAdvance64 > kMaxAdvance64)
+                return fail("a glyph's size or position is out of range");
+            if (!r.Raw(static_cast<std::size_t>(t.nWidth) * static_cast<std::size_t>(t.nHeight) * 3, t.coverage))
+                return fail("cut short");
+            if (!FillShape(t)) return fail("a glyph without ink");
+            nBytes += t.coverage.size() + sizeof(GlyphTemplate);
+        }
+    }
+    if (r.Left() != 0) return fail("bytes after the set");
+    m_choice = std::move(choice);
+    m_bQuick = nQuick != 0;
+    m_classes = std::move(classes);
+    m_nBytes = nBytes;
     return true;
 }

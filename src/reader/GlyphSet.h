@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/GlyphRasteriser.h"
@@ -66,6 +67,18 @@ public:
     const std::vector<GlyphClass>& Classes() const { return m_classes; }
     const FontChoice& Choice() const { return m_choice; }
     std::size_t Bytes() const { return m_nBytes; }
+
+    // The set as bytes for a file, and back. The bytes hold the font choice,
+    // the classes with their characters and each phase's coverage; what
+    // follows from the coverage (ink rows, masses, solid runs) is computed
+    // again on reading. FromBytes checks every count, size and value against
+    // what is left of the input and a checksum over the whole; on any fault
+    // it says what is wrong in strError and leaves the set as it was.
+    std::string ToBytes() const;
+    bool FromBytes(std::string_view bytes, std::string& strError);
+    // Changes whenever the bytes or the candidates change: older files are
+    // foreign then.
+    static constexpr std::uint32_t kFormatVersion = 1;
 
     // Coverage that counts as visible in a template.
     static constexpr int kVisible = 24;
