@@ -1,6 +1,7 @@
 // The translator of the full dictionaries that the build makes, with the
 // morphology over the system's Hunspell dictionaries and WordNet's lists:
-// loading a pair, loading the morphology of its source language, a word
+// loading a pair, loading the morphology of its source language, creating
+// a translator (what its caller waits, the morphology loading beside it), a word
 // that only the morphology finds (median and 90th percentile of single
 // calls), and the resident memory a pair adds (measured in a child process
 // of its own, so that nothing else in the process counts). Everything is
@@ -116,6 +117,37 @@ void BM_MissThroughMorphology(benchmark::State& state) {
 }
 BENCHMARK(BM_MissThroughMorphology)->DenseRange(0, 5);
 
+// What the caller of the translator's constructor waits (the watch tick
+// that creates it: the dictionary files, while the morphology loads on a
+// thread of its own), and how long after the start the first word that
+// needs the morphology is answered. Real files and spelling dictionaries.
+void BM_CreateTranslator(benchmark::State& state) {
+    if (!HaveBuiltDictionaries(state)) return;
+    const Pair& pair = kPairs[state.range(0)];
+    state.SetLabel(std::string(pair.pszFrom) + "->" + pair.pszTo);
+    CFakeMessageBox messageBox;
+    CFakeProcessControl process;
+    CHunspellStemsProvider provider;
+    const std::string strMiss = MissesOf(pair.pszFrom)[0];
+    std::vector<double> constructor, firstMiss;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        CTranslator translator(pair.pszFrom, pair.pszTo, messageBox, process, kBenchDataDir, &provider);
+        auto t1 = std::chrono::steady_clock::now();
+        std::string strResult;
+        translator.Translate(strMiss, strResult);
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(strResult);
+        constructor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        firstMiss.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+    }
+    std::sort(constructor.begin(), constructor.end());
+    std::sort(firstMiss.begin(), firstMiss.end());
+    state.counters["constructor_ms"] = constructor[constructor.size() / 2];
+    state.counters["first_miss_after_ms"] = firstMiss[firstMiss.size() / 2];
+}
+BENCHMARK(BM_CreateTranslator)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
 size_t ResidentKiB() {
     std::ifstream in("/proc/self/status");
     std::string strLine;
@@ -136,8 +168,12 @@ int MeasureMemoryOfPair(int nPair, int fd) {
     CFakeProcessControl process;
     CHunspellStemsProvider provider;
     size_t nBefore = ResidentKiB();
-    CTranslator translator(pair.pszFrom, pair.pszTo, messageBox, process, kBenchDataDir, &provider);
+    // The dictionary alone first: the translator loads its morphology beside
+    // the files, so its own constructor has no moment without it.
+    WordMap map;
+    LoadDictionaries(map, pair.pszFrom, pair.pszTo, LoadPolicy::WarnAndGoOn, messageBox, process, kBenchDataDir);
     size_t nDictionary = ResidentKiB();
+    CTranslator translator(std::move(map), pair.pszFrom, &provider);
     std::string strResult;
     translator.Translate(MissesOf(pair.pszFrom)[0], strResult);
     size_t nAfter = ResidentKiB();

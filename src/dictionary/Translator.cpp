@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -11,16 +12,35 @@
 CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, IMessageBox& messageBox,
                          IProcessControl& process, const std::string& strFolder, IWordStemsProvider* pStems)
     : m_strFrom(strFrom), m_pStemsProvider(pStems) {
+    StartMorphologyLoad();
     LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder);
     MeasureKeys();
 }
 
 CTranslator::CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems)
     : m_mapWords(std::move(mapWords)), m_strFrom(strFrom), m_pStemsProvider(pStems) {
+    StartMorphologyLoad();
     MeasureKeys();
 }
 
-CTranslator::~CTranslator() = default;
+CTranslator::~CTranslator() {
+    // The load holds the provider; it ends before the translator goes.
+    if (m_morphologyLoad.valid()) m_morphologyLoad.wait();
+}
+
+void CTranslator::StartMorphologyLoad() {
+    // The load touches nothing of the translator: it gets the language and
+    // the provider by value, and hands the morphology back through the
+    // future, which orders everything it wrote before the first use.
+    // Where no thread can be had, it is loaded at the first word that needs it.
+    try {
+        m_morphologyLoad = std::async(std::launch::async, [strFrom = m_strFrom, pProvider = m_pStemsProvider] {
+            return std::make_unique<CMorphology>(strFrom, pProvider);
+        });
+    } catch (const std::system_error&) {
+        m_morphologyLoad = {};
+    }
+}
 
 void CTranslator::MeasureKeys() {
     m_nLongestKey = 0;
@@ -214,7 +234,10 @@ std::string CTranslator::TranslateResolved(std::string_view read) const {
 // ---------------------------------------------------------------- further lookups
 
 const CMorphology& CTranslator::Morphology() const {
-    if (!m_pMorphology) m_pMorphology = std::make_unique<CMorphology>(m_strFrom, m_pStemsProvider);
+    if (!m_pMorphology) {
+        m_pMorphology = m_morphologyLoad.valid() ? m_morphologyLoad.get()
+                                                 : std::make_unique<CMorphology>(m_strFrom, m_pStemsProvider);
+    }
     return *m_pMorphology;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,13 +29,19 @@ public:
     // process, a missing file leaves the dictionary empty. The files are
     // looked for in strFolder, the current directory when it is empty. The
     // morphology of the source language comes from pStems (may be null: then
-    // only our own tables and suffixes serve), loaded at the first word that
-    // needs it.
+    // only our own tables and suffixes serve). It is loaded on a thread of its
+    // own, beside the dictionary files, so that the caller (the watch loop)
+    // never waits the tenth of a second that a spelling dictionary takes; a
+    // word that needs it before it is there waits for the rest of the load.
+    // pStems is asked from that thread, once, while no other translator
+    // of the same provider loads.
     CTranslator(const std::string& strFrom, const std::string& strTo, IMessageBox& messageBox,
                 IProcessControl& process, const std::string& strFolder = std::string(),
                 IWordStemsProvider* pStems = nullptr);
-    // A translator over a dictionary that is already built (tools, tests).
+    // A translator over a dictionary that is already built (tools, tests),
+    // its morphology loaded in the same way.
     CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems = nullptr);
+    // Waits for a load of the morphology that is still running.
     ~CTranslator() override;
 
     CTranslator(const CTranslator&) = delete;
@@ -76,13 +83,16 @@ private:
     bool FindWord(std::string_view word, Found& found, int nDepth) const;
     bool FindElided(std::string_view word, Found& found, int nDepth) const;
     const CMorphology& Morphology() const;
+    void StartMorphologyLoad();
     void MeasureKeys();
 
     WordMap m_mapWords;
     std::string m_strFrom;
     size_t m_nLongestKey = 0;
     IWordStemsProvider* m_pStemsProvider = nullptr;
+    // The morphology once it is taken from the load; until then the load.
     mutable std::unique_ptr<CMorphology> m_pMorphology;
+    mutable std::future<std::unique_ptr<CMorphology>> m_morphologyLoad;
     // Russian keys written with ё, by their spelling with е.
     std::unordered_map<std::string, std::string> m_yoKeys;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -160,15 +164,72 @@ TEST(Translator, RussianYoAndYeCountAlike) {
     }
 }
 
-TEST(Translator, LoadsTheMorphologyAtTheFirstWordThatNeedsIt) {
-    CDictionaryFolder folder({{"House", "Дом"}, {"Go", "Идти"}});
-    CFakeWordStemsProvider provider;
+namespace {
+
+// A provider whose spelling dictionary opens only when the test lets it, on
+// whatever thread asks: it shows whether the translator's caller waits.
+class CGatedStemsProvider : public CFakeWordStemsProvider {
+public:
+    std::unique_ptr<IWordStems> OpenStems(const std::string& strLanguage) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_openingThread = std::this_thread::get_id();
+        m_bAsked = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_bOpen; });
+        return CFakeWordStemsProvider::OpenStems(strLanguage);
+    }
+    // Whether the dictionary was asked for within the bound.
+    bool WaitUntilAsked() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_bAsked; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+    std::thread::id OpeningThread() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_openingThread;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bAsked = false;
+    bool m_bOpen = false;
+    std::thread::id m_openingThread;
+};
+
+}  // namespace
+
+TEST(Translator, LoadsTheMorphologyOnAThreadOfItsOwnWhileTheCallerGoesOn) {
+    CDictionaryFolder folder({{"House", "Дом"}, {"Go", "Идти"}, {"Study", "Изучать"}});
+    CGatedStemsProvider provider;
+    provider.m_pStems->m_stems = {{"studies", {"study"}}};
     provider.m_irregular["EN"] = "went go\n";
+    // The spelling dictionary stays shut: the constructor and the words the
+    // dictionary has must not wait for it.
     std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+    ASSERT_TRUE(provider.WaitUntilAsked());
+    EXPECT_NE(provider.OpeningThread(), std::this_thread::get_id());
     EXPECT_EQ(folder.Translate(*pTranslator, "house"), "дом");
-    EXPECT_EQ(provider.m_nOpened, 0);
+    EXPECT_EQ(folder.Translate(*pTranslator, "Houses"), "Дом");
+    // A word that needs it waits for the rest of the load and is answered.
+    std::thread opener([&] { provider.Open(); });
+    EXPECT_EQ(folder.Translate(*pTranslator, "studies"), "study: изучать");
     EXPECT_EQ(folder.Translate(*pTranslator, "went"), "go: идти");
-    EXPECT_EQ(folder.Translate(*pTranslator, "gone"), "");
+    opener.join();
+    EXPECT_EQ(provider.m_nOpened, 1);
+}
+
+TEST(Translator, GoesWhileItsMorphologyIsStillLoading) {
+    CGatedStemsProvider provider;
+    auto pTranslator = std::make_unique<CTranslator>(WordMap{{"Go", W("Идти")}}, "EN", &provider);
+    ASSERT_TRUE(provider.WaitUntilAsked());
+    std::thread opener([&] { provider.Open(); });
+    pTranslator.reset();  // waits for the load, which holds the provider
+    opener.join();
     EXPECT_EQ(provider.m_nOpened, 1);
 }
 
