@@ -14,6 +14,8 @@ constexpr double kNearMargin = 0.02;
 constexpr long long kNearPixels = 2 * 3 * 255;
 // Spellings of one reading tried at most (look-alike letters multiply).
 constexpr std::size_t kMaxSpellings = 64;
+// Readings of a word kept for the judge.
+constexpr int kReadings = 4;
 // Coverage taken as ink when a glyph is handed to the taught memory.
 constexpr int kMemoryInk = 128;
 
@@ -36,6 +38,50 @@ int Unlikeliness(const std::vector<char32_t>& chars) {
         }
     }
     return 10 * std::min(nLatin, nCyrillic) + 4 * (nLetters > 0 ? std::min(nDigits, nLetters) : 0) + 3 * nCaseBreaks;
+}
+
+// The word of a reading around a column: the glyphs between the spaces
+// the font leaves. Between two glyphs of one word the next one's pen stands
+// where the advance of the one before puts it (kerning and rounding move it
+// by a pixel or so); a space moves it on by the space's width, a quarter of
+// the size or more. False when the reading holds no glyph.
+constexpr double kSpaceShare = 0.15;
+constexpr double kMinSpace = 1.6;
+
+bool WordAround(const WordMatch& match, const CGlyphSet& set, int nColumn, int& nLeft, int& nRight) {
+    const auto& classes = set.Classes();
+    const std::vector<MatchedGlyph>& glyphs = match.glyphs;
+    if (glyphs.empty()) return false;
+    const double dSpace = std::max(kMinSpace, kSpaceShare * set.Choice().dPixelSize);
+    // Whether a word ends after glyph i.
+    auto breaksAfter = [&](std::size_t i) {
+        const MatchedGlyph& a = glyphs[i];
+        const MatchedGlyph& b = glyphs[i + 1];
+        if (b.nLeft - a.nRight - 1 < 2) return false;
+        if (a.nClass < 0 || b.nClass < 0) return false;
+        const GlyphTemplate& ta = classes[a.nClass].phases[a.nPhase];
+        const GlyphTemplate& tb = classes[b.nClass].phases[b.nPhase];
+        const double dExtra =
+            (b.nLeft - tb.nLeftBearing) - (a.nLeft - ta.nLeftBearing) - ta.nAdvance64 / 64.0;
+        return dExtra >= dSpace;
+    };
+    // The glyph at the column, or the nearest one.
+    std::size_t nAt = 0;
+    int nBestDistance = INT_MAX;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const int d = nColumn < glyphs[i].nLeft ? glyphs[i].nLeft - nColumn
+                      : nColumn > glyphs[i].nRight ? nColumn - glyphs[i].nRight : 0;
+        if (d < nBestDistance) {
+            nBestDistance = d;
+            nAt = i;
+        }
+    }
+    std::size_t nFirst = nAt, nLast = nAt;
+    while (nFirst > 0 && !breaksAfter(nFirst - 1)) --nFirst;
+    while (nLast + 1 < glyphs.size() && !breaksAfter(nLast)) ++nLast;
+    nLeft = glyphs[nFirst].nLeft;
+    nRight = glyphs[nLast].nRight;
+    return true;
 }
 
 }  // namespace
@@ -90,8 +136,26 @@ std::string CFontReader::ReadStrip(const COLORREF* pStrip) {
     if (!found.pSet || found.matches.empty()) return "?";
     m_explain.bFont = true;
     m_explain.font = found.pSet->Choice();
-    m_explain.dQuality = found.matches.front().Quality();
-    std::string strWord = Resolve(found.matches, *found.pSet);
+    // The line's blank columns alone may not tell a word gap from a wide
+    // letter gap; the font's advances do. A reading that holds more than
+    // the word at the point is read again over that word alone.
+    std::vector<WordMatch> matches = std::move(found.matches);
+    int nWordLeft = 0, nWordRight = 0;
+    if (WordAround(matches.front(), *found.pSet, m_line.nPoint, nWordLeft, nWordRight) &&
+        (nWordLeft > m_line.nLeft || nWordRight < m_line.nRight)) {
+        LineMetrics word = m_line;
+        word.nLeft = nWordLeft;
+        word.nRight = nWordRight;
+        std::vector<WordMatch> again =
+            CGlyphMatcher::Match(m_coverage, word, *found.pSet, matches.front().nBaselineShift, kReadings);
+        if (!again.empty()) {
+            m_line = word;
+            m_explain.line = word;
+            matches = std::move(again);
+        }
+    }
+    m_explain.dQuality = matches.front().Quality();
+    std::string strWord = Resolve(matches, *found.pSet);
     m_explain.strWord = strWord;
     return strWord;
 }

@@ -77,10 +77,20 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
             if ((pStrip[static_cast<std::size_t>(c) * m_nRows + r] & 0xFFFFFF) == m_clrBack) return true;
         return false;
     };
+    // A rule across the neighbourhood (a link's underline, which the
+    // descenders cross) is a few rows thick and does not end the box.
+    auto backWithin = [&](int r, int nStep) {
+        for (int k = 1; k <= kRuleRows + 1; ++k) {
+            const int q = r + k * nStep;
+            if (q < 0 || q >= m_nRows) return 0;
+            if (holdsBack(q)) return k;
+        }
+        return 0;
+    };
     m_nBoxTop = std::clamp(nRow, 0, m_nRows - 1);
     m_nBoxBottom = m_nBoxTop;
-    while (m_nBoxTop > 0 && holdsBack(m_nBoxTop - 1)) --m_nBoxTop;
-    while (m_nBoxBottom + 1 < m_nRows && holdsBack(m_nBoxBottom + 1)) ++m_nBoxBottom;
+    for (int k; (k = backWithin(m_nBoxTop, -1)) > 0;) m_nBoxTop -= k;
+    for (int k; (k = backWithin(m_nBoxBottom, 1)) > 0;) m_nBoxBottom += k;
     if (m_nBoxTop > 0 || m_nBoxBottom + 1 < m_nRows) {
         near.clear();
         for (int c = nLeft; c <= nRight; ++c)
@@ -227,8 +237,15 @@ void CInkCoverage::RemoveRules() {
                 int nThick = 1;
                 while (nThick <= kRuleRows && longRow(r + nThick)) ++nThick;
                 if (nThick <= kRuleRows && !longRow(r - 1)) {
+                    // A stroke that crosses the rule (the descender of a g
+                    // or p under a link's underline) keeps its pixels in the
+                    // rule's rows, so the letter stays one piece.
+                    std::vector<char> crossed(static_cast<std::size_t>(e - c), 0);
+                    for (int k = c; k < e; ++k)
+                        crossed[k - c] = r > 0 && r + nThick < m_nRows && solid(k, r - 1) && solid(k, r + nThick);
                     for (int q = r; q < r + nThick; ++q)
                         for (int k = c; k < e; ++k) {
+                            if (crossed[k - c]) continue;
                             std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(k) * m_nRows + q) * 3];
                             p[0] = p[1] = p[2] = 0;
                         }
@@ -236,6 +253,7 @@ void CInkCoverage::RemoveRules() {
                     for (int q : {r - 1, r + nThick})
                         if (q >= 0 && q < m_nRows)
                             for (int k = c; k < e; ++k) {
+                                if (crossed[k - c]) continue;
                                 std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(k) * m_nRows + q) * 3];
                                 if (Mean(k, q) < 128) p[0] = p[1] = p[2] = 0;
                             }

@@ -198,5 +198,6 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
     line.nCapHeight = nBase - nTop + 1;
     line.nLeft = nLeft;
     line.nRight = nRight;
+    line.nPoint = nColumn;
     return true;
 }

@@ -13,6 +13,7 @@ struct LineMetrics {
     int nLeft = 0;      // the word's first ink column
     int nRight = -1;    // its last
     int nWordGap = 0;   // blank columns that part words on this line
+    int nPoint = 0;     // the inked column nearest the point the word was found at
 };
 
 class CTextLine {

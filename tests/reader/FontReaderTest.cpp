@@ -27,6 +27,7 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'o', 0, {".###.", "#...#", "#...#", "#...#", "#...#", ".###."}},
     {U'n', 0, {"####.", "#...#", "#...#", "#...#", "#...#", "#...#"}},
     {U'x', 0, {"#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#"}},
+    {U'q', 3, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "....#", "....#"}},
 };
 
 class CFakeRasteriser : public IGlyphRasteriser {
@@ -49,7 +50,7 @@ public:
                 o.nWidth = static_cast<int>(g.rows[0].size());
                 o.nHeight = static_cast<int>(g.rows.size());
                 o.nTop = o.nHeight - g.nDescent;
-                o.nAdvance64 = (o.nWidth + 2) * 64;
+                o.nAdvance64 = (o.nWidth + m_nSpacing) * 64;
                 for (const std::string& row : g.rows)
                     for (char c : row)
                         for (int k = 0; k < 3; ++k) o.coverage.push_back(c == '#' ? 255 : 0);
@@ -57,6 +58,7 @@ public:
         }
         return true;
     }
+    int m_nSpacing = 2;  // blank columns the advance leaves after a glyph
 };
 
 class CSetJudge : public IWordJudge {
@@ -68,17 +70,19 @@ private:
     std::set<std::string> m_words;
 };
 
-// Draws the word's glyphs two columns apart with the baseline at row 60.
-void Draw(CFakeScreenDC& dc, const std::u32string& word, int x, COLORREF ink = RGB(0, 0, 0)) {
+// Draws the word's glyphs nSpacing columns apart with the baseline at row
+// 60; returns the column after the last glyph's spacing.
+int Draw(CFakeScreenDC& dc, const std::u32string& word, int x, COLORREF ink = RGB(0, 0, 0), int nSpacing = 2) {
     for (char32_t ch : word) {
         for (const FakeGlyph& g : kGlyphs) {
             if (g.ch != ch) continue;
             const int nTop = 60 + 1 - static_cast<int>(g.rows.size()) + g.nDescent;
             dc.DrawPicture(x, nTop, g.rows, ink);
-            x += static_cast<int>(g.rows[0].size()) + 2;
+            x += static_cast<int>(g.rows[0].size()) + nSpacing;
             break;
         }
     }
+    return x;
 }
 
 TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
@@ -120,6 +124,53 @@ TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
     // The next read of the same font tries the font found first.
     EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "onx");
     EXPECT_EQ(reader.Explain().nTried, 1);
+}
+
+TEST(FontReader, ALinksUnderlineGoesAndTheDescendersCrossingItStay) {
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"qox", 100, RGB(0, 0, 238));
+    // The underline runs through the descender, two rows under the baseline.
+    dc.Fill(60, 62, 120, 1, RGB(0, 0, 238));
+    EXPECT_EQ(reader.ReadWordAt(dc, 107, 57), "qox");
+
+    CInkCoverage cov;
+    std::vector<COLORREF> strip(200 * 40);
+    dc.GetPixels(50, 40, 200, 40, strip.data(), 40);
+    ASSERT_TRUE(cov.Measure(strip.data(), 200, 40, 57, 17));
+    cov.RemoveRules();
+    EXPECT_EQ(cov.Mean(104 - 50, 62 - 40), 255);  // the descender's stem
+    EXPECT_EQ(cov.Mean(100 - 50, 62 - 40), 0);    // the rule beside it
+    EXPECT_EQ(cov.Mean(150 - 50, 62 - 40), 0);
+}
+
+TEST(FontReader, TheWordEndsAtTheFontsSpaceWhereBlankColumnsLeaveItOpen) {
+    // Words one column apart letter from letter and three between words;
+    // a run of the line with wider letter spacing leaves no clear step
+    // between the blank columns of letters and of words.
+    CFakeRasteriser ras;
+    ras.m_nSpacing = 1;
+    struct Case {
+        const char* name;
+        int x;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"the first word", 102, "nox"},
+        {"the second word", 127, "xon"},
+        {"the third word", 145, "lox"},
+    };
+    CFakeScreenDC dc(300, 120);
+    int x = Draw(dc, U"nox", 100, RGB(0, 0, 0), 1);
+    x = Draw(dc, U"xon", x + 2, RGB(0, 0, 0), 1);
+    Draw(dc, U"lox", x + 2, RGB(0, 0, 0), 1);
+    Draw(dc, U"onxo", 200, RGB(0, 0, 0), 2);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        EXPECT_EQ(reader.ReadWordAt(dc, c.x, 57), c.want);
+    }
 }
 
 TEST(FontReader, NoTextOrNoGlyphsReadNothingOrQuestionMark) {
