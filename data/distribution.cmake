@@ -45,7 +45,7 @@ foreach(text ReadMe.txt ReadMeRu.txt license.txt)
   string(APPEND hoverlex_dist_manifest "${PROJECT_SOURCE_DIR}/res/dist/${text}\t${text}\n")
 endforeach()
 string(APPEND hoverlex_dist_manifest "$<TARGET_FILE:Setup>\tSetup.exe\n")
-foreach(data ding.wav base.mem symbols.txt)
+foreach(data ding.wav base.mem symbols.txt prototypes.dat)
   string(APPEND hoverlex_dist_manifest "${HOVERLEX_DATA_DIR}/${data}\t${data}\n")
 endforeach()
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/dist-manifest.txt CONTENT "${hoverlex_dist_manifest}")
@@ -55,4 +55,4 @@ add_custom_target(dist ALL
     -P ${PROJECT_SOURCE_DIR}/data/distribution.cmake
   COMMENT "Laying out the distribution folder"
   VERBATIM)
-add_dependencies(dist HovLex Setup dictionaries basemem ding)
+add_dependencies(dist HovLex Setup dictionaries basemem prototypes ding)

@@ -11,6 +11,10 @@ BUILD_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-
   libhunspell-dev hunspell-en-us hunspell-ru hunspell-de-de hunspell-fr-classical wordnet-base
   dict-freedict-eng-rus dict-freedict-deu-eng dict-freedict-eng-deu
   libfreetype-dev libfontconfig-dev"
+# The data build also fetches the font packages that data/prototype-faces.txt
+# names and that are not installed (apt-get download), and unpacks them into
+# the build folder with dpkg-deb, without installing them: every installed
+# face is one more that the reader searches for the text of the desktop.
 # The translation-coverage suite's texts (bench/coverage): manual pages, guides,
 # fortune cookies and the tools that read them.
 COVERAGE_PACKAGES="python3 man-db groff-base gettext manpages manpages-de manpages-fr manpages-ru

@@ -63,7 +63,7 @@ ensure_packages $BUILD_PACKAGES tesseract-ocr tesseract-ocr-eng tesseract-ocr-ru
   xdotool imagemagick xfonts-base xfonts-75dpi xfonts-100dpi fonts-noto-core fonts-cantarell
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(( jobs < 8 ? jobs : 8 ))" --target hoverlex dictionaries basemem ocr_accuracy reading_accuracy
+cmake --build "$build" -j"$(( jobs < 8 ? jobs : 8 ))" --target hoverlex dictionaries basemem prototypes ocr_accuracy reading_accuracy
 
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY

@@ -1,7 +1,10 @@
 #include "app/HovLexFactory.h"
 
+#include <cstdio>
+
 #include "dictionary/Translator.h"
 #include "reader/FontFirstReader.h"
+#include "reader/PrototypeFinder.h"
 #include "reader/ScreenReader.h"
 
 namespace {
@@ -34,6 +37,11 @@ std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& str
         pReader->Memory().SetSymbolAsker(&m_asker);
         pReader->Memory().SetMessageBox(&m_messageBox);
         pReader->SetJudge(&m_judge);
+        // Web fonts are read by the prototypes, loaded when a line first
+        // needs them, from the working folder as the other data.
+        auto pPrototypes = std::make_unique<CPrototypeFinder>(kPrototypesFile);
+        pPrototypes->SetReport([](const std::string& strWhy) { std::fprintf(stderr, "HovLex: %s\n", strWhy.c_str()); });
+        pReader->FontPath().Finder().SetPrototypes(std::move(pPrototypes));
         return pReader;
     }
     auto pReader = std::make_unique<CScreenReader>(strMemFile);

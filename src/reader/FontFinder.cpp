@@ -191,6 +191,19 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (bFound) break;
         }
     }
+    // A prototype found lately that fits as before: the page's web font
+    // again, without searching the installed faces.
+    bool bPrototype = false;
+    auto takePrototype = [&](CPrototypeFinder::Found proto) {
+        best.nTried += proto.nTried;
+        if (!proto.pSet || proto.matches.front().Quality() >= bestQuality()) return false;
+        best.pSet = proto.pSet;
+        best.matches = std::move(proto.matches);
+        bPrototype = true;
+        return true;
+    };
+    if (!bFound && m_pPrototypes && bestQuality() >= kGood)
+        bFound = takePrototype(m_pPrototypes->FindRecent(coverage, line));
     // A bitmap face that fits well but not as before is likely another face
     // of its size: the search decides.
     const bool bBitmapBest = best.pSet && best.pSet->Choice().face.nBitmapPixels > 0;
@@ -266,6 +279,9 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             closeLook(looks[n].nFace);
         }
     }
+    // No installed face fits well: the prototypes may.
+    if (!bFound && m_pPrototypes && bestQuality() >= kGood)
+        takePrototype(m_pPrototypes->Find(coverage, line, m_nBudgetMs));
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;
         best.matches.clear();
@@ -277,6 +293,6 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *best.pSet, nShift, 4);
         if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost) best.matches = std::move(shifted);
     }
-    Remember(best.pSet->Choice(), bestQuality());
+    if (!bPrototype) Remember(best.pSet->Choice(), bestQuality());
     return best;
 }

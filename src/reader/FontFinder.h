@@ -9,6 +9,7 @@
 #include "platform/GlyphRasteriser.h"
 #include "reader/GlyphMatcher.h"
 #include "reader/GlyphSet.h"
+#include "reader/PrototypeFinder.h"
 
 // Finds which installed font, size and rendering drew a line, and keeps
 // what it found for the next reads: the faces found recently first, then
@@ -28,6 +29,10 @@ public:
     // Set to a time in ms that one read may spend looking for its font
     // (the recent ones are always tried).
     void SetSearchBudget(int nMilliseconds) { m_nBudgetMs = nMilliseconds; }
+    // The prototypes of faces that are not installed, tried where no
+    // installed face fits well; may be null.
+    void SetPrototypes(std::unique_ptr<CPrototypeFinder> pPrototypes) { m_pPrototypes = std::move(pPrototypes); }
+    CPrototypeFinder* Prototypes() { return m_pPrototypes.get(); }
 
     // A match this good (cost per unit of ink) is taken at once; a worse
     // one than kAcceptable is no reading.
@@ -57,4 +62,5 @@ private:
     };
     std::list<Recent> m_recent;  // most recently found first
     int m_nBudgetMs = 300;
+    std::unique_ptr<CPrototypeFinder> m_pPrototypes;
 };

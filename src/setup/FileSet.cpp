@@ -4,7 +4,7 @@
 
 // The dictionaries are installed under the lower-case names HovLex opens:
 // file names are compared with their case on Linux.
-const std::array<InstalledFile, 15> kInstalledFileSet = {{
+const std::array<InstalledFile, 16> kInstalledFileSet = {{
     {"HovLex.ex_", "HovLex.exe"},
     {"En.di_", "en.dic"},
     {"Ru.di_", "ru.dic"},
@@ -20,12 +20,14 @@ const std::array<InstalledFile, 15> kInstalledFileSet = {{
     {"ding.wav", "ding.wav"},
     {"base.mem", "base.mem"},
     {"symbols.txt", "symbols.txt"},
+    {"prototypes.dat", "prototypes.dat"},
 }};
 
-const std::array<const char*, 15> kUninstalledFiles = {
+const std::array<const char*, 16> kUninstalledFiles = {
     "HovLex.exe",  "en.dic",       "ru.dic",      "gr.dic",      "fr.dic",
     "ReadMe.txt",  "ReadMeRu.txt", "license.txt", "Lesson1.avi", "Lesson2.avi",
     "Lesson3.avi", "ding.wav",     "Setup.exe",   "base.mem",    "symbols.txt",
+    "prototypes.dat",
 };
 
 const std::array<ShortcutEntry, 9> kShortcuts = {{

@@ -8,10 +8,10 @@ struct InstalledFile {
     const char* pszShipped;
     const char* pszInstalled;
 };
-extern const std::array<InstalledFile, 15> kInstalledFileSet;
+extern const std::array<InstalledFile, 16> kInstalledFileSet;
 
 // The installed files the second stage of uninstalling deletes, in order.
-extern const std::array<const char*, 15> kUninstalledFiles;
+extern const std::array<const char*, 16> kUninstalledFiles;
 
 // Where a shortcut goes: the program group (the user's Programs folder +
 // "/Hoverlex"), its "Lessons" folder, the Startup or the Desktop folder.

@@ -35,6 +35,7 @@
 #include "dictionary/LookAlikes.h"
 #include "platform/freetype/FreeTypeRasteriser.h"
 #include "reader/FontReader.h"
+#include "reader/PrototypeFinder.h"
 #include "reader/ScreenReader.h"
 #include "tools/Command.h"
 #include "tools/ImageScreenDC.h"
@@ -55,6 +56,9 @@ void PrintUsage(FILE* out) {
                  "             font explains; memory: the symbols memory alone (--learn always)\n"
                  "  --mem FILE the symbols memory (default: base.mem in the current directory;\n"
                  "             the font engine reads without it when the default is missing)\n"
+                 "  --prototypes FILE  the prototypes of faces that are not installed, for text\n"
+                 "             no installed font explains (default: prototypes.dat beside the\n"
+                 "             memory file; read without them when it is missing)\n"
                  "  --lang XX  print the word as the translator looks it up for source language XX\n"
                  "             (EN, RU, GR, FR): letters that look alike in the Latin and Cyrillic\n"
                  "             scripts are taken in that language's script\n"
@@ -207,8 +211,16 @@ private:
 // the glyphs no font explains when one is given.
 class CFontEngine {
 public:
-    explicit CFontEngine(CSymbolMemory* pMemory) : m_reader(m_rasteriser) {
+    CFontEngine(CSymbolMemory* pMemory, const std::string& strPrototypes, bool bPrototypesGiven)
+        : m_reader(m_rasteriser) {
         m_reader.SetMemory(pMemory);
+        // The prototypes of faces that are not installed, when the file is
+        // there (loaded at the first line no installed face explains).
+        auto pPrototypes = std::make_unique<CPrototypeFinder>(strPrototypes);
+        pPrototypes->SetReport(
+            [](const std::string& strWhy) { std::fprintf(stderr, "hoverlex read: %s\n", strWhy.c_str()); },
+            bPrototypesGiven);
+        m_reader.Finder().SetPrototypes(std::move(pPrototypes));
         // How long one read's font search may look, in milliseconds: the
         // tests of a slow (sanitizer) build let it run to its end.
         int nBudget = 0;
@@ -266,8 +278,10 @@ void CFontEngine::PrintExplanation() const {
         std::printf("font: none explains the word (%d tried)\n", e.nTried);
         return;
     }
-    std::printf("font: %s %s, %.2f px, smoothing %s, hinting %s; difference %.3f (%d tried)\n",
-                e.font.face.strFamily.c_str(), e.font.face.strStyle.c_str(), e.font.dPixelSize,
+    const bool bPrototype = e.font.face.strFile.rfind(CPrototypeRasteriser::kFilePrefix, 0) == 0;
+    std::printf("font: %s %s%s, %.2f px, smoothing %s, hinting %s; difference %.3f (%d tried)\n",
+                e.font.face.strFamily.c_str(), e.font.face.strStyle.c_str(), bPrototype ? " (prototype)" : "",
+                e.font.dPixelSize,
                 SmoothingName(e.font.rendering.smoothing), HintingName(e.font.rendering.hinting), e.dQuality,
                 e.nTried);
     int n = 0;
@@ -323,8 +337,8 @@ std::vector<std::string> SplitTabs(const std::string& strLine) {
 // be read (bad fields, an unreadable image) is answered with status 2 and an
 // empty word, and said on the error stream with its line number; the others
 // go on.
-int RunBatch(const std::string& strList, const std::string& strMem, const std::string& strDefaultLang, bool bFont,
-             bool bMemoryOptional) {
+int RunBatch(const std::string& strList, const std::string& strMem, const std::string& strPrototypes,
+             bool bPrototypesGiven, const std::string& strDefaultLang, bool bFont, bool bMemoryOptional) {
     std::ifstream file;
     if (strList != "-") {
         file.open(strList, std::ios::binary);
@@ -339,7 +353,7 @@ int RunBatch(const std::string& strList, const std::string& strMem, const std::s
     std::unique_ptr<CExplainingReader> pReader;
     if (bMemory) pReader = std::make_unique<CExplainingReader>(strMem);
     std::unique_ptr<CFontEngine> pFont;
-    if (bFont) pFont = std::make_unique<CFontEngine>(pReader ? &pReader->Memory() : nullptr);
+    if (bFont) pFont = std::make_unique<CFontEngine>(pReader ? &pReader->Memory() : nullptr, strPrototypes, bPrototypesGiven);
     // Each image once, also one that could not be loaded (with its error).
     struct LoadedImage {
         CImageScreenDC dc;
@@ -408,6 +422,7 @@ int RunRead(const std::vector<std::string>& args) {
     std::string strBatch;
     std::string strEngine = "font";
     bool bMemGiven = false;
+    std::string strPrototypes;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -421,6 +436,9 @@ int RunRead(const std::vector<std::string>& args) {
         } else if (a.rfind("--mem=", 0) == 0) {
             strMem = a.substr(6);
             bMemGiven = true;
+        } else if (a == "--prototypes") {
+            if (i + 1 >= args.size()) return Fail("--prototypes needs a file");
+            strPrototypes = args[++i];
         } else if (a == "--engine") {
             if (i + 1 >= args.size()) return Fail("--engine needs font or memory");
             strEngine = args[++i];
@@ -451,13 +469,20 @@ int RunRead(const std::vector<std::string>& args) {
         }
     }
     if (strMem.empty()) return Fail("the memory file name is empty");
+    // The shipped data lies together: the prototypes beside the memory.
+    const bool bPrototypesGiven = !strPrototypes.empty();
+    if (!bPrototypesGiven) {
+        const std::size_t nSlash = strMem.rfind('/');
+        strPrototypes = nSlash == std::string::npos ? std::string(kPrototypesFile)
+                                                    : JoinPath(strMem.substr(0, nSlash + 1), kPrototypesFile);
+    }
     if (bBatch) {
         if (bLearn || bExplain) return Fail("--batch only reads: it takes neither --learn nor --explain");
         if (!positional.empty()) {
             PrintUsage(stderr);
             return Fail("--batch takes its points from the list, not from IMAGE X Y");
         }
-        return RunBatch(strBatch, strMem, strLang, strEngine == "font", !bMemGiven);
+        return RunBatch(strBatch, strMem, strPrototypes, bPrototypesGiven, strLang, strEngine == "font", !bMemGiven);
     }
     if (positional.size() != 3) {
         PrintUsage(stderr);
@@ -491,7 +516,7 @@ int RunRead(const std::vector<std::string>& args) {
         pReader = std::make_unique<CExplainingReader>(strMem, static_cast<long long>(x) - kStrobeCursorColumn,
                                                       static_cast<long long>(y) - kStrobeCursorRow);
     std::unique_ptr<CFontEngine> pFont;
-    if (bFont) pFont = std::make_unique<CFontEngine>(pReader ? &pReader->Memory() : nullptr);
+    if (bFont) pFont = std::make_unique<CFontEngine>(pReader ? &pReader->Memory() : nullptr, strPrototypes, bPrototypesGiven);
     if (bExplain && pFont) pFont->Explain();
     if (bExplain && !pFont) pReader->Explain();
     if (bLearn) pReader->Learn(strLearn1251);

@@ -47,6 +47,7 @@ const ShippedFile kFileSet[] = {
     {"ding.wav", "ding.wav", true},
     {"base.mem", "base.mem", true},
     {"symbols.txt", "symbols.txt", true},
+    {"prototypes.dat", "prototypes.dat", true},
 };
 
 // The shortcut files, under the home folder's desktop folders.

@@ -21,7 +21,8 @@ std::vector<std::string> InstalledNames(const std::string& strDir) {
 
 const std::vector<std::string> kAllButLessons = {"HovLex.exe", "en.dic",     "ru.dic",       "gr.dic",
                                                  "fr.dic",     "ReadMe.txt", "ReadMeRu.txt", "license.txt",
-                                                 "Setup.exe",  "ding.wav",   "base.mem",     "symbols.txt"};
+                                                 "Setup.exe",  "ding.wav",   "base.mem",     "symbols.txt",
+                                                 "prototypes.dat"};
 
 const char* const kShortcutFiles[] = {
     "/.local/share/applications/Hoverlex/Hoverlex.desktop",

@@ -1,0 +1,268 @@
+#include "reader/PrototypeFinder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "platform/FileOps.h"
+
+namespace {
+
+// Glyph sets kept drawn, in bytes.
+constexpr std::size_t kSetBytes = 8u << 20;
+// Prototype choices remembered as found.
+constexpr std::size_t kRecent = 4;
+// Sizes per face the quick look tries, and the close look.
+constexpr std::size_t kQuickSizes = 2;
+constexpr std::size_t kCloseSizes = 3;
+// Faces that the quick look finds best, looked at closely.
+constexpr std::size_t kCloseFaces = 4;
+// The share (per cent) of the search's time for quick looks.
+constexpr int kQuickShare = 60;
+
+std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
+    switch (smoothing) {
+        case EGlyphSmoothing::Mono:
+            return {{EGlyphSmoothing::Mono, EGlyphHinting::Full}, {EGlyphSmoothing::Mono, EGlyphHinting::None}};
+        case EGlyphSmoothing::SubpixelRgb:
+        case EGlyphSmoothing::SubpixelBgr:
+            return {{EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight},
+                    {EGlyphSmoothing::SubpixelBgr, EGlyphHinting::Slight},
+                    {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::None}};
+        case EGlyphSmoothing::Grey:
+            break;
+    }
+    return {{EGlyphSmoothing::Grey, EGlyphHinting::Slight}, {EGlyphSmoothing::Grey, EGlyphHinting::None}};
+}
+
+// Sizes (whole pixels and the point sizes of a 96 dpi screen) at which the
+// face's x-height is the line's, nearest first; the height of its ascenders
+// or capitals against the line's top breaks ties. A line whose bodies reach
+// its top (small letters without ascenders, or capitals and digits) is read
+// both ways: the sizes of either reading take turns.
+std::vector<double> SizesFor(const FaceMetrics& m, double dAscender, const LineMetrics& line) {
+    const bool bCapsOnly = line.nXHeight * 10 >= line.nCapHeight * 9;
+    auto sizes = [&](double dBody, double dTop, double dTopHeight) {
+        std::vector<std::pair<double, double>> scored;
+        auto score = [&](double s) {
+            const double dX = std::max(0.0, std::fabs(dBody * s - line.nXHeight) - 0.6);
+            const double dT = std::max(0.0, std::fabs(dTop * s - dTopHeight) - 0.6);
+            const double d = dX + 0.2 * dT;
+            if (d <= 1.2) scored.emplace_back(d, s);
+        };
+        for (int k = 5; k <= 80; ++k) score(k);
+        for (int k = 4; k <= 60; ++k)
+            if (k % 3 != 0) score(k * 4 / 3.0);
+        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<double> out;
+        for (const auto& p : scored) out.push_back(p.second);
+        return out;
+    };
+    if (!bCapsOnly) {
+        std::vector<double> out = sizes(m.dXHeight, dAscender, line.nCapHeight);
+        // Capitals only as tall as the line's top when the line has no
+        // ascender.
+        if (out.empty()) out = sizes(m.dXHeight, m.dCapHeight, line.nCapHeight);
+        return out;
+    }
+    const std::vector<double> small = sizes(m.dXHeight, m.dXHeight, line.nXHeight);
+    const std::vector<double> caps = sizes(m.dCapHeight, m.dCapHeight, line.nCapHeight);
+    std::vector<double> out;
+    for (std::size_t i = 0; i < std::max(small.size(), caps.size()); ++i) {
+        if (i < small.size() && std::find(out.begin(), out.end(), small[i]) == out.end()) out.push_back(small[i]);
+        if (i < caps.size() && std::find(out.begin(), out.end(), caps[i]) == out.end()) out.push_back(caps[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+CPrototypeFinder::CPrototypeFinder(std::string strFile) : m_strFile(std::move(strFile)) {}
+
+CPrototypeFinder::CPrototypeFinder(std::shared_ptr<const CPrototypeData> pData)
+    : m_bTriedLoad(true), m_pData(std::move(pData)) {
+    if (!m_pData || m_pData->Empty()) {
+        m_pData.reset();
+        m_strError = "no prototypes";
+        return;
+    }
+    Prepare();
+}
+
+bool CPrototypeFinder::Load() {
+    if (m_bTriedLoad) return m_pData != nullptr;
+    m_bTriedLoad = true;
+    std::string strBytes, strError;
+    bool bMissing = false;
+    if (!ReadWholeFile(m_strFile, strBytes, strError)) {
+        bMissing = errno == ENOENT;
+        m_strError = strError;
+    } else {
+        auto pData = std::make_shared<CPrototypeData>();
+        if (!pData->Parse(strBytes, strError)) {
+            m_strError = m_strFile + " is refused: " + strError;
+        } else if (pData->Empty()) {
+            m_strError = m_strFile + " holds no faces";
+        } else {
+            m_pData = std::move(pData);
+        }
+    }
+    if (!m_pData) {
+        if (m_report && (!bMissing || m_bReportMissing))
+            m_report(m_strError + "; faces that are not installed are not read");
+        return false;
+    }
+    Prepare();
+    return true;
+}
+
+void CPrototypeFinder::Prepare() {
+    m_pRasteriser = std::make_unique<CPrototypeRasteriser>(*m_pData);
+    m_faces = m_pRasteriser->ListFaces();
+    const std::u32string& chars = m_pData->Chars();
+    const double dMaster = m_pData->MasterPixels();
+    for (const PrototypeFace& f : m_pData->Faces()) {
+        double dTop = f.metrics.dCapHeight;
+        for (char32_t ch : U"bdl") {
+            const auto it = std::find(chars.begin(), chars.end(), ch);
+            if (it == chars.end()) continue;
+            const PrototypeGlyph& g = f.glyphs[static_cast<std::size_t>(it - chars.begin())];
+            if (g.bPresent) dTop = std::max(dTop, g.nTop / dMaster);
+        }
+        m_ascender.push_back(dTop);
+    }
+}
+
+const CGlyphSet* CPrototypeFinder::Set(const FontChoice& choice, bool bQuick) {
+    for (auto it = m_sets.begin(); it != m_sets.end(); ++it) {
+        if ((*it)->Choice().SameAs(choice) && (*it)->IsQuick() == bQuick) {
+            if (it != m_sets.begin()) m_sets.splice(m_sets.begin(), m_sets, it);
+            return m_sets.front().get();
+        }
+    }
+    auto pSet = std::make_unique<CGlyphSet>();
+    if (!pSet->Build(*m_pRasteriser, choice, bQuick)) return nullptr;
+    m_nSetBytes += pSet->Bytes();
+    m_sets.push_front(std::move(pSet));
+    return m_sets.front().get();
+}
+
+double CPrototypeFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
+                             const LineMetrics& line, Found& best) {
+    const CGlyphSet* pSet = Set(choice, bQuick);
+    ++best.nTried;
+    if (!pSet) return 1e9;
+    std::vector<WordMatch> matches = CGlyphMatcher::Match(coverage, line, *pSet, 0, 4);
+    if (matches.empty()) return 1e9;
+    const double d = matches.front().Quality();
+    if (!bQuick && (!best.pSet || d < best.matches.front().Quality())) {
+        best.pSet = pSet;
+        best.matches = std::move(matches);
+    }
+    return d;
+}
+
+void CPrototypeFinder::Remember(const FontChoice& choice, double dQuality) {
+    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
+        if (it->choice.SameAs(choice)) {
+            it->dQuality = std::min(it->dQuality, dQuality);
+            m_recent.splice(m_recent.begin(), m_recent, it);
+            return;
+        }
+    }
+    m_recent.push_front(Recent{choice, dQuality});
+    if (m_recent.size() > kRecent) m_recent.pop_back();
+}
+
+CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverage, const LineMetrics& line) {
+    Found best;
+    if (m_recent.empty() || !m_pData) return best;
+    // Sets are dropped only here and in Find, before a read holds any.
+    while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
+        m_nSetBytes -= m_sets.back()->Bytes();
+        m_sets.pop_back();
+    }
+    const std::list<Recent> recent = m_recent;
+    for (const Recent& r : recent) {
+        const int nFace = r.choice.face.nIndex;
+        const std::vector<double> sizes =
+            SizesFor(m_pData->Faces()[static_cast<std::size_t>(nFace)].metrics, m_ascender[static_cast<std::size_t>(nFace)], line);
+        if (std::find(sizes.begin(), sizes.end(), r.choice.dPixelSize) == sizes.end()) continue;
+        Found one;
+        const double d = Try(r.choice, false, coverage, line, one);
+        best.nTried += one.nTried;
+        if (one.pSet && d <= r.dQuality * kRecentSlack + kRecentMargin) {
+            best.pSet = one.pSet;
+            best.matches = std::move(one.matches);
+            Remember(r.choice, d);
+            return best;
+        }
+    }
+    best.pSet = nullptr;
+    best.matches.clear();
+    return best;
+}
+
+CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, const LineMetrics& line, int nBudgetMs) {
+    Found best;
+    if (!Load()) return best;
+    const auto tStart = std::chrono::steady_clock::now();
+    auto overBudget = [&](int nShare) {
+        return std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(nBudgetMs * nShare / 100);
+    };
+    while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
+        m_nSetBytes -= m_sets.back()->Bytes();
+        m_sets.pop_back();
+    }
+    auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
+    const std::vector<GlyphRendering> renderings = RenderingsFor(coverage.Smoothing());
+
+    // The faces whose proportions suit the line first: the share of the
+    // line's top that its small letters' bodies fill.
+    const double dLineShare = line.nCapHeight > 0 ? static_cast<double>(line.nXHeight) / line.nCapHeight : 0;
+    const bool bCapsOnly = line.nXHeight * 10 >= line.nCapHeight * 9;
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < m_faces.size(); ++i) {
+        const FaceMetrics& m = m_pData->Faces()[i].metrics;
+        const double dShare = bCapsOnly ? 1.0 : m.dXHeight / m_ascender[i];
+        order.emplace_back(std::fabs(dShare - dLineShare), i);
+    }
+    std::stable_sort(order.begin(), order.end());
+
+    struct Look {
+        double dQuality;
+        std::size_t nFace;
+    };
+    std::vector<Look> looks;
+    for (const auto& [dDistance, nFace] : order) {
+        if (overBudget(kQuickShare)) break;
+        const std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
+        double d = 1e9;
+        for (std::size_t k = 0; k < sizes.size() && k < kQuickSizes; ++k)
+            d = std::min(d, Try(FontChoice{m_faces[nFace], sizes[k], renderings.front()}, true, coverage, line, best));
+        if (d < 1e9) looks.push_back(Look{d, nFace});
+    }
+    std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
+    for (std::size_t n = 0; n < looks.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
+        if (n > 0 && overBudget(100)) break;
+        const std::size_t nFace = looks[n].nFace;
+        std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
+        if (sizes.size() > kCloseSizes) sizes.resize(kCloseSizes);
+        std::vector<std::pair<double, FontChoice>> tried;
+        for (double dSize : sizes)
+            for (const GlyphRendering& r : renderings) {
+                const FontChoice choice{m_faces[nFace], dSize, r};
+                tried.emplace_back(Try(choice, true, coverage, line, best), choice);
+            }
+        std::stable_sort(tried.begin(), tried.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < tried.size() && i < 2 && tried[i].first < 1e9; ++i)
+            Try(tried[i].second, false, coverage, line, best);
+    }
+    if (!best.pSet || bestQuality() >= kAcceptable) {
+        best.pSet = nullptr;
+        best.matches.clear();
+        return best;
+    }
+    Remember(best.pSet->Choice(), bestQuality());
+    return best;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/GlyphMatcher.h"
+#include "reader/GlyphSet.h"
+#include "reader/PrototypeData.h"
+#include "reader/PrototypeRasteriser.h"
+
+// The shipped prototypes file, beside the program's other data.
+inline constexpr const char* kPrototypesFile = "prototypes.dat";
+
+// Finds which prototype face, size and rendering comes closest to a line
+// that no installed face explains (text in a web font): the faces are
+// ranked by how the line's proportions suit them and tried as installed
+// faces are, quickly first and closely for the best few. The prototypes
+// file is loaded when first needed; a file that cannot be read or is
+// damaged is reported once and the reader goes on without it.
+class CPrototypeFinder {
+public:
+    // The file is read through the platform's file functions when first
+    // needed.
+    explicit CPrototypeFinder(std::string strFile);
+    // Prototypes already in memory (a tool, a test).
+    explicit CPrototypeFinder(std::shared_ptr<const CPrototypeData> pData);
+
+    struct Found {
+        const CGlyphSet* pSet = nullptr;  // null: no prototype explains the line
+        std::vector<WordMatch> matches;   // cheapest first
+        int nTried = 0;
+    };
+    // A prototype found lately that fits this line as well as it fitted
+    // then: the same page's font again, without a search.
+    Found FindRecent(const CInkCoverage& coverage, const LineMetrics& line);
+    // The search, within the time given.
+    Found Find(const CInkCoverage& coverage, const LineMetrics& line, int nBudgetMs);
+
+    // Whether the file is loaded (loads it now), and why not.
+    bool Load();
+    const std::string& LoadError() const { return m_strError; }
+    // Told once why the file could not be used; a missing file only with
+    // bMissing (a file that was asked for by name).
+    void SetReport(std::function<void(const std::string&)> report, bool bMissing = true) {
+        m_report = std::move(report);
+        m_bReportMissing = bMissing;
+    }
+    std::size_t Faces() const { return m_pData ? m_pData->Faces().size() : 0; }
+
+    // A match this good needs no other size or rendering tried.
+    static constexpr double kExact = 0.03;
+    // A recent choice is taken again within this of how well it fitted.
+    static constexpr double kRecentSlack = 1.25;
+    static constexpr double kRecentMargin = 0.02;
+    // A result worse than this explains nothing.
+    static constexpr double kAcceptable = 0.45;
+
+private:
+    const CGlyphSet* Set(const FontChoice& choice, bool bQuick);
+    double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
+               Found& best);
+    void Remember(const FontChoice& choice, double dQuality);
+    void Prepare();
+
+    std::string m_strFile;
+    bool m_bTriedLoad = false;
+    std::string m_strError;
+    std::function<void(const std::string&)> m_report;
+    bool m_bReportMissing = true;
+    std::shared_ptr<const CPrototypeData> m_pData;
+    std::unique_ptr<CPrototypeRasteriser> m_pRasteriser;
+    std::vector<FontFace> m_faces;
+    // Per face, the height of its tallest small letters (b, d, l) and its
+    // x-height, per pixel of size: what the line's proportions are compared
+    // with.
+    std::vector<double> m_ascender;
+    std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
+    std::size_t m_nSetBytes = 0;
+    struct Recent {
+        FontChoice choice;
+        double dQuality;
+    };
+    std::list<Recent> m_recent;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+
+#include "platform/GlyphRasteriser.h"
+#include "reader/PrototypeData.h"
+
+// Draws the prototype faces as a rasteriser draws installed ones: each
+// glyph's master is scaled to the pixel size by the area it covers (what
+// smoothing without hinting draws), with the heights put on whole pixels
+// where the rendering hints (as light hinting does), thresholded where the
+// rendering does not smooth, and at three columns a pixel with the usual
+// sub-pixel filter where it smooths by sub-pixels. A face is named by its
+// index in the data (FontFace::nIndex) and the file "prototype:" with its
+// family and style.
+class CPrototypeRasteriser : public IGlyphRasteriser {
+public:
+    explicit CPrototypeRasteriser(const CPrototypeData& data);
+
+    std::vector<FontFace> ListFaces() override;
+    bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override;
+    bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
+                      const std::u32string& chars, std::vector<RasterGlyph>& glyphs) override;
+    // Each glyph's rows are scaled once for all the phases.
+    bool RenderGlyphPhases(const FontFace& face, double dPixelSize, GlyphRendering rendering,
+                           const std::vector<int>& phases, const std::u32string& chars,
+                           std::vector<RasterGlyph>& glyphs) override;
+
+    static constexpr const char* kFilePrefix = "prototype:";
+
+private:
+    const PrototypeFace* Face(const FontFace& face) const;
+
+    const CPrototypeData& m_data;
+    std::map<char32_t, std::size_t> m_index;  // where each character's glyph is
+    // Work space of a rendering, kept to spare allocations.
+    std::vector<float> m_down, m_grey;
+};
