@@ -191,7 +191,7 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
         Found one;
         const double d = Try(r.choice, false, coverage, line, one);
         best.nTried += one.nTried;
-        if (one.pSet && d <= r.dQuality * kRecentSlack + kRecentMargin) {
+        if (one.pSet && d < kAcceptable && d <= r.dQuality * kRecentSlack + kRecentMargin) {
             best.pSet = one.pSet;
             best.matches = std::move(one.matches);
             Remember(r.choice, d);
