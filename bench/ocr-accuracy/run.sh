@@ -181,7 +181,9 @@ echo "== reading $total words"
 readers=$(( jobs < 4 ? jobs : 4 ))
 per=$(( (total + readers - 1) / readers ))
 split -d -l "$per" "$run/batch.tsv" "$run/batch-part-"
-read_args=(--mem "${mem:-$build/data/base.mem}")
+# The dictionaries judge look-alike readings, as the translator of the
+# line's language does in HovLex.
+read_args=(--mem "${mem:-$build/data/base.mem}" --dir "$build/data")
 [ -n "$engine" ] && read_args+=(--engine "$engine")
 pids=()
 for p in "$run"/batch-part-*; do

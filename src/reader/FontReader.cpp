@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 #include "reader/ScreenReader.h"
 
@@ -11,33 +12,95 @@ namespace {
 // word's ink, or two full pixels at least) are ones the pixels do not tell
 // apart: the dictionary may choose among them.
 constexpr double kNearMargin = 0.02;
-constexpr long long kNearPixels = 2 * 3 * 255;
+constexpr long long kPixel = 3 * 255;
+constexpr long long kNearPixels = 3 * kPixel;
+// A look-alike of a glyph is another reading of it when it fits the
+// glyph's columns this close (two full pixels).
+constexpr long long kAlikePixels = 2 * kPixel;
 // Spellings of one reading tried at most (look-alike letters multiply).
-constexpr std::size_t kMaxSpellings = 64;
+constexpr std::size_t kMaxSpellings = 256;
+// Spellings the dictionary is asked about at most.
+constexpr std::size_t kMaxJudged = 32;
 // Readings of a word kept for the judge.
 constexpr int kReadings = 4;
 // Coverage taken as ink when a glyph is handed to the taught memory.
 constexpr int kMemoryInk = 128;
 
 // How unlikely a spelling is as one word, where look-alike glyphs leave the
-// choice open: scripts mixed, digits among letters, a capital after a small
-// letter.
+// choice open: scripts mixed; digits among letters (a number after the
+// letters, as in a code or a name with digits, is usual); a capital after a
+// small letter, or more than one capital before small letters (IIIegal).
 int Unlikeliness(const std::vector<char32_t>& chars) {
-    int nLatin = 0, nCyrillic = 0, nDigits = 0, nLetters = 0, nCaseBreaks = 0;
-    bool bLower = false;
+    int nLatin = 0, nCyrillic = 0, nCaseBreaks = 0, nSwitches = 0;
+    int nLeadingCapitals = 0;
+    bool bLower = false, bLowerAfterCapitals = false;
+    enum { kNone, kLetter, kDigit } last = kNone;
+    bool bTrailingDigits = false;
     for (char32_t ch : chars) {
         const EScript s = ScriptOf(ch);
         nLatin += s == EScript::Latin;
         nCyrillic += s == EScript::Cyrillic;
-        if (ch >= '0' && ch <= '9') ++nDigits;
+        const bool bDigit = ch >= '0' && ch <= '9';
         if (s != EScript::Neutral) {
-            ++nLetters;
-            const bool bUpper = (ch >= 'A' && ch <= 'Z') || (ch >= 0x410 && ch <= 0x42F) || ch == 0x401;
+            const bool bUpper = (ch >= 'A' && ch <= 'Z') || (ch >= 0x410 && ch <= 0x42F) || ch == 0x401 ||
+                                (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7);
             if (bUpper && bLower) ++nCaseBreaks;
-            if (!bUpper) bLower = true;
+            if (bUpper && !bLower) ++nLeadingCapitals;
+            if (!bUpper) {
+                if (!bLower && nLeadingCapitals > 1) bLowerAfterCapitals = true;
+                bLower = true;
+            }
+            if (last == kDigit) ++nSwitches;
+            last = kLetter;
+            bTrailingDigits = false;
+        } else if (bDigit) {
+            if (last == kLetter) {
+                ++nSwitches;
+                bTrailingDigits = true;
+            }
+            last = kDigit;
+        } else {
+            last = kNone;  // a hyphen or a stop parts the runs
+            bTrailingDigits = false;
         }
     }
-    return 10 * std::min(nLatin, nCyrillic) + 4 * (nLetters > 0 ? std::min(nDigits, nLetters) : 0) + 3 * nCaseBreaks;
+    if (bTrailingDigits) --nSwitches;
+    return 10 * std::min(nLatin, nCyrillic) + 4 * nSwitches + 3 * nCaseBreaks + 2 * bLowerAfterCapitals;
+}
+
+// Letters, digits and marks that some faces draw alike or nearly so, in
+// any script: the ones the pixels alone may leave open.
+const std::vector<std::u32string>& LookAlikeGroups() {
+    static const std::vector<std::u32string> groups = {
+        U"lI1|",    U"O0\u041E", U"o\u043E",   U"r\u0433", U"n\u043F",   U"u\u0438", U"a\u0430",
+        U"e\u0435", U"c\u0441", U"p\u0440",   U"x\u0445", U"y\u0443",   U"k\u043A", U"3\u0417\u0437",
+        U"6\u0431", U"b\u044C", U"B\u04128", U"H\u041D", U"K\u041A",   U"M\u041C", U"T\u0422",
+        U"P\u0420", U"C\u0421", U"E\u0415",   U"A\u0410", U"X\u0425",   U"Y\u0423", U"S5",
+        U"Z2",      U"gq9",
+    };
+    return groups;
+}
+
+// The classes of the set that hold a look-alike of a character of class
+// nClass, other than nClass itself.
+std::vector<int> LookAlikeClasses(const CGlyphSet& set, int nClass) {
+    const std::vector<CandidateChar>& cands = CandidateChars();
+    const auto& classes = set.Classes();
+    std::u32string alike;
+    for (int c : classes[nClass].chars)
+        for (const std::u32string& g : LookAlikeGroups())
+            if (g.find(cands[c].ch) != std::u32string::npos) alike += g;
+    std::vector<int> out;
+    if (alike.empty()) return out;
+    for (int k = 0; k < static_cast<int>(classes.size()); ++k) {
+        if (k == nClass) continue;
+        for (int c : classes[k].chars)
+            if (alike.find(cands[c].ch) != std::u32string::npos) {
+                out.push_back(k);
+                break;
+            }
+    }
+    return out;
 }
 
 // The word of a reading around a column: the glyphs between the spaces
@@ -196,29 +259,76 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         std::vector<std::string> unknown(m.glyphs.size());
         for (std::size_t i = 0; i < m.glyphs.size(); ++i)
             if (m.glyphs[i].nClass < 0) unknown[i] = ReadUnknown(m.glyphs[i]);
-        std::vector<std::vector<int>> partial{{}};
-        for (const MatchedGlyph& g : m.glyphs) {
-            std::vector<std::vector<int>> next;
-            const std::vector<int> none{-1};
-            const std::vector<int>& options = g.nClass < 0 ? none : classes[g.nClass].chars;
-            for (const std::vector<int>& p : partial) {
-                for (int o : options) {
+        // Each glyph's texts: its class's, and those of the look-alike
+        // classes that fit its columns within a pixel or two.
+        struct Option {
+            int nChar;  // -1: ink read apart
+            long long nExtra;
+        };
+        std::vector<std::vector<Option>> options(m.glyphs.size());
+        std::vector<std::pair<int, std::vector<int>>> queries;
+        std::vector<std::size_t> queried;
+        for (std::size_t i = 0; i < m.glyphs.size(); ++i) {
+            const MatchedGlyph& g = m.glyphs[i];
+            if (g.nClass < 0) {
+                options[i].push_back(Option{-1, 0});
+                continue;
+            }
+            for (int c : classes[g.nClass].chars) options[i].push_back(Option{c, 0});
+            std::vector<int> alike = LookAlikeClasses(set, g.nClass);
+            if (alike.empty()) continue;
+            alike.insert(alike.begin(), g.nClass);
+            queries.emplace_back(g.nLeft, std::move(alike));
+            queried.push_back(i);
+        }
+        if (!queries.empty()) {
+            const auto costs = CGlyphMatcher::CostsAt(m_coverage, m_line, set, m.nBaselineShift, queries);
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                const CGlyphMatcher::PlacedCost& own = costs[q].front();
+                const MatchedGlyph& g = m.glyphs[queried[q]];
+                if (own.nCost == INT_MAX) continue;
+                for (std::size_t k = 1; k < costs[q].size(); ++k) {
+                    const CGlyphMatcher::PlacedCost& alt = costs[q][k];
+                    if (alt.nCost == INT_MAX || alt.nWidth != g.nRight - g.nLeft + 1) continue;
+                    const long long nExtra = std::max(0, alt.nCost - own.nCost);
+                    if (nExtra > kAlikePixels) continue;
+                    for (int c : classes[alt.nClass].chars) options[queried[q]].push_back(Option{c, nExtra});
+                }
+            }
+        }
+        // A pixel per look-alike glyph is the difference between one
+        // client's rendering and another's, not between letters.
+        std::size_t nAlike = 0;
+        for (const std::vector<Option>& opts : options) nAlike += opts.size() > 1;
+        const long long nLimit = nBest + std::max<long long>(nMargin, static_cast<long long>(nAlike) * kPixel);
+        struct Partial {
+            std::vector<int> chars;
+            long long nExtra = 0;
+        };
+        std::vector<Partial> partial(1);
+        for (const std::vector<Option>& opts : options) {
+            std::vector<Partial> next;
+            for (const Option& o : opts) {
+                for (const Partial& p : partial) {
                     if (next.size() >= kMaxSpellings) break;
+                    if (m.nCost + p.nExtra + o.nExtra > nLimit) continue;
                     next.push_back(p);
-                    next.back().push_back(o);
+                    next.back().chars.push_back(o.nChar);
+                    next.back().nExtra += o.nExtra;
+                    if (next.size() > 1 && next.back().chars == next[next.size() - 2].chars) next.pop_back();
                 }
             }
             partial = std::move(next);
         }
-        for (const std::vector<int>& p : partial) {
-            Spelling s{std::string(), m.nCost, 0};
+        for (const Partial& p : partial) {
+            Spelling s{std::string(), m.nCost + p.nExtra, 0};
             std::vector<char32_t> chars;
-            for (std::size_t i = 0; i < p.size(); ++i) {
-                if (p[i] < 0) {
+            for (std::size_t i = 0; i < p.chars.size(); ++i) {
+                if (p.chars[i] < 0) {
                     s.str1251 += unknown[i];
                 } else {
-                    s.str1251 += cands[p[i]].str1251;
-                    chars.push_back(cands[p[i]].ch);
+                    s.str1251 += cands[p.chars[i]].str1251;
+                    chars.push_back(cands[p.chars[i]].ch);
                 }
             }
             s.nUnlikely = Unlikeliness(chars);
@@ -232,11 +342,21 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
     std::stable_sort(spellings.begin(), spellings.end(), [](const Spelling& a, const Spelling& b) {
         return a.nUnlikely != b.nUnlikely ? a.nUnlikely < b.nUnlikely : a.nCost < b.nCost;
     });
+    // The same spelling from other cuts: its likeliest, cheapest place stays.
+    {
+        std::set<std::string> seen;
+        std::vector<Spelling> unique;
+        for (Spelling& sp : spellings)
+            if (seen.insert(sp.str1251).second) unique.push_back(std::move(sp));
+        spellings = std::move(unique);
+    }
     std::string strWord = spellings.front().str1251;
     if (m_pJudge && spellings.size() > 1 && !m_pJudge->Knows(strWord)) {
         std::vector<const Spelling*> known;
-        for (const Spelling& s : spellings)
+        for (std::size_t i = 0; i < spellings.size() && i < kMaxJudged; ++i) {
+            const Spelling& s = spellings[i];
             if (s.str1251.find('?') == std::string::npos && m_pJudge->Knows(s.str1251)) known.push_back(&s);
+        }
         if (!known.empty()) {
             std::stable_sort(known.begin(), known.end(),
                              [](const Spelling* a, const Spelling* b) { return a->nUnlikely < b->nUnlikely; });

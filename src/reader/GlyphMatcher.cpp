@@ -190,6 +190,26 @@ std::vector<std::pair<int, int>> CGlyphMatcher::Alternatives(const CInkCoverage&
     return out;
 }
 
+std::vector<std::vector<CGlyphMatcher::PlacedCost>> CGlyphMatcher::CostsAt(
+    const CInkCoverage& coverage, const LineMetrics& line, const CGlyphSet& set, int nBaselineShift,
+    const std::vector<std::pair<int, std::vector<int>>>& queries) {
+    CPlacement place(coverage, line, set, nBaselineShift);
+    std::vector<std::vector<PlacedCost>> out(queries.size());
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        for (int g : queries[q].second) {
+            if (g < 0 || g >= static_cast<int>(set.Classes().size())) continue;
+            PlacedCost best{g, 0, 0, INT_MAX};
+            const auto& phases = set.Classes()[g].phases;
+            for (int p = 0; p < static_cast<int>(phases.size()); ++p) {
+                const int nCost = place.Cost(phases[p], queries[q].first, 0, INT_MAX - 1);
+                if (nCost < best.nCost || p == 0) best = PlacedCost{g, p, phases[p].nWidth, nCost};
+            }
+            out[q].push_back(best);
+        }
+    }
+    return out;
+}
+
 std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineMetrics& line, const CGlyphSet& set,
                                             int nBaselineShift, int nBest) {
     std::vector<WordMatch> results;

@@ -46,6 +46,19 @@ public:
                                                          const CGlyphSet& set, int nBaselineShift, int nLeft,
                                                          int nCount);
 
+    // Classes placed with their first column at a given column, each at its
+    // cheapest phase: for each query (column, classes) the classes' costs
+    // (INT_MAX where the class cannot lie there) and widths.
+    struct PlacedCost {
+        int nClass = -1;
+        int nPhase = 0;
+        int nWidth = 0;
+        int nCost = 0;
+    };
+    static std::vector<std::vector<PlacedCost>> CostsAt(const CInkCoverage& coverage, const LineMetrics& line,
+                                                        const CGlyphSet& set, int nBaselineShift,
+                                                        const std::vector<std::pair<int, std::vector<int>>>& queries);
+
     // The cost of one glyph placed wholly apart, and of one column of ink
     // that no glyph explains, per coverage unit: a word explained by gaps
     // is never cheaper than its glyphs.

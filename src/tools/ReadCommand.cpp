@@ -33,6 +33,10 @@
 #include "platform/FileOps.h"
 #include "dictionary/Languages.h"
 #include "dictionary/LookAlikes.h"
+#include "dictionary/Translator.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/hunspell/HunspellStems.h"
 #include "platform/freetype/FreeTypeRasteriser.h"
 #include "reader/FontReader.h"
 #include "reader/PrototypeFinder.h"
@@ -43,8 +47,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "read [--engine font|memory] [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y | "
-    "read [--engine font|memory] [--mem FILE] [--lang XX] --batch FILE";
+    "read [--engine font|memory] [--mem FILE] [--lang XX] [--dir DIR] [--explain] [--learn TEXT] IMAGE X Y | "
+    "read [--engine font|memory] [--mem FILE] [--lang XX] [--dir DIR] --batch FILE";
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
@@ -61,7 +65,11 @@ void PrintUsage(FILE* out) {
                  "             memory file; read without them when it is missing)\n"
                  "  --lang XX  print the word as the translator looks it up for source language XX\n"
                  "             (EN, RU, GR, FR): letters that look alike in the Latin and Cyrillic\n"
-                 "             scripts are taken in that language's script\n"
+                 "             scripts are taken in that language's script; with the font engine,\n"
+                 "             where the pixels leave readings open (l or I, rn or m), the language's\n"
+                 "             dictionary and its word forms choose, as HovLex's translator does\n"
+                 "  --dir DIR  the folder of the dictionaries that judge (default: the current\n"
+                 "             directory, where a missing dictionary only leaves the judge out)\n"
                  "  --explain  show the word region and every symbol image with its keys and votes;\n"
                  "             with the font engine the line's metrics, the font found and each\n"
                  "             glyph's best matches with their costs\n"
@@ -229,6 +237,7 @@ public:
             m_reader.Finder().SetSearchBudget(nBudget);
     }
     std::string Read(IScreenDC& dc, int x, int y) { return m_reader.ReadWordAt(dc, x, y); }
+    void SetJudge(const IWordJudge* pJudge) { m_reader.SetJudge(pJudge); }
     void Explain() { m_reader.SetExplain(true); }
     void PrintExplanation() const;
 
@@ -297,6 +306,71 @@ void CFontEngine::PrintExplanation() const {
         std::printf("reading: %s difference %.3f\n", Quoted(strText).c_str(), dQuality);
 }
 
+// The loader's reports, kept for the tool's own message.
+class CRecordingMessageBox : public IMessageBox {
+public:
+    void MessageBox(const std::string& strText, const std::string&, MessageStyle, MessageOwner) override {
+        if (m_strText.empty()) m_strText = strText;
+    }
+    std::string m_strText;
+};
+
+class CNoExit : public IProcessControl {
+public:
+    void ExitProcess(int) override {}
+};
+
+// The dictionaries that judge the font path's look-alike readings, as
+// HovLex's translator judges them: one translator per source language
+// (into English, English into Russian), loaded at the first read that
+// names the language and kept.
+class CJudges {
+public:
+    // bRequired: a dictionary that cannot be loaded is an error, not only
+    // a judge left out.
+    CJudges(std::string strFolder, bool bRequired) : m_strFolder(std::move(strFolder)), m_bRequired(bRequired) {}
+
+    // The judge of the language (null: none); false with strError when a
+    // required dictionary cannot be loaded.
+    bool Get(const std::string& strLang, const IWordJudge*& pJudge, std::string& strError) {
+        pJudge = nullptr;
+        if (strLang.empty()) return true;
+        auto it = m_judges.find(strLang);
+        if (it == m_judges.end()) {
+            CRecordingMessageBox messageBox;
+            CNoExit process;
+            const std::string strTo = strLang == "EN" ? "RU" : "EN";
+            auto pJudgeOf = std::make_unique<CJudge>();
+            pJudgeOf->pTranslator =
+                std::make_unique<CTranslator>(strLang, strTo, messageBox, process, m_strFolder, &m_stems);
+            if (!messageBox.m_strText.empty() || pJudgeOf->pTranslator->GetWordMap().empty()) {
+                const std::string strWhy = "no dictionaries of " + strLang + " in '" +
+                                           (m_strFolder.empty() ? std::string(".") : m_strFolder) +
+                                           "': " + Cp1251ToUtf8(messageBox.m_strText.empty() ? "empty" : messageBox.m_strText);
+                if (m_bRequired) {
+                    strError = strWhy;
+                    return false;
+                }
+                std::fprintf(stderr, "hoverlex read: %s; look-alike readings are not judged\n", strWhy.c_str());
+                pJudgeOf.reset();
+            }
+            it = m_judges.emplace(strLang, std::move(pJudgeOf)).first;
+        }
+        pJudge = it->second.get();
+        return true;
+    }
+
+private:
+    struct CJudge : IWordJudge {
+        bool Knows(const std::string& strWord) const override { return pTranslator->Knows(strWord); }
+        std::unique_ptr<CTranslator> pTranslator;
+    };
+    std::string m_strFolder;
+    bool m_bRequired;
+    CHunspellStemsProvider m_stems;
+    std::map<std::string, std::unique_ptr<CJudge>> m_judges;  // null: the language has no dictionaries
+};
+
 // The exit status of a read that gave strWord: nothing could be read when no
 // region was found ("?"), the region held no symbol, or no symbol of it was
 // recognised (every one "?").
@@ -307,9 +381,10 @@ int ReadStatus(const std::string& strWord) {
 // One read of the point as HovLex reads it: the word, in code page 1251,
 // taken in the script of strLang when one is given.
 std::string ReadPoint(CExplainingReader* pReader, CFontEngine* pFont, IScreenDC& dc, int x, int y,
-                      const std::string& strLang, bool* pFound = nullptr) {
+                      const std::string& strLang, const IWordJudge* pJudge, bool* pFound = nullptr) {
     std::string strWord;
     if (pFont) {
+        pFont->SetJudge(pJudge);
         strWord = pFont->Read(dc, x, y);
         if (pFound) *pFound = !strWord.empty() && strWord != "?";
     } else {
@@ -338,7 +413,8 @@ std::vector<std::string> SplitTabs(const std::string& strLine) {
 // empty word, and said on the error stream with its line number; the others
 // go on.
 int RunBatch(const std::string& strList, const std::string& strMem, const std::string& strPrototypes,
-             bool bPrototypesGiven, const std::string& strDefaultLang, bool bFont, bool bMemoryOptional) {
+             bool bPrototypesGiven, const std::string& strDefaultLang, bool bFont, bool bMemoryOptional,
+             CJudges& judges) {
     std::ifstream file;
     if (strList != "-") {
         file.open(strList, std::ios::binary);
@@ -386,6 +462,8 @@ int RunBatch(const std::string& strList, const std::string& strMem, const std::s
                 continue;
             }
         }
+        const IWordJudge* pJudge = nullptr;
+        if (bFont && !judges.Get(strLang, pJudge, strError)) return Fail(strError);
         std::unique_ptr<LoadedImage>& pImage = images[fields[0]];
         if (!pImage) {
             pImage = std::make_unique<LoadedImage>();
@@ -397,7 +475,7 @@ int RunBatch(const std::string& strList, const std::string& strMem, const std::s
             continue;
         }
         const auto tStart = std::chrono::steady_clock::now();
-        std::string strWord = ReadPoint(pReader.get(), pFont.get(), pImage->dc, x, y, strLang);
+        std::string strWord = ReadPoint(pReader.get(), pFont.get(), pImage->dc, x, y, strLang, pJudge);
         const auto tEnd = std::chrono::steady_clock::now();
         const int nStatus = ReadStatus(strWord);
         // A taught symbol could be any text: the answer stays one line of
@@ -421,6 +499,8 @@ int RunRead(const std::vector<std::string>& args) {
     std::string strLang;
     std::string strBatch;
     std::string strEngine = "font";
+    std::string strDir;
+    bool bDirGiven = false;
     bool bMemGiven = false;
     std::string strPrototypes;
     std::vector<std::string> positional;
@@ -448,6 +528,11 @@ int RunRead(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return Fail("--lang needs a language code");
             strLang = args[++i];
             if (!FindLanguage(strLang)) return Fail("unknown language code '" + strLang + "' (EN, RU, GR or FR)");
+        } else if (a == "--dir") {
+            if (i + 1 >= args.size()) return Fail("--dir needs a folder");
+            strDir = args[++i];
+            if (strDir.empty()) return Fail("the dictionaries' folder name is empty");
+            bDirGiven = true;
         } else if (a == "--learn") {
             if (i + 1 >= args.size()) return Fail("--learn needs a text");
             bLearn = true;
@@ -482,7 +567,9 @@ int RunRead(const std::vector<std::string>& args) {
             PrintUsage(stderr);
             return Fail("--batch takes its points from the list, not from IMAGE X Y");
         }
-        return RunBatch(strBatch, strMem, strPrototypes, bPrototypesGiven, strLang, strEngine == "font", !bMemGiven);
+        CJudges judges(strDir, bDirGiven);
+        return RunBatch(strBatch, strMem, strPrototypes, bPrototypesGiven, strLang, strEngine == "font", !bMemGiven,
+                        judges);
     }
     if (positional.size() != 3) {
         PrintUsage(stderr);
@@ -520,8 +607,11 @@ int RunRead(const std::vector<std::string>& args) {
     if (bExplain && pFont) pFont->Explain();
     if (bExplain && !pFont) pReader->Explain();
     if (bLearn) pReader->Learn(strLearn1251);
+    CJudges judges(strDir, bDirGiven);
+    const IWordJudge* pJudge = nullptr;
+    if (pFont && !judges.Get(strLang, pJudge, strError)) return Fail(strError);
     bool bFound = false;
-    const std::string strWord = ReadPoint(pReader.get(), pFont.get(), dc, x, y, strLang, &bFound);
+    const std::string strWord = ReadPoint(pReader.get(), pFont.get(), dc, x, y, strLang, pJudge, &bFound);
     if (bExplain && pFont) {
         pFont->PrintExplanation();
     } else if (bExplain) {

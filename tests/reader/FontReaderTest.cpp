@@ -24,6 +24,8 @@ struct FakeGlyph {
 const std::vector<FakeGlyph> kGlyphs = {
     {U'l', 0, {"#", "#", "#", "#", "#", "#", "#", "#", "#"}},
     {U'I', 0, {"#", "#", "#", "#", "#", "#", "#", "#", "#"}},  // drawn exactly as l
+    {U'O', 0, {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {U'0', 0, {".###.", "#...#", "#...#", "#...#", "#.#.#", "#...#", "#...#", "#...#", ".###."}},  // a pixel apart
     {U'o', 0, {".###.", "#...#", "#...#", "#...#", "#...#", ".###."}},
     {U'n', 0, {"####.", "#...#", "#...#", "#...#", "#...#", "#...#"}},
     {U'x', 0, {"#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#"}},
@@ -97,6 +99,8 @@ TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
         {"the dictionary knows the capital", U"lox", {"Iox"}, "Iox"},
         {"a clear reading stays, whatever the dictionary knows", U"nox", {"lox", "Iox"}, "nox"},
         {"a word the dictionary lacks reads as drawn", U"xnxo", {"lox"}, "xnxo"},
+        {"a look-alike a pixel apart, which the dictionary knows", U"xOn", {"x0n"}, "x0n"},
+        {"without the dictionary, the pixels' reading of it", U"xOn", {}, "xOn"},
     };
     CFakeRasteriser ras;
     for (const Case& c : kCases) {

@@ -350,7 +350,7 @@ TEST_F(ReadToolTest, BadArgumentsAndUnreadableInputExitWithTwo) {
 
     std::string strOut;
     EXPECT_EQ(Read({"--help"}, &strOut), 0);
-    EXPECT_NE(strOut.find("read [--engine font|memory] [--mem FILE] [--lang XX] [--explain] [--learn TEXT] IMAGE X Y"),
+    EXPECT_NE(strOut.find("read [--engine font|memory] [--mem FILE] [--lang XX] [--dir DIR] [--explain] [--learn TEXT] IMAGE X Y"),
               std::string::npos);
 }
 
@@ -390,6 +390,61 @@ TEST_F(ReadToolTest, TheFontEngineReadsSmoothedTextWithoutAMemory) {
     std::string strEmpty;
     EXPECT_EQ(Read({m_dir / "dark.png", "380", "5"}, &strEmpty, "font"), 1);
     EXPECT_EQ(strEmpty, "\n");
+}
+
+TEST_F(ReadToolTest, TheLanguagesDictionaryJudgesLookAlikeReadings) {
+    // l and I differ by a pixel or two in a sans-serif face; which word it
+    // is, the dictionary of --lang in --dir says.
+    QImage image(300, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font("Liberation Sans");
+    font.setPixelSize(12);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(20, 25, QString::fromUtf8("lamp"));
+    painter.end();
+    ASSERT_TRUE(image.save(QString::fromStdString(m_dir / "lamp.png"), "PNG"));
+    const std::string x = std::to_string(20 + QFontMetrics(font).horizontalAdvance("la"));
+
+    struct Case {
+        const char* name;
+        const char* known;  // the English dictionary's one word
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"the word the dictionary knows", "lamp", "lamp\n"},
+        {"the capital, where the dictionary knows it so", "Iamp", "Iamp\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string strDir = m_dir / (std::string("dic-") + c.known);
+        ASSERT_EQ(::mkdir(strDir.c_str(), 0700), 0);
+        ASSERT_TRUE(WriteFileBytes(strDir + "/en.dic", std::string(c.known) + "\r\n"));
+        ASSERT_TRUE(WriteFileBytes(strDir + "/ru.dic", "\xEB\xE0\xEC\xEF\xE0\r\n"));
+        CChildProcess child;
+        ASSERT_TRUE(child.Start({HOVERLEX_TOOL, "read", "--lang", "EN", "--dir", strDir, "lamp.png", x, "21"},
+                                {"HOVERLEX_FONT_SEARCH_MS=600000"}, m_dir.Path(), m_dir / "out.txt"));
+        EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 0);
+        EXPECT_EQ(ReadFileBytes(m_dir / "out.txt"), c.want);
+    }
+
+    // A folder given without the dictionaries is an error; without --dir,
+    // dictionaries missing from the current directory only leave the
+    // judge out.
+    CChildProcess missing;
+    ASSERT_TRUE(missing.Start({HOVERLEX_TOOL, "read", "--lang", "EN", "--dir", m_dir / "none", "lamp.png", x, "21"},
+                              {}, m_dir.Path(), m_dir / "out.txt", m_dir / "err.txt"));
+    EXPECT_EQ(missing.Wait(std::chrono::seconds(60)), 2);
+    EXPECT_NE(ReadFileBytes(m_dir / "err.txt").find("no dictionaries of EN in"), std::string::npos)
+        << ReadFileBytes(m_dir / "err.txt");
+    CChildProcess none;
+    ASSERT_TRUE(none.Start({HOVERLEX_TOOL, "read", "--lang", "EN", "lamp.png", x, "21"}, {}, m_dir.Path(),
+                           m_dir / "out.txt", m_dir / "err.txt"));
+    EXPECT_EQ(none.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_NE(ReadFileBytes(m_dir / "err.txt").find("look-alike readings are not judged"), std::string::npos);
 }
 
 }  // namespace
