@@ -202,8 +202,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         bPrototype = true;
         return true;
     };
-    if (!bFound && m_pPrototypes && bestQuality() >= kGood)
-        bFound = takePrototype(m_pPrototypes->FindRecent(coverage, line));
+    if (m_pPrototypes && bestQuality() >= kGood && takePrototype(m_pPrototypes->FindRecent(coverage, line)))
+        bFound = true;
     // A bitmap face that fits well but not as before is likely another face
     // of its size: the search decides.
     const bool bBitmapBest = best.pSet && best.pSet->Choice().face.nBitmapPixels > 0;

@@ -11,7 +11,7 @@ namespace {
 // Glyph sets kept drawn, in bytes.
 constexpr std::size_t kSetBytes = 8u << 20;
 // Prototype choices remembered as found.
-constexpr std::size_t kRecent = 4;
+constexpr std::size_t kRecent = 6;
 // Sizes per face the quick look tries, and the close look.
 constexpr std::size_t kQuickSizes = 2;
 constexpr std::size_t kCloseSizes = 3;
@@ -182,24 +182,29 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
         m_nSetBytes -= m_sets.back()->Bytes();
         m_sets.pop_back();
     }
+    // The prototype taken last must fit again for the page to be the same
+    // (a line of another window is searched for). No prototype is the
+    // page's face exactly, and which of the few found lately fits best
+    // changes from word to word: then each is tried, the best that fits
+    // about as well as when it was found is taken.
     const std::list<Recent> recent = m_recent;
+    const Recent* pTaken = nullptr;
     for (const Recent& r : recent) {
-        const int nFace = r.choice.face.nIndex;
-        const std::vector<double> sizes =
-            SizesFor(m_pData->Faces()[static_cast<std::size_t>(nFace)].metrics, m_ascender[static_cast<std::size_t>(nFace)], line);
+        if (&r != &recent.front() && !pTaken) break;
+        const std::size_t nFace = static_cast<std::size_t>(r.choice.face.nIndex);
+        const std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
         if (std::find(sizes.begin(), sizes.end(), r.choice.dPixelSize) == sizes.end()) continue;
         Found one;
         const double d = Try(r.choice, false, coverage, line, one);
         best.nTried += one.nTried;
-        if (one.pSet && d < kAcceptable && d <= r.dQuality * kRecentSlack + kRecentMargin) {
+        if (one.pSet && d < kAcceptable && d <= r.dQuality * kRecentSlack + kRecentMargin &&
+            (!best.pSet || d < best.matches.front().Quality())) {
             best.pSet = one.pSet;
             best.matches = std::move(one.matches);
-            Remember(r.choice, d);
-            return best;
+            pTaken = &r;
         }
     }
-    best.pSet = nullptr;
-    best.matches.clear();
+    if (pTaken) Remember(pTaken->choice, best.matches.front().Quality());
     return best;
 }
 
@@ -243,6 +248,7 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
         if (d < 1e9) looks.push_back(Look{d, nFace});
     }
     std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
+    std::vector<std::pair<double, FontChoice>> closeFits;  // each closely looked face's best
     for (std::size_t n = 0; n < looks.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
         if (n > 0 && overBudget(100)) break;
         const std::size_t nFace = looks[n].nFace;
@@ -255,14 +261,21 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
                 tried.emplace_back(Try(choice, true, coverage, line, best), choice);
             }
         std::stable_sort(tried.begin(), tried.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < tried.size() && i < 2 && tried[i].first < 1e9; ++i)
-            Try(tried[i].second, false, coverage, line, best);
+        for (std::size_t i = 0; i < tried.size() && i < 2 && tried[i].first < 1e9; ++i) {
+            const double d = Try(tried[i].second, false, coverage, line, best);
+            if (i == 0) closeFits.emplace_back(d, tried[i].second);
+        }
     }
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;
         best.matches.clear();
         return best;
     }
+    // The runners-up are remembered too (the best last): the next words
+    // choose among them.
+    std::stable_sort(closeFits.begin(), closeFits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [d, choice] : closeFits)
+        if (d < kAcceptable && !choice.SameAs(best.pSet->Choice())) Remember(choice, d);
     Remember(best.pSet->Choice(), bestQuality());
     return best;
 }
