@@ -137,6 +137,20 @@ constexpr Suffix kFrenchSuffixes[] = {
     {"enne", "en"}, {"ennes", "en"}, {"ere", "er"}, {"eres", "er"},
 };
 
+// The infinitives a German weak participle may come from: gemacht ->
+// machen, geöffnet -> öffnen, aufgemacht -> aufmachen.
+void GermanParticipleVerbs(const std::string& lower, std::vector<std::string>& out) {
+    size_t nGe = lower.find("ge");
+    if (nGe == std::string::npos || nGe > 4 || lower.size() <= nGe + 4) return;
+    for (const char* pszEnding : {"t", "et", "te", "ten", "ter", "tes", "tem"}) {
+        std::string_view ending = pszEnding;
+        if (!lower.ends_with(ending) || lower.size() < nGe + 2 + ending.size() + 2) continue;
+        std::string stem = lower.substr(0, nGe) + lower.substr(nGe + 2, lower.size() - nGe - 2 - ending.size());
+        AddUnique(out, stem + "en");
+        AddUnique(out, stem + "n");
+    }
+}
+
 template <size_t N>
 void ApplySuffixes(const std::string& lower, const Suffix (&suffixes)[N], size_t nShortestStem,
                    std::vector<std::string>& out) {
@@ -159,20 +173,42 @@ bool SameBeginning(const std::string& a, const std::string& b) {
 // reflexive or passive form to the reflexive verb (используется ->
 // использоваться) and a participle to the participle (указан -> указанный):
 // the verb itself is tried after them.
+constexpr Suffix kRussianDerivations[] = {
+    {"ся", ""},       {"сь", ""},       {"анный", "ать"}, {"янный", "ять"}, {"енный", "ить"},
+    {"енный", "еть"}, {"ённый", "ить"}, {"ющий", "ть"},   {"ащий", "ать"},  {"ящий", "ить"},
+    {"ущий", "ть"},   {"вший", "ть"},   {"тый", "ть"},
+};
+
+// The verb that a Russian word may be derived from by one of the endings
+// above, if the word has one.
+void DeriveRussianVerb(const std::string& word, std::vector<std::string>& out) {
+    for (const Suffix& d : kRussianDerivations) {
+        std::string ending = Utf8ToCp1251(d.pszEnding);
+        if (word.size() > ending.size() + 2 && word.ends_with(ending))
+            AddUnique(out, word.substr(0, word.size() - ending.size()) + Utf8ToCp1251(d.pszReplacement));
+    }
+}
+
 void DeriveRussianVerbs(std::vector<std::string>& lemmas) {
-    static const Suffix kDerivations[] = {
-        {"ся", ""},       {"сь", ""},       {"анный", "ать"}, {"янный", "ять"}, {"енный", "ить"},
-        {"енный", "еть"}, {"ённый", "ить"}, {"ющий", "ть"},   {"ащий", "ать"},  {"ящий", "ить"},
-        {"ущий", "ть"},   {"вший", "ть"},   {"тый", "ть"},
-    };
     const size_t n = lemmas.size();
     for (size_t i = 0; i < n; ++i) {
-        for (const Suffix& d : kDerivations) {
-            std::string ending = Utf8ToCp1251(d.pszEnding);
-            const std::string& lemma = lemmas[i];
-            if (lemma.size() > ending.size() + 2 && lemma.ends_with(ending))
-                AddUnique(lemmas, lemma.substr(0, lemma.size() - ending.size()) + Utf8ToCp1251(d.pszReplacement));
-        }
+        const std::string lemma = lemmas[i];
+        DeriveRussianVerb(lemma, lemmas);
+    }
+}
+
+// The verbs an English -ing or -ed form may come from: walking -> walk,
+// making -> make, stopped -> stop, tried -> try.
+void EnglishVerbsOf(const std::string& lower, std::vector<std::string>& out) {
+    static const Suffix kVerbEndings[] = {
+        {"ing", ""}, {"ing", "e"}, {"ied", "y"}, {"ed", ""}, {"ed", "e"},
+    };
+    ApplySuffixes(lower, kVerbEndings, 2, out);
+    for (const char* pszEnding : {"ing", "ed"}) {
+        std::string_view ending = pszEnding;
+        if (lower.size() < ending.size() + 3 || !lower.ends_with(ending)) continue;
+        std::string stem = lower.substr(0, lower.size() - ending.size());
+        if (stem[stem.size() - 1] == stem[stem.size() - 2]) AddUnique(out, stem.substr(0, stem.size() - 1));
     }
 }
 
@@ -327,18 +363,7 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
         }
     } else if (m_strLanguage == "GR") {
         ApplySuffixes(lower, kGermanSuffixes, 3, lemmas);
-        // The participle of a weak verb: gemacht -> machen, aufgemacht -> aufmachen.
-        size_t nGe = lower.find("ge");
-        if (nGe != std::string::npos && nGe <= 4 && lower.size() > nGe + 4) {
-            for (const char* pszEnding : {"t", "et", "te", "ten", "ter", "tes", "tem"}) {
-                std::string_view ending = pszEnding;
-                if (!lower.ends_with(ending) || lower.size() < nGe + 2 + ending.size() + 2) continue;
-                std::string stem = lower.substr(0, nGe) +
-                                   lower.substr(nGe + 2, lower.size() - nGe - 2 - ending.size());
-                AddUnique(lemmas, stem + "en");
-                AddUnique(lemmas, stem + "n");
-            }
-        }
+        GermanParticipleVerbs(lower, lemmas);
         // German nouns stand capitalised in the dictionaries.
         size_t n = lemmas.size();
         for (size_t i = 0; i < n; ++i) AddUnique(lemmas, Capitalised(lemmas[i]));
@@ -427,6 +452,54 @@ bool CMorphology::IsFormOnly(std::string_view word, std::vector<std::string>& le
         return !lemmas.empty();
     }
     return false;
+}
+
+void CMorphology::HeadwordsOfForm(std::string_view word, std::vector<std::string>& lemmas,
+                                  std::vector<std::string>& verbs) const {
+    lemmas.clear();
+    verbs.clear();
+    if (word.empty() || word.size() > kLongestWord) return;
+    const std::string lower = ToLower1251(word);
+    const std::string key = FoldYo(word);
+    if (m_strLanguage == "EN") {
+        if (auto it = m_irregular.find(key); it != m_irregular.end()) lemmas = it->second;
+        std::vector<std::string> candidates;
+        EnglishVerbsOf(lower, candidates);
+        for (std::string& strVerb : candidates)
+            if (!m_pStems || m_pStems->Spell(strVerb)) AddUnique(verbs, std::move(strVerb));
+    } else if (m_strLanguage == "GR" && lower == word && SpelledInLowerCase(word)) {
+        // A German word that is a word in lower case is no noun: "spielen"
+        // is the verb, not a form of Spiel, and the spelling dictionary's
+        // stems of it ("spiel") would lead to the noun.
+        if (auto it = m_irregular.find(key); it != m_irregular.end()) lemmas = it->second;
+    } else {
+        lemmas = Lemmas(word, false);
+    }
+    if (m_strLanguage != "EN") {
+        // The verb of a participle, where the spelling dictionary knows it.
+        std::vector<std::string> derived;
+        if (m_strLanguage == "RU") DeriveRussianVerb(FoldYo(word), derived);
+        if (m_strLanguage == "GR") GermanParticipleVerbs(lower, derived);
+        // Verbs are asked in lower case only: a noun is no verb of a
+        // participle.
+        for (std::string& strVerb : derived)
+            if (SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
+    }
+    auto isWord = [&](const std::string& s) { return FoldYo(s) == FoldYo(word); };
+    lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(), isWord), lemmas.end());
+    verbs.erase(std::remove_if(verbs.begin(), verbs.end(), isWord), verbs.end());
+}
+
+bool CMorphology::SpelledInLowerCase(std::string_view word) const {
+    if (!m_pStems) return false;
+    std::vector<std::string> spellings;
+    if (m_strLanguage == "GR" && IsAscii(word)) {
+        GermanSpellings(word, spellings);
+    } else {
+        spellings.push_back(Cp1251ToUtf8(word));
+    }
+    return std::any_of(spellings.begin(), spellings.end(),
+                       [&](const std::string& str) { return m_pStems->Spell(str); });
 }
 
 bool CMorphology::Knows(std::string_view word) const {

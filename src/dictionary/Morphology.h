@@ -42,6 +42,18 @@ public:
     // dictionary forms go to lemmas.
     bool IsFormOnly(std::string_view word, std::vector<std::string>& lemmas) const;
 
+    // The headwords that a word with an entry of its own may also be a form
+    // of ("war" of sein, "Kinder" of Kind, "сделанный" of сделать, "making"
+    // of make), to show beside that entry. Only what the tables and the
+    // spelling dictionary give, no suffix of our own, and the verb of a
+    // Russian participle where the spelling dictionary knows the verb.
+    // English stems of the spelling dictionary are too loose for this
+    // (writing -> writ, evening -> even): there the tables give lemmas, and
+    // the verbs an -ing or -ed form may come from go to verbs, to be kept
+    // only where their translation shows a verb.
+    void HeadwordsOfForm(std::string_view word, std::vector<std::string>& lemmas,
+                         std::vector<std::string>& verbs) const;
+
     // Whether the word is a word of the language as the tables and the
     // spelling dictionary know it, inflected forms included. Cheap enough
     // to judge the readings of a word: a few hash lookups and at most a few
@@ -59,6 +71,7 @@ public:
 
 private:
     std::vector<std::string> Spellings(std::string_view lower, std::string_view word) const;
+    bool SpelledInLowerCase(std::string_view word) const;
     void AddAccentedEntry(const std::string& strUtf8);
     void RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const;
     void SuffixLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;

@@ -11,14 +11,15 @@
 
 CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, IMessageBox& messageBox,
                          IProcessControl& process, const std::string& strFolder, IWordStemsProvider* pStems)
-    : m_strFrom(strFrom), m_pStemsProvider(pStems) {
+    : m_strFrom(strFrom), m_strTo(strTo), m_pStemsProvider(pStems) {
     StartMorphologyLoad();
     LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder);
     MeasureKeys();
 }
 
-CTranslator::CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems)
-    : m_mapWords(std::move(mapWords)), m_strFrom(strFrom), m_pStemsProvider(pStems) {
+CTranslator::CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems,
+                         const std::string& strTo)
+    : m_mapWords(std::move(mapWords)), m_strFrom(strFrom), m_strTo(strTo), m_pStemsProvider(pStems) {
     StartMorphologyLoad();
     MeasureKeys();
 }
@@ -69,6 +70,11 @@ bool CTranslator::Translate(const std::string& strWord, std::string& strTranslat
     if (strTranslation.find_first_not_of('-') == std::string::npos) {
         std::string strFurther = TranslateFurther(strResolved);
         if (!strFurther.empty()) strTranslation = std::move(strFurther);
+    } else {
+        // A word with an entry of its own that is also a form of another
+        // headword (war of sein, люди of человек, making of make) keeps its
+        // answer, and the headword's follows it: "was; sein: be".
+        strTranslation += OtherHeadword(strResolved, strTranslation);
     }
     return true;
 }
@@ -325,7 +331,7 @@ std::string CTranslator::TranslateFurther(std::string_view read) const {
         return bLower ? ToLower1251(strText) : strText;
     };
     Found found;
-    if (FindWord(word, found, 0)) return format(found);
+    if (FindWord(word, found, 0)) return format(found) + OtherHeadword(word, found.strValue);
 
     // A hyphenated word: each part found by itself.
     if (word.find('-') == std::string_view::npos) return std::string();
@@ -346,6 +352,54 @@ std::string CTranslator::TranslateFurther(std::string_view read) const {
         nStart = nEnd + 1;
     }
     return bAny ? strResult : std::string();
+}
+
+namespace {
+
+// Whether a translation is a verb, where the target language shows it:
+// Russian infinitives end in -ть, -ти or -чь (with -ся or -сь after them).
+bool IsVerbTranslation(const std::string& strTo, const std::string& strValue) {
+    if (strTo != "RU") return false;
+    std::string str = ToLower1251(strValue);
+    for (const char* pszReflexive : {"\xF1\xFF", "\xF1\xFC"})  // ся, сь
+        if (str.size() > 4 && str.ends_with(pszReflexive)) str.resize(str.size() - 2);
+    for (const char* pszEnding : {"\xF2\xFC", "\xF2\xE8", "\xF7\xFC"})  // ть, ти, чь
+        if (str.size() > 3 && str.ends_with(pszEnding)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string CTranslator::OtherHeadword(std::string_view read, const std::string& strShown) const {
+    std::string strWord(read);
+    for (char& c : strWord)
+        if (c == kLeftSingleQuote || c == kRightSingleQuote) c = '\'';
+    std::string_view word = StripAround(Strip(strWord));
+    // Hyphenated and elided words are answered by their parts.
+    if (word.empty() || word.size() > kShortWord || word.find_first_of("-'") != std::string_view::npos)
+        return std::string();
+    std::vector<std::string> lemmas, verbs;
+    Morphology().HeadwordsOfForm(word, lemmas, verbs);
+    const std::string strShownLower = ToLower1251(strShown);
+    const bool bLower = !HasUpperCase(word) || !HasLowerCase(word);
+    auto answer = [&](const std::string& strLemma, bool bVerb, std::string& strOut) {
+        Found found;
+        if (!FindPlain(strLemma, found) || found.strValue.empty()) return false;
+        const std::string strValueLower = ToLower1251(found.strValue);
+        // Nothing new for the reader: the same translation, or one the
+        // answer already holds.
+        if (strValueLower == strShownLower || strShownLower.ends_with(": " + strValueLower)) return false;
+        if (bVerb && !IsVerbTranslation(m_strTo, found.strValue)) return false;
+        strOut = "; " + found.strKey + ": " + found.strValue;
+        if (bLower) strOut = ToLower1251(strOut);
+        return true;
+    };
+    std::string strOut;
+    for (const std::string& strLemma : lemmas)
+        if (answer(strLemma, false, strOut)) return strOut;
+    for (const std::string& strVerb : verbs)
+        if (answer(strVerb, true, strOut)) return strOut;
+    return std::string();
 }
 
 bool CTranslator::Knows(const std::string& strWord) const {

@@ -21,7 +21,9 @@
 // in lower case when it is written in capitals, split at an apostrophe
 // (l'entree, don't), and through the morphology of the source language
 // (went, Haeuser, окон), whose answer names the entry that gave it
-// ("go: идти").
+// ("go: идти"). A word found with an entry of its own that is also a form
+// of another headword shows that headword's translation after its own
+// ("was; sein: be" for war), the answer found first unchanged.
 class CTranslator : public IWordTranslator {
 public:
     // Loads the pair from strFrom to strTo (the settings "LanguageIn" and
@@ -32,15 +34,18 @@ public:
     // only our own tables and suffixes serve). It is loaded on a thread of its
     // own, beside the dictionary files, so that the caller (the watch loop)
     // never waits the tenth of a second that a spelling dictionary takes; a
-    // word that needs it before it is there waits for the rest of the load.
+    // word translated before it is there waits for the rest of the load (the
+    // watch loop reads its first word a second after it made the translator).
     // pStems is asked from that thread, once, while no other translator
     // of the same provider loads.
     CTranslator(const std::string& strFrom, const std::string& strTo, IMessageBox& messageBox,
                 IProcessControl& process, const std::string& strFolder = std::string(),
                 IWordStemsProvider* pStems = nullptr);
     // A translator over a dictionary that is already built (tools, tests),
-    // its morphology loaded in the same way.
-    CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems = nullptr);
+    // its morphology loaded in the same way; strTo names the language of its
+    // values where it is known.
+    CTranslator(WordMap mapWords, const std::string& strFrom, IWordStemsProvider* pStems = nullptr,
+                const std::string& strTo = std::string());
     // Waits for a load of the morphology that is still running.
     ~CTranslator() override;
 
@@ -79,6 +84,7 @@ private:
     WholeWord TranslateWhole(std::string_view word) const;
     std::string TranslateResolved(std::string_view word) const;
     std::string TranslateFurther(std::string_view word) const;
+    std::string OtherHeadword(std::string_view word, const std::string& strShown) const;
     bool FindPlain(std::string_view word, Found& found) const;
     bool FindWord(std::string_view word, Found& found, int nDepth) const;
     bool FindElided(std::string_view word, Found& found, int nDepth) const;
@@ -88,6 +94,7 @@ private:
 
     WordMap m_mapWords;
     std::string m_strFrom;
+    std::string m_strTo;
     size_t m_nLongestKey = 0;
     IWordStemsProvider* m_pStemsProvider = nullptr;
     // The morphology once it is taken from the load; until then the load.

@@ -156,3 +156,44 @@ TEST(Morphology, AWordIsAFormOnlyWhereItsStemsAreOtherWordsThatBeginAsItDoes) {
         }
     }
 }
+
+// The headwords shown beside a word's own entry: the tables and the spelling
+// dictionary, and the verb of a participle only where the spelling
+// dictionary knows the verb; English verbs of -ing and -ed forms apart.
+TEST(Morphology, HeadwordsOfAFormWithAnEntryOfItsOwn) {
+    struct Case {
+        const char* pszLanguage;
+        const char* pszWord;
+        std::vector<std::string> spelled;  // UTF-8, what the spelling dictionary accepts
+        std::vector<std::string> lemmas;
+        std::vector<std::string> verbs;
+    };
+    const Case kCases[] = {
+        {"EN", "was", {}, {"be"}, {}},
+        {"EN", "making", {"make", "mak"}, {}, {"mak", "make"}},
+        {"EN", "stopped", {"stop"}, {}, {"stop"}},
+        {"EN", "house", {"house"}, {}, {}},
+        {"RU", "сделанный", {"сделать"}, {"сделать"}, {}},
+        {"RU", "сделанный", {}, {}, {}},  // the verb is not known: no guess
+        {"RU", "люди", {}, {"человек"}, {}},
+        {"GR", "gemacht", {"machen"}, {"machen"}, {}},
+        {"GR", "geöffnet", {"öffnen"}, {"oeffnen"}, {}},
+        {"GR", "gerecht", {"Rechen"}, {}, {}},  // a noun is no verb of a participle
+        {"GR", "war", {}, {"sein"}, {}},
+        {"GR", "Spielen", {}, {"Spiel"}, {}},
+        {"GR", "spielen", {"spielen"}, {}, {}},  // a word in lower case: the verb, no form of a noun
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.pszLanguage) + " " + c.pszWord);
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = c.pszLanguage;
+        provider.m_pStems->m_spelled = {c.spelled.begin(), c.spelled.end()};
+        provider.m_pStems->m_stems = {{"Spielen", {"Spiel"}}, {"spielen", {"Spiel"}}};
+        provider.m_irregular["EN"] = "was be\n";
+        CMorphology morphology(c.pszLanguage, &provider);
+        std::vector<std::string> lemmas, verbs;
+        morphology.HeadwordsOfForm(W(c.pszWord), lemmas, verbs);
+        EXPECT_EQ(Utf8(lemmas), c.lemmas);
+        EXPECT_EQ(Utf8(verbs), c.verbs);
+    }
+}

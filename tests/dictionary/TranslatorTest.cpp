@@ -149,6 +149,52 @@ TEST(Translator, FurtherLookupsAnswerOnlyWhereTheDesignedOnesFindNothing) {
     }
 }
 
+// A word with an entry of its own that is also a form of another headword:
+// the answer found stands first, the headword's translation follows it
+// where it says something else.
+TEST(Translator, AFormWithAnEntryOfItsOwnAlsoShowsItsHeadword) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"an irregular form", "EN", "was", "был; be: быть"},
+        {"capitalised, the dictionary's spelling", "EN", "Was", "Был; Be: Быть"},
+        {"in capitals, found by the further lookups", "EN", "WAS", "был; be: быть"},
+        {"the verb of an -ing form", "EN", "making", "создание; make: делать"},
+        {"a stem whose translation is no verb", "EN", "evening", "вечер"},
+        {"the headword says the same", "EN", "houses", "Дом"},
+        {"hyphenated: the parts as they are", "EN", "was-making", "был-создание"},
+        {"through a form: two headwords", "EN", "better", "good: хороший; well: хорошо"},
+        {"a Russian participle", "RU", "сделанный", "made; сделать: make"},
+        {"a German plural", "GR", "Kinder", "Children; Kind: Child"},
+        {"a German participle", "GR", "gemacht", "made; machen: make"},
+    };
+    const WordMap kMaps[] = {
+        {{"Was", W("Был")}, {"Be", W("Быть")}, {"Making", W("Создание")}, {"Make", W("Делать")},
+         {"Evening", W("Вечер")}, {"Even", W("Ровный")}, {"House", W("Дом")}, {"Good", W("Хороший")},
+         {"Well", W("Хорошо")}},
+        {{W("Сделанный"), "Made"}, {W("Сделать"), "Make"}},
+        {{"Kinder", "Children"}, {"Kind", "Child"}, {"Gemacht", "Made"}, {"Machen", "Make"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string strFrom = c.from;
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = strFrom;
+        provider.m_irregular["EN"] = "was be\nbetter good well\n";
+        provider.m_pStems->m_spelled = {"make", "even", "сделать", "machen"};
+        provider.m_pStems->m_stems = {{"Kinder", {"Kind"}}};
+        const WordMap& map = kMaps[strFrom == "EN" ? 0 : strFrom == "RU" ? 1 : 2];
+        CTranslator translator(map, strFrom, &provider, strFrom == "EN" ? "RU" : "EN");
+        std::string strResult;
+        translator.Translate(W(c.word), strResult);
+        EXPECT_EQ(Cp1251ToUtf8(strResult), c.translation);
+    }
+}
+
 TEST(Translator, RussianYoAndYeCountAlike) {
     CTranslator translator(WordMap{{W("Ёлка"), "Fir"}, {W("Идти"), "Go"}}, "RU");
     struct Case {
@@ -208,17 +254,17 @@ TEST(Translator, LoadsTheMorphologyOnAThreadOfItsOwnWhileTheCallerGoesOn) {
     CGatedStemsProvider provider;
     provider.m_pStems->m_stems = {{"studies", {"study"}}};
     provider.m_irregular["EN"] = "went go\n";
-    // The spelling dictionary stays shut: the constructor and the words the
-    // dictionary has must not wait for it.
+    // The spelling dictionary stays shut: the constructor, which the watch
+    // tick calls, must not wait for it.
     std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
     ASSERT_TRUE(provider.WaitUntilAsked());
     EXPECT_NE(provider.OpeningThread(), std::this_thread::get_id());
-    EXPECT_EQ(folder.Translate(*pTranslator, "house"), "дом");
-    EXPECT_EQ(folder.Translate(*pTranslator, "Houses"), "Дом");
-    // A word that needs it waits for the rest of the load and is answered.
+    EXPECT_EQ(pTranslator->GetWordMap().size(), 3u);
+    // A word waits for the rest of the load and is answered.
     std::thread opener([&] { provider.Open(); });
     EXPECT_EQ(folder.Translate(*pTranslator, "studies"), "study: изучать");
     EXPECT_EQ(folder.Translate(*pTranslator, "went"), "go: идти");
+    EXPECT_EQ(folder.Translate(*pTranslator, "house"), "дом");
     opener.join();
     EXPECT_EQ(provider.m_nOpened, 1);
 }
