@@ -52,6 +52,7 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     m_nColumns = std::max(nColumns, 0);
     m_nRows = std::max(nRows, 0);
     m_coverage.assign(static_cast<std::size_t>(m_nColumns) * m_nRows * 3, 0);
+    m_rules.clear();
     m_smoothing = EGlyphSmoothing::Grey;
     if (m_nColumns == 0 || m_nRows == 0) return false;
 
@@ -215,9 +216,15 @@ void CInkCoverage::GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) 
 }
 
 void CInkCoverage::RemoveRules() {
-    // Solid ink per pixel, then runs along each row.
+    m_rules.clear();
     auto solid = [this](int c, int r) { return Mean(c, r) >= 128; };
+    struct Run {
+        int nBegin, nEnd;  // columns [nBegin, nEnd)
+    };
+    std::vector<Run> runs;
     for (int r = 0; r < m_nRows; ++r) {
+        // The row's runs of solid ink.
+        runs.clear();
         for (int c = 0; c < m_nColumns;) {
             if (!solid(c, r)) {
                 ++c;
@@ -225,43 +232,73 @@ void CInkCoverage::RemoveRules() {
             }
             int e = c;
             while (e < m_nColumns && solid(e, r)) ++e;
-            if (e - c >= kRuleRun) {
-                // A rule is thin: the rows kRuleRows above and below it do
-                // not run as long over the same columns.
-                auto longRow = [&](int q) {
-                    if (q < 0 || q >= m_nRows) return false;
-                    int n = 0;
-                    for (int k = c; k < e; ++k) n += solid(k, q);
-                    return n * 10 >= (e - c) * 9;
-                };
-                int nThick = 1;
-                while (nThick <= kRuleRows && longRow(r + nThick)) ++nThick;
-                if (nThick <= kRuleRows && !longRow(r - 1)) {
-                    // A stroke that crosses the rule (the descender of a g
-                    // or p under a link's underline) keeps its pixels in the
-                    // rule's rows, so the letter stays one piece.
-                    std::vector<char> crossed(static_cast<std::size_t>(e - c), 0);
-                    for (int k = c; k < e; ++k)
-                        crossed[k - c] = r > 0 && r + nThick < m_nRows && solid(k, r - 1) && solid(k, r + nThick);
-                    for (int q = r; q < r + nThick; ++q)
-                        for (int k = c; k < e; ++k) {
-                            if (crossed[k - c]) continue;
-                            std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(k) * m_nRows + q) * 3];
-                            p[0] = p[1] = p[2] = 0;
-                        }
-                    // The smoothed edges beside the rule go with it.
-                    for (int q : {r - 1, r + nThick})
-                        if (q >= 0 && q < m_nRows)
-                            for (int k = c; k < e; ++k) {
-                                if (crossed[k - c]) continue;
-                                std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(k) * m_nRows + q) * 3];
-                                if (Mean(k, q) < 128) p[0] = p[1] = p[2] = 0;
-                            }
-                }
-            }
+            runs.push_back(Run{c, e});
             c = e;
         }
+        // Runs a few columns apart make one rule: an underline that skips
+        // the descenders it would cross is cut into pieces. A rule is mostly
+        // solid along its length and has a long piece; letters' rows are not.
+        for (std::size_t i = 0; i < runs.size();) {
+            std::size_t j = i + 1;
+            int nSolid = runs[i].nEnd - runs[i].nBegin, nLongest = nSolid;
+            while (j < runs.size() && runs[j].nBegin - runs[j - 1].nEnd <= kRuleGap) {
+                nSolid += runs[j].nEnd - runs[j].nBegin;
+                nLongest = std::max(nLongest, runs[j].nEnd - runs[j].nBegin);
+                ++j;
+            }
+            const int nBegin = runs[i].nBegin, nEnd = runs[j - 1].nEnd;
+            const std::size_t nFirst = i;
+            i = j;
+            if (nEnd - nBegin < kRuleRun || nSolid * 5 < (nEnd - nBegin) * 4 || nLongest < kRuleRun / 3) continue;
+            // A rule is thin: the rows kRuleRows above and below it do not
+            // run as long over its columns.
+            auto longRow = [&](int q) {
+                if (q < 0 || q >= m_nRows) return false;
+                int n = 0;
+                for (std::size_t k = nFirst; k < j; ++k)
+                    for (int c = runs[k].nBegin; c < runs[k].nEnd; ++c) n += solid(c, q);
+                return n * 10 >= nSolid * 9;
+            };
+            int nThick = 1;
+            while (nThick <= kRuleRows && longRow(r + nThick)) ++nThick;
+            if (nThick > kRuleRows || longRow(r - 1)) continue;
+            m_rules.push_back(Rule{r, nThick, nBegin, nEnd - 1});
+            for (std::size_t k = nFirst; k < j; ++k) {
+                const int c0 = runs[k].nBegin, c1 = runs[k].nEnd;
+                // A stroke that crosses the rule (the descender of a g or p
+                // under a link's underline) keeps its pixels in the rule's
+                // rows, so the letter stays one piece.
+                std::vector<char> crossed(static_cast<std::size_t>(c1 - c0), 0);
+                for (int c = c0; c < c1; ++c)
+                    crossed[c - c0] = r > 0 && r + nThick < m_nRows && solid(c, r - 1) && solid(c, r + nThick);
+                for (int q = r; q < r + nThick; ++q)
+                    for (int c = c0; c < c1; ++c) {
+                        if (crossed[c - c0]) continue;
+                        std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(c) * m_nRows + q) * 3];
+                        p[0] = p[1] = p[2] = 0;
+                    }
+                // The smoothed edges beside the rule go with it.
+                for (int q : {r - 1, r + nThick})
+                    if (q >= 0 && q < m_nRows)
+                        for (int c = c0; c < c1; ++c) {
+                            if (crossed[c - c0]) continue;
+                            std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(c) * m_nRows + q) * 3];
+                            if (Mean(c, q) < 128) p[0] = p[1] = p[2] = 0;
+                        }
+            }
+        }
     }
+}
+
+bool CInkCoverage::OnRule(int nColumn, int nRow, int& nRuleTop) const {
+    for (const Rule& rule : m_rules) {
+        if (nColumn < rule.nLeft || nColumn > rule.nRight) continue;
+        if (nRow >= rule.nTop - 1 && nRow <= rule.nTop + rule.nRows) {
+            nRuleTop = rule.nTop;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CInkCoverage::ClearAreas() {

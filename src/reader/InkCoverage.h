@@ -36,6 +36,11 @@ public:
     void RemoveRules();
     static constexpr int kRuleRun = 48;
     static constexpr int kRuleRows = 3;
+    // Columns an underline may skip around a descender.
+    static constexpr int kRuleGap = 10;
+    // Whether (nColumn, nRow) lies on a rule RemoveRules cleared (or a row
+    // beside it), and the rule's first row.
+    bool OnRule(int nColumn, int nRow, int& nRuleTop) const;
 
     COLORREF Background() const { return m_clrBack; }
     COLORREF Ink() const { return m_clrInk; }
@@ -49,6 +54,10 @@ public:
 private:
     void ClearAreas();
 
+    struct Rule {
+        int nTop, nRows, nLeft, nRight;
+    };
+    std::vector<Rule> m_rules;
     int m_nColumns = 0;
     int m_nRows = 0;
     int m_nBoxTop = 0, m_nBoxBottom = -1;  // the rows of the point's background

@@ -9,6 +9,8 @@ namespace {
 // between two letters or just above a lowercase word.
 constexpr int kReachColumns = 8;
 constexpr int kReachRows = 3;
+// How far above an underline under the point its text may end.
+constexpr int kRuleReachRows = 12;
 // Columns on each side of the point whose rows give the first guess of the
 // line.
 constexpr int kFirstWindow = 6;
@@ -130,6 +132,22 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
                 }
             }
             if (nInkRow >= 0) break;
+        }
+    }
+    // A point on a link's underline points at the link: its text lies just
+    // above the rule.
+    int nRuleTop = 0;
+    if (nInkRow < 0 && cov.OnRule(nColumn, nRow, nRuleTop)) {
+        for (int r = nRuleTop - 1; r >= std::max(0, nRuleTop - kRuleReachRows) && nInkRow < 0; --r) {
+            for (int d = 0; d <= kReachColumns && nInkRow < 0; ++d) {
+                for (int c : {nColumn - d, nColumn + d}) {
+                    if (c >= 0 && c <= nMaxColumn && cov.Mean(c, r) >= kInk) {
+                        nInkRow = r;
+                        nInkColumn = c;
+                        break;
+                    }
+                }
+            }
         }
     }
     if (nInkRow < 0) return false;

@@ -131,22 +131,47 @@ TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
 }
 
 TEST(FontReader, ALinksUnderlineGoesAndTheDescendersCrossingItStay) {
+    // The underline runs two rows under the baseline, through the
+    // descender of q (column 104), or skipping it as some clients draw it.
+    struct Case {
+        const char* name;
+        bool bSkipsInk;
+        int y;  // the point
+    };
+    const Case kCases[] = {
+        {"a whole underline", false, 57},
+        {"an underline that skips the descender", true, 57},
+        {"the point on the underline", false, 62},
+        {"the point on an underline that skips the descender", true, 62},
+    };
     CFakeRasteriser ras;
-    CFontReader reader(ras);
-    CFakeScreenDC dc(300, 120);
-    Draw(dc, U"qox", 100, RGB(0, 0, 238));
-    // The underline runs through the descender, two rows under the baseline.
-    dc.Fill(60, 62, 120, 1, RGB(0, 0, 238));
-    EXPECT_EQ(reader.ReadWordAt(dc, 107, 57), "qox");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFakeScreenDC dc(300, 120);
+        Draw(dc, U"qox", 100, RGB(0, 0, 238));
+        if (c.bSkipsInk) {
+            dc.Fill(60, 62, 42, 1, RGB(0, 0, 238));
+            dc.Fill(107, 62, 73, 1, RGB(0, 0, 238));
+        } else {
+            dc.Fill(60, 62, 120, 1, RGB(0, 0, 238));
+        }
+        CFontReader reader(ras);
+        EXPECT_EQ(reader.ReadWordAt(dc, 107, c.y), "qox");
 
-    CInkCoverage cov;
-    std::vector<COLORREF> strip(200 * 40);
-    dc.GetPixels(50, 40, 200, 40, strip.data(), 40);
-    ASSERT_TRUE(cov.Measure(strip.data(), 200, 40, 57, 17));
-    cov.RemoveRules();
-    EXPECT_EQ(cov.Mean(104 - 50, 62 - 40), 255);  // the descender's stem
-    EXPECT_EQ(cov.Mean(100 - 50, 62 - 40), 0);    // the rule beside it
-    EXPECT_EQ(cov.Mean(150 - 50, 62 - 40), 0);
+        CInkCoverage cov;
+        std::vector<COLORREF> strip(200 * 40);
+        dc.GetPixels(50, 40, 200, 40, strip.data(), 40);
+        ASSERT_TRUE(cov.Measure(strip.data(), 200, 40, 57, 17));
+        cov.RemoveRules();
+        EXPECT_EQ(cov.Mean(104 - 50, 62 - 40), 255);  // the descender's stem
+        EXPECT_EQ(cov.Mean(100 - 50, 62 - 40), 0);    // the rule beside it
+        EXPECT_EQ(cov.Mean(150 - 50, 62 - 40), 0);
+    }
+    // A point under text with no rule there reads nothing.
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"qox", 100);
+    CFontReader reader(ras);
+    EXPECT_EQ(reader.ReadWordAt(dc, 107, 70), "");
 }
 
 TEST(FontReader, TheWordEndsAtTheFontsSpaceWhereBlankColumnsLeaveItOpen) {
