@@ -22,5 +22,5 @@ function(hoverlex_tests name dir)
     HOVERLEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HOVERLEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" LABELS "${dir};${ARG_LABELS}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;${ARG_ENV}" LABELS "${dir};${ARG_LABELS}")
 endfunction()

@@ -84,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     CFuzzRasteriser rasteriser(pData, nSize);
     CFontReader reader(rasteriser);
     reader.SetExplain(nSize % 2 == 0);
-    reader.Finder().SetSearchBudget(20);
     const std::string strWord = reader.ReadWordAt(dc, kFontStripCursorColumn, kFontStripCursorRow);
     // The text of glyphs of a word, never more than the strip could hold.
     if (strWord.size() > static_cast<size_t>(kFontStripColumns) * 4) std::abort();

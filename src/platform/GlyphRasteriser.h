@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class IGlyphCache;
 
 // How a desktop turns a glyph outline into pixels.
 enum class EGlyphSmoothing : std::uint8_t { Mono, Grey, SubpixelRgb, SubpixelBgr };
@@ -61,6 +64,12 @@ public:
     // that has the Latin letters, closest to sans-serif first; regular faces
     // before the others.
     virtual std::vector<FontFace> ListFaces() = 0;
+    // How many of the listed faces, from the first, are the desktop's
+    // configured ones.
+    virtual std::size_t ConfiguredFaces() { return 0; }
+    // Where what is rendered from these fonts is kept between runs; null
+    // when nothing is kept.
+    virtual IGlyphCache* Cache() { return nullptr; }
 
     // False when the face cannot be opened.
     virtual bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) = 0;

@@ -2,27 +2,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/GlyphCache.h"
 
 namespace {
 
-// Glyph sets kept rendered, in bytes.
-constexpr std::size_t kSetBytes = 12u << 20;
 // Font choices remembered as found.
 constexpr std::size_t kRecent = 8;
-// Sizes tried per face, nearest to the line's heights first.
-constexpr std::size_t kSizesPerFace = 5;
+// Searches remembered.
+constexpr std::size_t kSearched = 32;
 // A recent choice is taken again when it fits a line within this of how
 // well it fitted when found.
 constexpr double kRecentSlack = 1.25;
 constexpr double kRecentMargin = 0.02;
 // A recent bitmap face is taken again only as exact as it fitted before.
 constexpr double kBitmapAgain = 0.005;
-// Sizes of a face the quick look tries.
+// Sizes of a face ranked for the quick looks.
 constexpr std::size_t kQuickSizes = 4;
-// The share (per cent) of the search's time for quick looks.
-constexpr int kQuickShare = 60;
-// Faces that the quick look finds best, looked at closely.
-constexpr std::size_t kCloseFaces = 4;
+// Sizes of a face a close look tries with every rendering.
+constexpr std::size_t kCloseSizes = 2;
+// Glyph sets one read writes to the disk cache at most (each write is
+// flushed to the disk); the set found is written in any case.
+constexpr int kStoresPerRead = 6;
+// The ranking: a pixel of size mismatch weighs as much as these shares of
+// the logs of the stroke widths' and the ink densities' ratios; the
+// desktop's own faces go first among near equals.
+constexpr double kStemWeight = 3.0;
+constexpr double kDensityWeight = 0.5;
+constexpr double kConfiguredBonus = 0.25;
+// Bitmap faces are cheap to look at (nothing to render, one size) and many
+// alike: they have quick looks of their own, at most this many faces.
+constexpr std::size_t kBitmapFaces = 16;
+// What a face whose strokes could not be measured is ranked as missing by.
+constexpr double kUnknownInk = 1.0;
+// The size at which an outline face's probe glyphs are measured, and the
+// glyphs: letters of every word shape (stems, bowls, an ascender).
+constexpr double kProbeSize = 40;
+const std::u32string kProbeChars = U"nolea";
+// Coverage that counts as ink for the signature.
+constexpr int kSignatureInk = CGlyphSet::kVisible;
 
 std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
     std::vector<GlyphRendering> out;
@@ -37,21 +57,28 @@ std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
     return out;
 }
 
+// How far a face's heights at a pixel size lie from the line's, in pixels;
+// hinting rounds heights to whole pixels, so within half a pixel is as near
+// as it gets.
+double SizeDistance(const FaceMetrics& m, const LineMetrics& line, double s) {
+    const bool bCapsOnly = line.nXHeight * 10 >= line.nCapHeight * 9;
+    // A bitmap face's heights are whole pixels as drawn.
+    const double dSlack = m.dOnlySize > 0 ? 0.25 : 0.75;
+    const double dX = std::max(0.0, std::fabs(m.dXHeight * s - line.nXHeight) - dSlack);
+    const double dCap = std::max(0.0, std::fabs(m.dCapHeight * s - line.nCapHeight) - dSlack);
+    // The x-height decides; a line whose bodies reach its top (capitals,
+    // digits) may show cap height only. The top of a line with ascenders
+    // tells the size less well: it only breaks ties.
+    return (bCapsOnly ? std::min(dX, dCap) : dX) + 0.1 * dCap;
+}
+
 // Pixel sizes (whole pixels, and the point sizes of a 96 dpi screen: a third
 // more) whose x-height or cap height comes close to the line's, nearest
-// first.
-std::vector<double> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
+// first, with their distance.
+std::vector<std::pair<double, double>> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
     std::vector<std::pair<double, double>> scored;
-    const bool bCapsOnly = line.nXHeight * 10 >= line.nCapHeight * 9;
     auto score = [&](double s) {
-        // Hinting rounds heights to whole pixels: within half a pixel is
-        // as near as it gets.
-        const double dX = std::max(0.0, std::fabs(m.dXHeight * s - line.nXHeight) - 0.75);
-        const double dCap = std::max(0.0, std::fabs(m.dCapHeight * s - line.nCapHeight) - 0.75);
-        // The x-height decides; a line whose bodies reach its top (capitals,
-        // digits) may show cap height only. The top of a line with
-        // ascenders tells the size less well: it only breaks ties.
-        const double d = (bCapsOnly ? std::min(dX, dCap) : dX) + 0.1 * dCap;
+        const double d = SizeDistance(m, line, s);
         if (d <= 1.4) scored.emplace_back(d, s);
     };
     if (m.dOnlySize > 0) {
@@ -62,9 +89,7 @@ std::vector<double> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
             if (k % 3 != 0) score(k * 4 / 3.0);
     }
     std::sort(scored.begin(), scored.end());
-    std::vector<double> out;
-    for (const auto& p : scored) out.push_back(p.second);
-    return out;
+    return scored;
 }
 
 // Where the line's bodies fill its height, the size at which they are the
@@ -88,11 +113,130 @@ bool BitmapFaceMayFit(const FontFace& face, EGlyphSmoothing smoothing, const Lin
 }
 
 // The one way a bitmap face draws.
-const std::vector<GlyphRendering> kBitmapRendering{GlyphRendering{EGlyphSmoothing::Mono, EGlyphHinting::Full}};
+const std::vector<GlyphRendering> kBitmapRendering{
+    GlyphRendering{EGlyphSmoothing::Mono, EGlyphHinting::Full}};
+
+// Stroke widths and ink over one stretch of text: runs of ink along the
+// rows across the middle of the x-height, and the ink of the x-height band.
+class CInkTally {
+public:
+    template <class Mean>
+    void Add(const Mean& mean, int nLeft, int nRight, int nBaseline, int nXHeight) {
+        if (nXHeight < 1 || nRight < nLeft) return;
+        const int nMidTop = nBaseline - std::max(1, nXHeight * 2 / 3), nMidBottom = nBaseline - nXHeight / 3;
+        for (int r = nMidTop; r <= nMidBottom; ++r) {
+            int nRun = 0;
+            for (int c = nLeft; c <= nRight + 1; ++c) {
+                const int v = c <= nRight ? mean(c, r) : 0;
+                if (v >= kSignatureInk) {
+                    nRun += v;
+                } else if (nRun > 0) {
+                    m_runs.push_back(nRun);
+                    nRun = 0;
+                }
+            }
+        }
+        for (int r = nBaseline - nXHeight + 1; r <= nBaseline; ++r)
+            for (int c = nLeft; c <= nRight; ++c) m_nBandInk += mean(c, r);
+    }
+    void AddWidth(double dColumns, int nXHeight) { m_dBandArea += dColumns * nXHeight * 255.0; }
+    InkSignature Result() {
+        InkSignature out;
+        if (!m_runs.empty()) {
+            // The thinner runs are the stems; curves and diagonals, cut
+            // across at a slant, make the wider ones.
+            const std::size_t n = m_runs.size() * 3 / 10;
+            std::nth_element(m_runs.begin(), m_runs.begin() + static_cast<std::ptrdiff_t>(n), m_runs.end());
+            out.dStem = m_runs[n] / 255.0;
+        }
+        if (m_dBandArea > 0) out.dDensity = static_cast<double>(m_nBandInk) / m_dBandArea;
+        return out;
+    }
+
+private:
+    std::vector<int> m_runs;
+    long long m_nBandInk = 0;
+    double m_dBandArea = 0;
+};
+
+std::uint64_t Fnv(std::uint64_t h, std::uint64_t v) {
+    for (int k = 0; k < 8; ++k) {
+        h ^= (v >> (8 * k)) & 0xFF;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The key of a search: what of the line its ranking looks at.
+std::uint64_t SearchKey(EGlyphSmoothing smoothing, const LineMetrics& line, const InkSignature& ink) {
+    std::uint64_t h = 14695981039346656037ull;
+    h = Fnv(h, static_cast<std::uint64_t>(smoothing));
+    h = Fnv(h, static_cast<std::uint64_t>(line.nXHeight));
+    h = Fnv(h, static_cast<std::uint64_t>(line.nCapHeight));
+    h = Fnv(h, static_cast<std::uint64_t>(std::lround(ink.dStem * 4)));
+    return h;
+}
+
+// Numbers in the cache's text lines: exact (hexadecimal floating point), so
+// that what is read back ranks exactly as what was measured.
+std::string Exact(double d) {
+    char sz[40];
+    std::snprintf(sz, sizeof sz, "%a", d);
+    return sz;
+}
+
+bool ParseExact(const std::string& str, double& d) {
+    if (str.empty()) return false;
+    char* pEnd = nullptr;
+    d = std::strtod(str.c_str(), &pEnd);
+    return pEnd == str.c_str() + str.size() && std::isfinite(d);
+}
+
+bool ParseInt(const std::string& str, long long& n) {
+    if (str.empty() || str.size() > 18) return false;
+    char* pEnd = nullptr;
+    n = std::strtoll(str.c_str(), &pEnd, 10);
+    return pEnd == str.c_str() + str.size();
+}
+
+std::vector<std::string> SplitTabs(const std::string& strLine) {
+    std::vector<std::string> out(1);
+    for (char c : strLine) {
+        if (c == '\t')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+bool HasSeparator(const std::string& str) {
+    return str.find_first_of("\t\n") != std::string::npos;
+}
+
+constexpr const char* kFaceInfoKey = "hoverlex face measures 1";
 
 }  // namespace
 
 CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser) {}
+
+InkSignature CFontFinder::LineSignature(const CInkCoverage& coverage, const LineMetrics& line) {
+    CInkTally tally;
+    tally.Add([&](int c, int r) { return coverage.Mean(c, r); }, line.nLeft, line.nRight, line.nBaseline,
+              line.nXHeight);
+    tally.AddWidth(line.nRight - line.nLeft + 1, line.nXHeight);
+    return tally.Result();
+}
+
+void CFontFinder::ListFaces() {
+    if (m_bListed) return;
+    m_bListed = true;
+    m_faces = m_rasteriser.ListFaces();
+    m_nConfigured = std::min(m_rasteriser.ConfiguredFaces(), m_faces.size());
+    m_info.assign(m_faces.size(), FaceInfo{});
+    m_infoKnown.assign(m_faces.size(), false);
+    LoadFaceInfo();
+}
 
 bool CFontFinder::Metrics(const FontFace& face, FaceMetrics& metrics) {
     const auto key = std::make_pair(face.strFile, face.nIndex);
@@ -106,6 +250,134 @@ bool CFontFinder::Metrics(const FontFace& face, FaceMetrics& metrics) {
     return metrics.dXHeight > 0;
 }
 
+const CFontFinder::FaceInfo& CFontFinder::Info(std::size_t nFace) {
+    FaceInfo& info = m_info[nFace];
+    if (m_infoKnown[nFace]) return info;
+    m_infoKnown[nFace] = true;
+    m_bInfoDirty = true;
+    const FontFace& face = m_faces[nFace];
+    info = FaceInfo{};
+    if (!Metrics(face, info.metrics)) return info;
+    info.bOk = true;
+    // The probe glyphs, unhinted at a size where strokes are many pixels
+    // wide (drawn without smoothing where the face draws nothing else); a
+    // bitmap face at its one size. A face without them is ranked by its
+    // heights alone.
+    const bool bBitmap = face.nBitmapPixels > 0;
+    const double dSize = bBitmap ? info.metrics.dOnlySize : kProbeSize;
+    const int nXHeight = static_cast<int>(std::lround(info.metrics.dXHeight * dSize));
+    const std::vector<GlyphRendering> probeRenderings =
+        bBitmap ? kBitmapRendering
+                : std::vector<GlyphRendering>{{EGlyphSmoothing::Grey, EGlyphHinting::None},
+                                              {EGlyphSmoothing::Mono, EGlyphHinting::Full}};
+    for (const GlyphRendering& rendering : probeRenderings) {
+        std::vector<RasterGlyph> glyphs;
+        if (dSize <= 0 || !m_rasteriser.RenderGlyphs(face, dSize, rendering, 0, kProbeChars, glyphs) ||
+            glyphs.size() != kProbeChars.size())
+            break;
+        CInkTally tally;
+        for (const RasterGlyph& g : glyphs) {
+            if (!g.bPresent || g.nWidth <= 0 || g.nHeight <= 0 ||
+                g.coverage.size() != static_cast<std::size_t>(g.nWidth) * g.nHeight * 3)
+                continue;
+            // Row r of the glyph lies r - nTop + 1 rows below the baseline.
+            auto mean = [&](int c, int r) {
+                const int nRow = r + g.nTop - 1;
+                if (c < 0 || c >= g.nWidth || nRow < 0 || nRow >= g.nHeight) return 0;
+                const std::uint8_t* p = &g.coverage[(static_cast<std::size_t>(nRow) * g.nWidth + c) * 3];
+                return (p[0] + p[1] + p[2]) / 3;
+            };
+            tally.Add(mean, 0, g.nWidth - 1, 0, nXHeight);
+            tally.AddWidth(g.nAdvance64 / 64.0, nXHeight);
+        }
+        const InkSignature ink = tally.Result();
+        if (ink.dStem > 0 && ink.dDensity > 0) {
+            info.ink.dStem = ink.dStem / dSize;
+            info.ink.dDensity = ink.dDensity;
+            break;
+        }
+    }
+    return info;
+}
+
+std::string CFontFinder::Stamp(const std::string& strFile) {
+    auto it = m_stamps.find(strFile);
+    if (it == m_stamps.end())
+        it = m_stamps.emplace(strFile, m_pCache ? m_pCache->FileStamp(strFile) : "").first;
+    return it->second;
+}
+
+std::string CFontFinder::SetKey(const FontChoice& choice, bool bQuick) {
+    char sz[96];
+    std::snprintf(sz, sizeof sz, "\n%d %d %s %d %d %d", choice.face.nIndex, choice.face.nBitmapPixels,
+                  Exact(choice.dPixelSize).c_str(), static_cast<int>(choice.rendering.smoothing),
+                  static_cast<int>(choice.rendering.hinting), bQuick ? 1 : 0);
+    return "hoverlex glyph set " + std::to_string(CGlyphSet::kFormatVersion) + "\n" + choice.face.strFile +
+           "\n" + Stamp(choice.face.strFile) + "\n" + choice.face.strFamily + "\n" + choice.face.strStyle +
+           sz;
+}
+
+void CFontFinder::LoadFaceInfo() {
+    std::string strBytes;
+    if (!m_pCache || !m_pCache->Load(kFaceInfoKey, strBytes)) return;
+    std::map<std::pair<std::string, long long>, std::size_t> byFace;
+    for (std::size_t i = 0; i < m_faces.size(); ++i)
+        byFace.emplace(std::make_pair(m_faces[i].strFile, m_faces[i].nIndex), i);
+    std::size_t nPos = 0;
+    while (nPos < strBytes.size()) {
+        std::size_t nEnd = strBytes.find('\n', nPos);
+        if (nEnd == std::string::npos) break;  // a line cut short
+        const std::vector<std::string> f = SplitTabs(strBytes.substr(nPos, nEnd - nPos));
+        nPos = nEnd + 1;
+        // file, index, bitmap pixels, stamp, ok, x-height, cap height,
+        // ascent, descent, only size, stem, density
+        if (f.size() != 12) continue;
+        long long nIndex = 0, nBitmap = 0, nOk = 0;
+        FaceInfo info;
+        if (!ParseInt(f[1], nIndex) || !ParseInt(f[2], nBitmap) || !ParseInt(f[4], nOk) || nOk < 0 ||
+            nOk > 1 || !ParseExact(f[5], info.metrics.dXHeight) ||
+            !ParseExact(f[6], info.metrics.dCapHeight) || !ParseExact(f[7], info.metrics.dAscent) ||
+            !ParseExact(f[8], info.metrics.dDescent) || !ParseExact(f[9], info.metrics.dOnlySize) ||
+            !ParseExact(f[10], info.ink.dStem) || !ParseExact(f[11], info.ink.dDensity))
+            continue;
+        // Measures no face has are a damaged line.
+        auto inRange = [](double d, double dMax) { return d >= 0 && d <= dMax; };
+        if (!inRange(info.metrics.dXHeight, 4) || !inRange(info.metrics.dCapHeight, 4) ||
+            !inRange(info.metrics.dAscent, 4) || !inRange(info.metrics.dDescent, 4) ||
+            !inRange(info.metrics.dOnlySize, 1000) || !inRange(info.ink.dStem, 4) ||
+            !inRange(info.ink.dDensity, 1))
+            continue;
+        info.bOk = nOk == 1 && info.metrics.dXHeight > 0;
+        const auto it = byFace.find(std::make_pair(f[0], nIndex));
+        if (it == byFace.end()) continue;
+        const std::size_t i = it->second;
+        if (m_faces[i].nBitmapPixels != nBitmap || f[3].empty() || Stamp(f[0]) != f[3]) continue;
+        m_info[i] = info;
+        m_infoKnown[i] = true;
+        m_metrics[std::make_pair(f[0], static_cast<int>(nIndex))] = info.metrics;
+    }
+}
+
+void CFontFinder::StoreFaceInfo() {
+    m_bInfoDirty = false;
+    if (!m_pCache) return;
+    std::string strBytes;
+    for (std::size_t i = 0; i < m_faces.size(); ++i) {
+        const FontFace& face = m_faces[i];
+        const std::string strStamp = Stamp(face.strFile);
+        if (!m_infoKnown[i] || HasSeparator(face.strFile) || strStamp.empty() || HasSeparator(strStamp))
+            continue;
+        const FaceInfo& info = m_info[i];
+        strBytes += face.strFile + "\t" + std::to_string(face.nIndex) + "\t" +
+                    std::to_string(face.nBitmapPixels) + "\t" + strStamp + "\t" + (info.bOk ? "1" : "0") +
+                    "\t" + Exact(info.metrics.dXHeight) + "\t" + Exact(info.metrics.dCapHeight) + "\t" +
+                    Exact(info.metrics.dAscent) + "\t" + Exact(info.metrics.dDescent) + "\t" +
+                    Exact(info.metrics.dOnlySize) + "\t" + Exact(info.ink.dStem) + "\t" +
+                    Exact(info.ink.dDensity) + "\n";
+    }
+    m_pCache->Store(kFaceInfoKey, strBytes);
+}
+
 const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     for (auto it = m_sets.begin(); it != m_sets.end(); ++it) {
         if ((*it)->Choice().SameAs(choice) && (*it)->IsQuick() == bQuick) {
@@ -114,7 +386,25 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
         }
     }
     auto pSet = std::make_unique<CGlyphSet>();
-    if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
+    std::string strKey;
+    bool bLoaded = false;
+    if (m_pCache) {
+        strKey = SetKey(choice, bQuick);
+        std::string strBytes, strError;
+        // A file of another choice (or of none) is rendered again and
+        // replaced.
+        bLoaded = m_pCache->Load(strKey, strBytes) && pSet->FromBytes(strBytes, strError) &&
+                  pSet->Choice().SameAs(choice) && pSet->IsQuick() == bQuick;
+    }
+    if (!bLoaded) {
+        if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
+        if (m_pCache && m_nStoresLeft > 0) {
+            --m_nStoresLeft;
+            m_pCache->Store(strKey, pSet->ToBytes());
+        } else if (m_pCache) {
+            m_unstored.insert(pSet.get());
+        }
+    }
     m_nSetBytes += pSet->Bytes();
     m_sets.push_front(std::move(pSet));
     return m_sets.front().get();
@@ -148,16 +438,14 @@ double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverag
 }
 
 CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
-    const auto tStart = std::chrono::steady_clock::now();
     // Sets are dropped only here, before a read holds any of them.
     while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
         m_nSetBytes -= m_sets.back()->Bytes();
+        m_unstored.erase(m_sets.back().get());
         m_sets.pop_back();
     }
-    // Past the share (per cent) of the time a read may spend looking.
-    auto overBudget = [&](int nShare) {
-        return std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(m_nBudgetMs * nShare / 100);
-    };
+    m_nStoresLeft = kStoresPerRead;
+    m_pCache = m_rasteriser.Cache();
     Found best;
     auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
     const EGlyphSmoothing smoothing = coverage.Smoothing();
@@ -172,15 +460,19 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     // font again: a client whose rendering differs a little from the
     // rasteriser's keeps its font without a new search at every word.
     const std::list<Recent> recent = m_recent;
+    std::vector<std::pair<FontChoice, double>> triedRecent;
     bool bFound = false;
     for (const Recent& r : recent) {
         FaceMetrics m;
-        if (!smoothingFits(r.choice.rendering.smoothing) || !BitmapFaceMayFit(r.choice.face, smoothing, line) ||
-            !Metrics(r.choice.face, m))
+        if (!smoothingFits(r.choice.rendering.smoothing) ||
+            !BitmapFaceMayFit(r.choice.face, smoothing, line) || !Metrics(r.choice.face, m))
             continue;
-        const std::vector<double> sizes = SizesFor(m, line);
-        if (std::find(sizes.begin(), sizes.end(), r.choice.dPixelSize) == sizes.end()) continue;
+        const std::vector<std::pair<double, double>> sizes = SizesFor(m, line);
+        if (std::none_of(sizes.begin(), sizes.end(),
+                         [&](const auto& p) { return p.second == r.choice.dPixelSize; }))
+            continue;
         const double d = Try(r.choice, false, coverage, line, best);
+        triedRecent.emplace_back(r.choice, d);
         // A bitmap face draws exactly what it drew before: another face of
         // the same size that fits well but not exactly is another face.
         const bool bAgain = r.choice.face.nBitmapPixels > 0
@@ -207,27 +499,79 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     // A bitmap face that fits well but not as before is likely another face
     // of its size: the search decides.
     const bool bBitmapBest = best.pSet && best.pSet->Choice().face.nBitmapPixels > 0;
-    if (!bFound && (bestQuality() >= kGood || bBitmapBest)) {
-        if (!m_bListed) {
-            m_faces = m_rasteriser.ListFaces();
-            m_bListed = true;
+    const InkSignature ink = LineSignature(coverage, line);
+    const std::uint64_t nSearchKey = SearchKey(smoothing, line, ink);
+    // A line like one searched for already, which the font that search
+    // found explains acceptably, is in that font: searching again would
+    // rank and match the same faces.
+    if (!bFound && bestQuality() >= kGood && !bBitmapBest) {
+        for (const Searched& s : m_searched) {
+            if (s.nKey != nSearchKey) continue;
+            double d = 1e9;
+            const auto it = std::find_if(triedRecent.begin(), triedRecent.end(),
+                                         [&](const auto& p) { return p.first.SameAs(s.choice); });
+            d = it != triedRecent.end() ? it->second : Try(s.choice, false, coverage, line, best);
+            bFound = d < kAcceptable && d <= bestQuality();
+            break;
         }
+    }
+    if (!bFound && (bestQuality() >= kGood || bBitmapBest)) {
+        ListFaces();
         const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing);
-        // Close looks: every size and rendering of the face until one fits
-        // exactly.
+        // Every face ranked by how its heights and strokes suit the line at
+        // its likeliest sizes: the ones to match first.
+        struct Candidate {
+            double dScore;
+            std::size_t nFace;
+            std::vector<double> sizes;  // nearest first
+        };
+        std::vector<Candidate> candidates;
+        for (std::size_t i = 0; i < m_faces.size(); ++i) {
+            if (!BitmapFaceMayFit(m_faces[i], smoothing, line)) continue;
+            const FaceInfo& info = Info(i);
+            if (!info.bOk) continue;
+            std::vector<std::pair<double, double>> sizes = SizesFor(info.metrics, line);
+            if (sizes.empty()) continue;
+            if (sizes.size() > kQuickSizes) sizes.resize(kQuickSizes);
+            // A line of capitals or of small letters without ascenders
+            // (Cyrillic) looks alike: both readings of its height.
+            if (const double dOther = OtherSize(info.metrics, line, sizes.front().second); dOther > 0)
+                sizes.emplace_back(SizeDistance(info.metrics, line, dOther), dOther);
+            const bool bInk =
+                ink.dDensity > 0 && info.ink.dDensity > 0 && ink.dStem > 0 && info.ink.dStem > 0;
+            const double dDensity = bInk ? std::fabs(std::log(ink.dDensity / info.ink.dDensity)) : 0;
+            Candidate cand{1e9, i, {}};
+            for (const auto& [dDistance, dSize] : sizes) {
+                // Two-colour text draws whole pixels of stroke.
+                double dPredicted = info.ink.dStem * dSize;
+                if (smoothing == EGlyphSmoothing::Mono) dPredicted = std::max(1.0, std::round(dPredicted));
+                const double dStem = bInk ? std::fabs(std::log(ink.dStem / dPredicted)) : 0;
+                const double dScore =
+                    dDistance + (bInk ? kStemWeight * dStem + kDensityWeight * dDensity : kUnknownInk);
+                cand.dScore = std::min(cand.dScore, dScore);
+                cand.sizes.push_back(dSize);
+            }
+            if (i < m_nConfigured) cand.dScore -= kConfiguredBonus;
+            candidates.push_back(std::move(cand));
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.dScore < b.dScore; });
+        // Close looks: the face's likeliest sizes in every rendering until
+        // one fits exactly; the full sets (every pen phase) of the best two
+        // decide.
         std::vector<bool> looked(m_faces.size(), false);
+        std::map<std::size_t, std::vector<std::pair<double, double>>> quickBySize;  // face: (quality, size)
         auto closeLook = [&](std::size_t nFace) {
             looked[nFace] = true;
             const FontFace& face = m_faces[nFace];
-            const std::vector<GlyphRendering>& faceRenderings = face.nBitmapPixels > 0 ? kBitmapRendering : renderings;
-            FaceMetrics m;
-            Metrics(face, m);
-            std::vector<double> sizes = SizesFor(m, line);
-            if (sizes.empty()) return;
-            if (sizes.size() > kSizesPerFace) sizes.resize(kSizesPerFace);
-            if (const double dOther = OtherSize(m, line, sizes.front()); dOther > 0) sizes.insert(sizes.begin() + 1, dOther);
-            // Quick sets tell the sizes and renderings apart; the full sets
-            // (every pen phase) of the best two decide.
+            const std::vector<GlyphRendering>& faceRenderings =
+                face.nBitmapPixels > 0 ? kBitmapRendering : renderings;
+            std::vector<std::pair<double, double>> bySize = quickBySize[nFace];
+            std::stable_sort(bySize.begin(), bySize.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<double> sizes;
+            for (const auto& p : bySize)
+                if (sizes.size() < kCloseSizes) sizes.push_back(p.second);
             std::vector<std::pair<double, FontChoice>> tried;
             for (double dSize : sizes) {
                 for (const GlyphRendering& r : faceRenderings) {
@@ -242,56 +586,59 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             for (std::size_t i = 0; i < tried.size() && i < 2 && bestQuality() >= kExact; ++i)
                 Try(tried[i].second, false, coverage, line, best);
         };
-        // A quick look at every face (the desktop's first) at its likeliest
-        // sizes; a face that fits well then gets a close look at once, the
-        // few that fit best a close look at the end.
-        struct Look {
-            double dQuality;
-            std::size_t nFace;
-        };
-        std::vector<Look> looks;
-        for (std::size_t i = 0; i < m_faces.size() && !overBudget(kQuickShare); ++i) {
-            FaceMetrics m;
-            if (!BitmapFaceMayFit(m_faces[i], smoothing, line) || !Metrics(m_faces[i], m)) continue;
-            const std::vector<double> sizes = SizesFor(m, line);
-            if (sizes.empty()) continue;
-            const GlyphRendering& quickRendering =
-                m_faces[i].nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
-            // The likeliest sizes: as many as hinting makes look alike.
-            double d = 1e9;
-            for (std::size_t k = 0; k < sizes.size() && k < kQuickSizes; ++k)
-                d = std::min(d, Try(FontChoice{m_faces[i], sizes[k], quickRendering}, true, coverage, line, best));
-            // A line of capitals or of small letters without ascenders
-            // (Cyrillic) looks alike: both readings of its height.
-            const double dOther = OtherSize(m, line, sizes.front());
-            if (dOther > 0)
-                d = std::min(d, Try(FontChoice{m_faces[i], dOther, quickRendering}, true, coverage, line, best));
-            looks.push_back(Look{d, i});
-            if (d < kGood) {
-                closeLook(i);
-                if (bestQuality() < kExact) break;
+        // Quick looks in rank order, every likely size of a face; a face
+        // that fits well gets a close look at once, the few that fit best a
+        // close look at the end.
+        std::vector<std::pair<double, std::size_t>> faceQuality;  // best quick quality, face
+        std::size_t nFaces = 0, nBitmapFaces = 0;
+        for (const Candidate& c : candidates) {
+            if ((nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) || bestQuality() < kExact) break;
+            const FontFace& face = m_faces[c.nFace];
+            std::size_t& nCount = face.nBitmapPixels > 0 ? nBitmapFaces : nFaces;
+            if (nCount >= (face.nBitmapPixels > 0 ? kBitmapFaces : kQuickFaces)) continue;
+            ++nCount;
+            const GlyphRendering& quick =
+                face.nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
+            double dFace = 1e9;
+            for (double dSize : c.sizes) {
+                const double d = Try(FontChoice{face, dSize, quick}, true, coverage, line, best);
+                quickBySize[c.nFace].emplace_back(d, dSize);
+                dFace = std::min(dFace, d);
             }
+            faceQuality.emplace_back(dFace, c.nFace);
+            if (dFace < kGood) closeLook(c.nFace);
         }
-        std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
-        for (std::size_t n = 0; n < looks.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
-            if (looked[looks[n].nFace]) continue;
-            if (n > 0 && overBudget(100)) break;
-            closeLook(looks[n].nFace);
+        std::stable_sort(faceQuality.begin(), faceQuality.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t n = 0; n < faceQuality.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
+            if (looked[faceQuality[n].second]) continue;
+            closeLook(faceQuality[n].second);
+        }
+        if (best.pSet && bestQuality() < kAcceptable) {
+            m_searched.remove_if([&](const Searched& s) { return s.nKey == nSearchKey; });
+            m_searched.push_front(Searched{nSearchKey, best.pSet->Choice()});
+            if (m_searched.size() > kSearched) m_searched.pop_back();
         }
     }
-    // No installed face fits well: the prototypes may.
+    // No installed face fits well: the prototypes may (their own search
+    // still stops at a time limit).
     if (!bFound && m_pPrototypes && bestQuality() >= kGood)
-        takePrototype(m_pPrototypes->Find(coverage, line, m_nBudgetMs));
+        takePrototype(m_pPrototypes->Find(coverage, line, m_nPrototypeBudgetMs));
+    if (m_bInfoDirty) StoreFaceInfo();
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;
         best.matches.clear();
         return best;
     }
+    // The set found is the one most worth finding again at the next start.
+    if (!bPrototype && m_unstored.erase(best.pSet) && m_pCache)
+        m_pCache->Store(SetKey(best.pSet->Choice(), best.pSet->IsQuick()), best.pSet->ToBytes());
     // The baseline may sit a row off where smoothing blurs the bottom.
     for (int nShift : {-1, 1}) {
         if (bestQuality() < kExact) break;
         std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *best.pSet, nShift, 4);
-        if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost) best.matches = std::move(shifted);
+        if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost)
+            best.matches = std::move(shifted);
     }
     if (!bPrototype) Remember(best.pSet->Choice(), bestQuality());
     return best;

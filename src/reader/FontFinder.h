@@ -1,9 +1,11 @@
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/GlyphRasteriser.h"
@@ -11,10 +13,22 @@
 #include "reader/GlyphSet.h"
 #include "reader/PrototypeFinder.h"
 
+class IGlyphCache;
+
+// A few numbers that tell faces apart without rendering whole glyph sets:
+// the stroke width and how much of the x-height band the ink fills.
+struct InkSignature {
+    double dStem = 0;     // the typical stroke across the middle of the x-height, in pixels
+    double dDensity = 0;  // ink over the x-height band's area, 0-1
+};
+
 // Finds which installed font, size and rendering drew a line, and keeps
-// what it found for the next reads: the faces found recently first, then
-// the desktop's configured faces, then the others while time allows. Glyph
-// sets are rendered when first needed and kept within a memory bound.
+// what it found for the next reads. The fonts found recently come first;
+// then every face and size is ranked by how its heights and strokes suit
+// the line, and a fixed number of them, best first, are matched: what is
+// found depends on the line and on what was found before, never on the
+// clock. Glyph sets are rendered when first needed, kept within a memory
+// bound, and kept on disk in the rasteriser's cache for the next start.
 class CFontFinder {
 public:
     explicit CFontFinder(IGlyphRasteriser& rasteriser);
@@ -26,13 +40,15 @@ public:
     };
     Found Find(const CInkCoverage& coverage, const LineMetrics& line);
 
-    // Set to a time in ms that one read may spend looking for its font
-    // (the recent ones are always tried).
-    void SetSearchBudget(int nMilliseconds) { m_nBudgetMs = nMilliseconds; }
     // The prototypes of faces that are not installed, tried where no
     // installed face fits well; may be null.
-    void SetPrototypes(std::unique_ptr<CPrototypeFinder> pPrototypes) { m_pPrototypes = std::move(pPrototypes); }
+    void SetPrototypes(std::unique_ptr<CPrototypeFinder> pPrototypes) {
+        m_pPrototypes = std::move(pPrototypes);
+    }
     CPrototypeFinder* Prototypes() { return m_pPrototypes.get(); }
+    // The time in ms the search among the prototypes may take (the search
+    // among the installed faces is bounded by its steps alone).
+    void SetPrototypeBudget(int nMilliseconds) { m_nPrototypeBudgetMs = nMilliseconds; }
 
     // A match this good (cost per unit of ink) is taken at once; a worse
     // one than kAcceptable is no reading.
@@ -41,26 +57,67 @@ public:
     // A match this good needs no other baseline or rendering tried.
     static constexpr double kExact = 0.03;
 
+    // The steps of one search: faces matched with their quick sets at
+    // their likeliest sizes in rank order, and faces then looked at closely.
+    static constexpr std::size_t kQuickFaces = 24;
+    static constexpr std::size_t kCloseFaces = 3;
+    // Glyph sets kept rendered, in bytes.
+    static constexpr std::size_t kSetBytes = 8u << 20;
+
+    // The line's signature, and a face's at a pixel size (from a few probe
+    // glyphs); public for the tests.
+    static InkSignature LineSignature(const CInkCoverage& coverage, const LineMetrics& line);
+
 private:
+    struct FaceInfo {
+        FaceMetrics metrics;
+        InkSignature ink;  // per pixel of size
+        bool bOk = false;
+    };
+    struct Recent {
+        FontChoice choice;
+        double dQuality;  // how well it fitted at best
+    };
+
     const CGlyphSet* Set(const FontChoice& choice, bool bQuick);
+    const FaceInfo& Info(std::size_t nFace);
     bool Metrics(const FontFace& face, FaceMetrics& metrics);
     // Matches the line with one choice and returns the quality; a full
     // (not quick) set that does best so far becomes the one found.
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
     void Remember(const FontChoice& choice, double dQuality);
+    void ListFaces();
+
+    // The disk cache: keys, the faces' measures, the recent fonts.
+    std::string SetKey(const FontChoice& choice, bool bQuick);
+    std::string Stamp(const std::string& strFile);
+    void LoadFaceInfo();
+    void StoreFaceInfo();
 
     IGlyphRasteriser& m_rasteriser;
+    IGlyphCache* m_pCache = nullptr;
     std::vector<FontFace> m_faces;
+    std::size_t m_nConfigured = 0;
     bool m_bListed = false;
+    std::vector<FaceInfo> m_info;
+    std::vector<bool> m_infoKnown;
+    bool m_bInfoDirty = false;
     std::map<std::pair<std::string, int>, FaceMetrics> m_metrics;
+    std::map<std::string, std::string> m_stamps;
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
-    struct Recent {
+    int m_nStoresLeft = 0;                  // sets this read may still write to the disk cache
+    std::set<const CGlyphSet*> m_unstored;  // rendered sets not written to it
+    std::list<Recent> m_recent;             // most recently found first
+    // Searches already made: a line of these heights, stroke and smoothing
+    // was found to be in this font, so a line like it that the font
+    // explains acceptably needs no search again.
+    struct Searched {
+        std::uint64_t nKey;
         FontChoice choice;
-        double dQuality;  // how well it fitted at best
     };
-    std::list<Recent> m_recent;  // most recently found first
-    int m_nBudgetMs = 300;
+    std::list<Searched> m_searched;
     std::unique_ptr<CPrototypeFinder> m_pPrototypes;
+    int m_nPrototypeBudgetMs = 300;
 };

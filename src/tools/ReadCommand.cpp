@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/CacheFolder.h"
 #include "platform/Cp1251.h"
 #include "platform/FileOps.h"
 #include "dictionary/Languages.h"
@@ -229,12 +230,14 @@ public:
             [](const std::string& strWhy) { std::fprintf(stderr, "hoverlex read: %s\n", strWhy.c_str()); },
             bPrototypesGiven);
         m_reader.Finder().SetPrototypes(std::move(pPrototypes));
-        // How long one read's font search may look, in milliseconds: the
-        // tests of a slow (sanitizer) build let it run to its end.
+        // How long the search among the prototypes may look, in
+        // milliseconds: the tests of a slow (sanitizer) build let it run to
+        // its end.
         int nBudget = 0;
         if (const char* pszBudget = std::getenv("HOVERLEX_FONT_SEARCH_MS"); pszBudget && ParseInt(pszBudget, nBudget) &&
                                                                              nBudget > 0)
-            m_reader.Finder().SetSearchBudget(nBudget);
+            m_reader.Finder().SetPrototypeBudget(nBudget);
+        m_rasteriser.SetCache(&m_cache);
     }
     std::string Read(IScreenDC& dc, int x, int y) { return m_reader.ReadWordAt(dc, x, y); }
     void SetJudge(const IWordJudge* pJudge) { m_reader.SetJudge(pJudge); }
@@ -242,6 +245,8 @@ public:
     void PrintExplanation() const;
 
 private:
+    // What the font path renders, kept for the next run.
+    CCacheFolder m_cache{GlyphCacheFolder(), kGlyphCacheBytes};
     CFreeTypeRasteriser m_rasteriser;
     CFontReader m_reader;
 };

@@ -114,9 +114,6 @@ void DrawWord(CFreeTypeRasteriser& ras, const FontFace& face, double dSize, Glyp
     (void)back;
 }
 
-// A font search bounded only by its own steps (ten minutes: never reached).
-constexpr int kNoTimeLimit = 10 * 60 * 1000;
-
 TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
     CFreeTypeRasteriser ras;
     FontFace sans, serif;
@@ -150,9 +147,7 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
         {"sans 16 a name outside any dictionary", &sans, 16, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"Qxzvj"},
     };
     CFontReader reader(ras);
-    // The search runs to its end, however slow the machine (a sanitizer
-    // build is): what is found must not depend on the clock.
-    reader.Finder().SetSearchBudget(kNoTimeLimit);
+    reader.SetExplain(true);
     for (const Case& c : kCases) {
         for (const Colours& col : kColours) {
             SCOPED_TRACE(std::string(c.name) + ", " + col.name);
@@ -161,7 +156,9 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
             ASSERT_NO_FATAL_FAILURE(DrawWord(ras, *c.face, c.dSize, c.rendering, c.word, dc, 40 + static_cast<int>(c.dSize * 2.5), 100, col.back, col.ink));
             const int x = 40 + static_cast<int>(c.dSize * 2.5) + static_cast<int>(c.dSize * 0.3);
             const int y = 100 - static_cast<int>(c.dSize * 0.25);
-            EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(c.word));
+            EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(c.word))
+                << "read in " << reader.Explain().font.face.strFamily << " " << reader.Explain().font.face.strStyle
+                << " at " << reader.Explain().font.dPixelSize << ", quality " << reader.Explain().dQuality;
         }
     }
 }
@@ -178,7 +175,6 @@ TEST(FontPath, ReadsWordsInXCoreBitmapFaces) {
     // One reader for all: 7x13 and 8x13 are alike and of one size, so the
     // face found for one is no answer for the other.
     CFontReader reader(ras);
-    reader.Finder().SetSearchBudget(kNoTimeLimit);
     reader.SetExplain(true);
     for (const FontFace& face : fixed) {
         SCOPED_TRACE(face.strFile);

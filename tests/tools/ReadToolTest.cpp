@@ -372,10 +372,8 @@ TEST_F(ReadToolTest, TheFontEngineReadsSmoothedTextWithoutAMemory) {
     const int x = 20 + QFontMetrics(font).horizontalAdvance("open the ") + 10;
 
     CChildProcess child;
-    // The font search runs to its end, so that the face found does not
-    // depend on how fast the machine is.
-    ASSERT_TRUE(child.Start({HOVERLEX_TOOL, "read", "--explain", "dark.png", std::to_string(x), "30"},
-                            {"HOVERLEX_FONT_SEARCH_MS=600000"}, m_dir.Path(), m_dir / "out.txt"));
+    ASSERT_TRUE(child.Start({HOVERLEX_TOOL, "read", "--explain", "dark.png", std::to_string(x), "30"}, {},
+                            m_dir.Path(), m_dir / "out.txt"));
     EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 0);
     const std::string strOut = ReadFileBytes(m_dir / "out.txt");
     EXPECT_EQ(strOut.substr(strOut.rfind('\n', strOut.size() - 2) + 1), "window\n") << strOut;

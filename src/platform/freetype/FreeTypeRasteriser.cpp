@@ -184,6 +184,7 @@ std::vector<FontFace> CFreeTypeRasteriser::ListFaces() {
         }
         FcPatternDestroy(pPattern);
     }
+    m_nConfigured = m_faces.size();
     // The X core bitmap faces: few, cheap to pass over (one size each), and
     // what older programs draw with.
     for (const char* pDir : kCoreFontDirs) AddCoreFaces(pDir, m_faces, seen);
@@ -209,6 +210,11 @@ std::vector<FontFace> CFreeTypeRasteriser::ListFaces() {
         FcPatternDestroy(pPattern);
     }
     return m_faces;
+}
+
+std::size_t CFreeTypeRasteriser::ConfiguredFaces() {
+    ListFaces();
+    return m_nConfigured;
 }
 
 CFreeTypeRasteriser::OpenFace* CFreeTypeRasteriser::Open(const FontFace& face) {

@@ -20,6 +20,10 @@ public:
     bool IsOpen() const;
 
     std::vector<FontFace> ListFaces() override;
+    std::size_t ConfiguredFaces() override;
+    // The cache of what is rendered (not owned; may be null).
+    void SetCache(IGlyphCache* pCache) { m_pCache = pCache; }
+    IGlyphCache* Cache() override { return m_pCache; }
     bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override;
     bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
                       const std::u32string& chars, std::vector<RasterGlyph>& glyphs) override;
@@ -36,4 +40,6 @@ private:
     std::list<std::unique_ptr<OpenFace>> m_openFaces;  // most recently used first
     std::vector<FontFace> m_faces;                     // listed once
     bool m_bListed = false;
+    std::size_t m_nConfigured = 0;
+    IGlyphCache* m_pCache = nullptr;
 };

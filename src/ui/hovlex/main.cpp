@@ -14,6 +14,7 @@
 #include "app/HovLexFactory.h"
 #include "app/ReadTrace.h"
 #include "app/SaveBeforeExit.h"
+#include "platform/CacheFolder.h"
 #include "platform/Cp1251.h"
 #include "platform/InstanceLock.h"
 #include "platform/Process.h"
@@ -116,7 +117,10 @@ int main(int argc, char* argv[]) {
     CHunspellStemsProvider stems;
     // The installed fonts, rendered as the desktop renders them, for reading
     // what the screen shows.
+    // What is rendered and measured of them is kept for the next start.
+    CCacheFolder glyphCache(GlyphCacheFolder(), kGlyphCacheBytes);
     CFreeTypeRasteriser rasteriser;
+    rasteriser.SetCache(&glyphCache);
     CHovLexFactory factory(newSymbol, messageBox, process, &stems, rasteriser.IsOpen() ? &rasteriser : nullptr);
 
     CHovLexWindow window;

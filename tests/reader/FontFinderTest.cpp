@@ -1,0 +1,176 @@
+// The font search over many faces alike: bounded by its own steps, the same
+// on every run, and served from the disk cache at the next start.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeScreen.h"
+#include "platform/GlyphCache.h"
+#include "reader/FontReader.h"
+
+namespace {
+
+// Letters drawn with a stroke of nStem columns: the face "true.ttf" draws
+// one-column strokes, the decoys bolder ones, so that only the true face
+// explains the line, and the ranking must find it among them.
+std::vector<std::string> Letter(char32_t ch, int nStem) {
+    const std::string s(static_cast<std::size_t>(nStem), '#'), g(static_cast<std::size_t>(nStem), '.');
+    switch (ch) {
+        case U'l':
+            return std::vector<std::string>(9, s);
+        case U'o': {
+            const std::string edge = "." + std::string(static_cast<std::size_t>(2 * nStem + 1), '#') + ".";
+            return {edge, s + "..." + s, s + "..." + s, s + "..." + s, s + "..." + s, edge};
+        }
+        case U'n':
+            return {s + "###" + g, s + "..." + s, s + "..." + s, s + "..." + s, s + "..." + s, s + "..." + s};
+        default:
+            return {};
+    }
+}
+
+class CManyFacesRasteriser : public IGlyphRasteriser {
+public:
+    explicit CManyFacesRasteriser(int nDecoys) {
+        for (int i = 0; i < nDecoys; ++i)
+            m_faces.push_back(
+                FontFace{"decoy" + std::to_string(i) + ".ttf", 0, "Decoy", std::to_string(i), 0});
+        m_faces.push_back(FontFace{"true.ttf", 0, "True", "Regular", 0});
+    }
+    std::vector<FontFace> ListFaces() override { return m_faces; }
+    IGlyphCache* Cache() override { return m_pCache; }
+    bool GetFaceMetrics(const FontFace&, FaceMetrics& m) override {
+        m = FaceMetrics{0.5, 0.75, 0.8, 0.2};  // x-height 6 and cap height 9 at 12 px
+        return true;
+    }
+    bool RenderGlyphs(const FontFace& face, double dSize, GlyphRendering r, int, const std::u32string& chars,
+                      std::vector<RasterGlyph>& out) override {
+        // The probes that measure a face are drawn at 40 px; glyph sets at
+        // the line's size.
+        if (dSize < 40) ++nSetRenders;
+        out.assign(chars.size(), RasterGlyph{});
+        if (r.smoothing != EGlyphSmoothing::Mono) return true;  // only drawn without smoothing
+        const int nStem = face.strFile == "true.ttf" ? 1 : 2 + static_cast<int>(face.strStyle.size() % 2);
+        // Drawn at 12 px, and scaled by whole pixels at larger sizes.
+        const int nScale = std::max(1, static_cast<int>(dSize / 12 + 0.5));
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const std::vector<std::string> rows = Letter(chars[i], nStem);
+            if (rows.empty()) continue;
+            RasterGlyph& o = out[i];
+            o.bPresent = true;
+            o.nWidth = static_cast<int>(rows[0].size()) * nScale;
+            o.nHeight = static_cast<int>(rows.size()) * nScale;
+            o.nTop = o.nHeight;
+            o.nAdvance64 = (o.nWidth + 2 * nScale) * 64;
+            for (const std::string& row : rows)
+                for (int y = 0; y < nScale; ++y)
+                    for (char c : row)
+                        for (int x = 0; x < nScale * 3; ++x) o.coverage.push_back(c == '#' ? 255 : 0);
+        }
+        return true;
+    }
+    int nSetRenders = 0;
+    IGlyphCache* m_pCache = nullptr;
+
+private:
+    std::vector<FontFace> m_faces;
+};
+
+// The cache in memory, with what it was asked.
+class CMemoryCache : public IGlyphCache {
+public:
+    bool Load(const std::string& strKey, std::string& strBytes) override {
+        const auto it = files.find(strKey);
+        if (it == files.end()) return false;
+        strBytes = it->second;
+        return true;
+    }
+    bool Store(const std::string& strKey, std::string_view bytes) override {
+        files[strKey] = std::string(bytes);
+        ++nStores;
+        return true;
+    }
+    std::string FileStamp(const std::string& strPath) override { return strPath + "@1"; }
+    std::map<std::string, std::string> files;
+    int nStores = 0;
+};
+
+// Draws "lonl" in the true face, two columns apart, baseline at row 60.
+void DrawWord(CFakeScreenDC& dc) {
+    int x = 100;
+    for (char32_t ch : std::u32string(U"lonl")) {
+        const std::vector<std::string> rows = Letter(ch, 1);
+        dc.DrawPicture(x, 61 - static_cast<int>(rows.size()), rows, RGB(0, 0, 0));
+        x += static_cast<int>(rows[0].size()) + 2;
+    }
+}
+
+TEST(FontFinder, FindsTheFaceAmongManyAlikeInABoundedSearch) {
+    CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+    DrawWord(dc);
+    int nTried = -1;
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        CManyFacesRasteriser rasteriser(300);
+        CFontReader reader(rasteriser);
+        reader.SetExplain(true);
+        EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+        EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
+        // Sets are rendered only for the few faces the ranking puts first:
+        // at most five sizes of each face quickly looked at, and the close
+        // looks (four phases a set where hinting does not keep whole pixels).
+        const int nMostTried = static_cast<int>(CFontFinder::kQuickFaces * 5 + CFontFinder::kCloseFaces * 8);
+        EXPECT_LE(reader.Explain().nTried, nMostTried);
+        EXPECT_LE(rasteriser.nSetRenders, 4 * nMostTried);
+        // The same steps on every run: nothing depends on the clock.
+        if (nRun == 1) {
+            EXPECT_EQ(reader.Explain().nTried, nTried);
+        }
+        nTried = reader.Explain().nTried;
+        // Found again at once.
+        const int nRenders = rasteriser.nSetRenders;
+        EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+        EXPECT_EQ(reader.Explain().nTried, 1);
+        EXPECT_EQ(rasteriser.nSetRenders, nRenders);
+    }
+}
+
+TEST(FontFinder, TheNextStartReadsFromTheDiskCacheAndReplacesDamage) {
+    CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+    DrawWord(dc);
+    CMemoryCache cache;
+    {
+        CManyFacesRasteriser rasteriser(40);
+        rasteriser.m_pCache = &cache;
+        CFontReader reader(rasteriser);
+        EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+        EXPECT_GT(cache.nStores, 0);
+    }
+    // A second start measures no face and renders no set it has on disk:
+    // the set found is there, whatever else the first read wrote.
+    {
+        CManyFacesRasteriser rasteriser(40);
+        rasteriser.m_pCache = &cache;
+        CFontReader reader(rasteriser);
+        EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+        EXPECT_EQ(rasteriser.nSetRenders, 0);
+    }
+    // Every cached file damaged: ignored, rendered again and replaced.
+    for (auto& [strKey, strBytes] : cache.files) strBytes.resize(strBytes.size() / 2);
+    const int nStoresBefore = cache.nStores;
+    {
+        CManyFacesRasteriser rasteriser(40);
+        rasteriser.m_pCache = &cache;
+        CFontReader reader(rasteriser);
+        reader.SetExplain(true);
+        EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+        EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
+        EXPECT_GT(cache.nStores, nStoresBefore);
+    }
+}
+
+}  // namespace
