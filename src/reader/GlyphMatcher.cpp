@@ -53,10 +53,16 @@ public:
         m_colBottom.assign(m_nCols, -1);
         m_solidTop.assign(m_nCols, -1);
         m_solidBottom.assign(m_nCols, -1);
+        m_unknown.assign(static_cast<std::size_t>(m_nCols) * m_nRows, 0);
+        m_colUnknown.assign(m_nCols, 0);
         for (int c = m_nCol0; c < nColEnd; ++c) {
             const int i = c - m_nCol0;
             for (int r = std::max(line.nTop, 0); r <= line.nBottom && r < cov.Rows(); ++r) {
                 const std::uint8_t* s = cov.At(c, r);
+                if (cov.IsRule(c, r)) {
+                    m_unknown[static_cast<std::size_t>(i) * m_nRows + (r - m_nRow0)] = 1;
+                    m_colUnknown[i] = 1;
+                }
                 std::uint8_t* d = &m_px[(static_cast<std::size_t>(i) * m_nRows + (r - m_nRow0)) * 3];
                 d[0] = s[0];
                 d[1] = s[1];
@@ -74,6 +80,18 @@ public:
             }
             m_nMass += m_colMass[i];
         }
+        // Where a cleared rule lies under a column's ink, the letter may go
+        // on into the rule's rows.
+        m_colBottomMax = m_colBottom;
+        m_solidBottomMax = m_solidBottom;
+        for (int i = 0; i < m_nCols; ++i) {
+            if (!m_colUnknown[i]) continue;
+            int nLowest = -1;
+            for (int y = 0; y < m_nRows; ++y)
+                if (m_unknown[static_cast<std::size_t>(i) * m_nRows + y]) nLowest = m_nRow0 + y;
+            if (m_colBottom[i] >= 0) m_colBottomMax[i] = std::max(m_colBottom[i], nLowest);
+            if (m_solidBottom[i] >= 0) m_solidBottomMax[i] = std::max(m_solidBottom[i], nLowest);
+        }
     }
 
     int Col0() const { return m_nCol0; }
@@ -82,6 +100,14 @@ public:
     int ColumnMass(int i) const { return m_colMass[i]; }
     int ColumnTop(int i) const { return m_colTop[i]; }
     int ColumnBottom(int i) const { return m_colBottom[i]; }
+    // The lowest row the column's ink may reach (below its last ink where a
+    // cleared rule lies under it).
+    int ColumnBottomMax(int i) const { return m_colBottomMax[i]; }
+    // Whether strip row r of column i lies under a cleared rule.
+    bool Unknown(int i, int r) const {
+        const int y = r - m_nRow0;
+        return y >= 0 && y < m_nRows && m_unknown[static_cast<std::size_t>(i) * m_nRows + y] != 0;
+    }
     int Base() const { return m_nBase; }
 
     // Whether the template's solid ink, column by column, lies where the
@@ -93,8 +119,9 @@ public:
         for (int k = nShared; k < t.nWidth; ++k) {
             if (t.solidTop[k] < 0) continue;
             const int i = c + k - m_nCol0;
+            const int nBottom = nTopRow + t.solidBottom[k];
             const bool bFits = m_solidTop[i] >= 0 && std::abs(m_solidTop[i] - (nTopRow + t.solidTop[k])) <= 1 &&
-                               std::abs(m_solidBottom[i] - (nTopRow + t.solidBottom[k])) <= 1;
+                               nBottom >= m_solidBottom[i] - 1 && nBottom <= m_solidBottomMax[i] + 1;
             if (!bFits && --nMisses < 0) return false;
         }
         return true;
@@ -109,20 +136,22 @@ public:
         // The ink's top and bottom rows over these columns must be the
         // template's, and the ink per column bounds the cost from below.
         const int nTopRow = m_nBase + 1 - t.nTop;  // strip row of the template's row 0
-        int nObsTop = INT_MAX, nObsBottom = -1;
+        int nObsTop = INT_MAX, nObsBottom = -1, nObsBottomMax = -1;
         int nBound = 0;
         for (int k = nShared; k < t.nWidth; ++k) {
             const int i = c + k - m_nCol0;
             if (m_colTop[i] >= 0) {
                 nObsTop = std::min(nObsTop, m_colTop[i]);
                 nObsBottom = std::max(nObsBottom, m_colBottom[i]);
+                nObsBottomMax = std::max(nObsBottomMax, m_colBottomMax[i]);
             }
             nBound += std::abs(m_colMass[i] - t.columnMass[k]);
             if (nBound > nLimit) return INT_MAX;
         }
         if (nObsBottom < 0) return INT_MAX;
-        if (std::abs(nObsTop - (nTopRow + t.nInkTop)) > kRowSlack ||
-            std::abs(nObsBottom - (nTopRow + t.nInkBottom)) > kRowSlack)
+        const int nInkBottom = nTopRow + t.nInkBottom;
+        if (std::abs(nObsTop - (nTopRow + t.nInkTop)) > kRowSlack || nInkBottom < nObsBottom - kRowSlack ||
+            nInkBottom > nObsBottomMax + kRowSlack)
             return INT_MAX;
         int nCost = 0;
         const int yFirst = std::max(0, m_nRow0 - nTopRow);
@@ -134,7 +163,19 @@ public:
             // Template rows beyond the line's image meet no ink.
             for (int y = 0; y < yFirst; ++y) nCost += pT[3 * y] + pT[3 * y + 1] + pT[3 * y + 2];
             for (int y = yEnd; y < t.nHeight; ++y) nCost += pT[3 * y] + pT[3 * y + 1] + pT[3 * y + 2];
-            if (k < nShared) {
+            if (m_colUnknown[i]) {
+                // Pixels under a cleared rule cost nothing either way.
+                int nInside = 0;
+                for (int y = yFirst; y < yEnd; ++y) {
+                    if (Unknown(i, nTopRow + y)) continue;
+                    for (int j = 3 * y; j < 3 * y + 3; ++j) {
+                        const int d = static_cast<int>(pO[j]) - static_cast<int>(pT[j]);
+                        nInside += pO[j];
+                        nCost += k < nShared ? std::max(0, -d) : (d < 0 ? -d : d);
+                    }
+                }
+                if (k >= nShared) nCost += m_colMass[i] - nInside;
+            } else if (k < nShared) {
                 for (int j = 3 * yFirst; j < 3 * yEnd; ++j) nCost += std::max(0, pT[j] - pO[j]);
             } else {
                 int nInside = 0, nDiff = 0;
@@ -159,6 +200,9 @@ private:
     std::vector<int> m_colMass;      // per column, within the line's rows
     std::vector<int> m_colTop, m_colBottom;  // rows with ink, -1 none
     std::vector<int> m_solidTop, m_solidBottom;  // rows with solid ink, -1 none
+    std::vector<int> m_colBottomMax, m_solidBottomMax;
+    std::vector<std::uint8_t> m_unknown;     // per pixel: under a cleared rule
+    std::vector<std::uint8_t> m_colUnknown;  // per column: any such pixel
     long long m_nMass = 0;
 };
 
@@ -242,7 +286,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     };
 
     const auto& classes = set.Classes();
-    std::vector<int> aTop, aBottom;
+    std::vector<int> aTop, aBottom, aBottomMax;
     // Columns reached so far, cheapest first from the right: a column whose
     // best reading costs much more than one that reaches as far or farther
     // is not worth going on from.
@@ -272,14 +316,17 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
         // how many columns.
         aTop.assign(1, INT_MAX);
         aBottom.assign(1, -1);
+        aBottomMax.assign(1, -1);
         for (int i = s; i < nStates - 1; ++i) {
-            int nTop = aTop.back(), nBottom = aBottom.back();
+            int nTop = aTop.back(), nBottom = aBottom.back(), nBottomMax = aBottomMax.back();
             if (place.ColumnTop(i) >= 0) {
                 nTop = std::min(nTop, place.ColumnTop(i));
                 nBottom = std::max(nBottom, place.ColumnBottom(i));
+                nBottomMax = std::max(nBottomMax, place.ColumnBottomMax(i));
             }
             aTop.push_back(nTop);
             aBottom.push_back(nBottom);
+            aBottomMax.push_back(nBottomMax);
         }
         // A glyph whose first own column is blank is never where it
         // belongs; nor is one that shares a blank column.
@@ -303,7 +350,8 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     const int nLen = nTo - s;
                     const int nTopRow = place.Base() + 1 - t.nTop;
                     if (aTop[nLen] == INT_MAX || std::abs(aTop[nLen] - (nTopRow + t.nInkTop)) > kRowSlack ||
-                        std::abs(aBottom[nLen] - (nTopRow + t.nInkBottom)) > kRowSlack)
+                        nTopRow + t.nInkBottom < aBottom[nLen] - kRowSlack ||
+                        nTopRow + t.nInkBottom > aBottomMax[nLen] + kRowSlack)
                         continue;
                     if (!place.ShapeFits(t, nStart, nShared)) continue;
                     long long nBound = 0;

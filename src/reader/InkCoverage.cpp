@@ -53,6 +53,7 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     m_nRows = std::max(nRows, 0);
     m_coverage.assign(static_cast<std::size_t>(m_nColumns) * m_nRows * 3, 0);
     m_rules.clear();
+    m_ruleMask.clear();
     m_smoothing = EGlyphSmoothing::Grey;
     if (m_nColumns == 0 || m_nRows == 0) return false;
 
@@ -217,6 +218,7 @@ void CInkCoverage::GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) 
 
 void CInkCoverage::RemoveRules() {
     m_rules.clear();
+    m_ruleMask.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
     auto solid = [this](int c, int r) { return Mean(c, r) >= 128; };
     struct Run {
         int nBegin, nEnd;  // columns [nBegin, nEnd)
@@ -276,6 +278,7 @@ void CInkCoverage::RemoveRules() {
                         if (crossed[c - c0]) continue;
                         std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(c) * m_nRows + q) * 3];
                         p[0] = p[1] = p[2] = 0;
+                        m_ruleMask[static_cast<std::size_t>(c) * m_nRows + q] = 1;
                     }
                 // The smoothed edges beside the rule go with it.
                 for (int q : {r - 1, r + nThick})

@@ -41,6 +41,12 @@ public:
     // Whether (nColumn, nRow) lies on a rule RemoveRules cleared (or a row
     // beside it), and the rule's first row.
     bool OnRule(int nColumn, int nRow, int& nRuleTop) const;
+    // Whether RemoveRules cleared the pixel: what a letter had there (the
+    // bottom of a g that touches an underline) is unknown, not background.
+    bool IsRule(int c, int r) const {
+        return c >= 0 && r >= 0 && c < m_nColumns && r < m_nRows && !m_ruleMask.empty() &&
+               m_ruleMask[static_cast<std::size_t>(c) * m_nRows + r] != 0;
+    }
 
     COLORREF Background() const { return m_clrBack; }
     COLORREF Ink() const { return m_clrInk; }
@@ -58,6 +64,7 @@ private:
         int nTop, nRows, nLeft, nRight;
     };
     std::vector<Rule> m_rules;
+    std::vector<std::uint8_t> m_ruleMask;  // column-major, one per pixel
     int m_nColumns = 0;
     int m_nRows = 0;
     int m_nBoxTop = 0, m_nBoxBottom = -1;  // the rows of the point's background

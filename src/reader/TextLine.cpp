@@ -193,6 +193,23 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
         line.nWordGap = nGap;
     }
 
+    // A letter that touches an underline from above (the bowl of a g) goes
+    // on under the rule that was cleared: the line takes the rule's rows,
+    // and the ink that crosses below it.
+    for (int nGuard = 0; nGuard < CInkCoverage::kRuleRows + 1 && nBottom < nMaxRow; ++nGuard) {
+        bool bTouches = false;
+        for (int c = nLeft; c <= nRight && !bTouches; ++c)
+            bTouches = cov.Mean(c, nBottom) >= kInk && cov.IsRule(c, nBottom + 1);
+        if (!bTouches) break;
+        auto ruleRow = [&](int r) {
+            for (int c = nLeft; c <= nRight; ++c)
+                if (cov.IsRule(c, r)) return true;
+            return false;
+        };
+        while (nBottom < nMaxRow && ruleRow(nBottom + 1)) ++nBottom;
+        while (nBottom < nMaxRow && p.RowHasInk(nBottom + 1, nLeft, nRight)) ++nBottom;
+    }
+
     // Dots and accents: a short band just above the line.
     const int nHeight = nBottom - nTop + 1;
     for (int g = 1; g <= kAccentGap; ++g) {

@@ -29,7 +29,8 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'o', 0, {".###.", "#...#", "#...#", "#...#", "#...#", ".###."}},
     {U'n', 0, {"####.", "#...#", "#...#", "#...#", "#...#", "#...#"}},
     {U'x', 0, {"#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#"}},
-    {U'q', 3, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "....#", "....#"}},
+    {U'q', 4, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "....#", "....#", "....#"}},
+    {U'g', 3, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
 };
 
 class CFakeRasteriser : public IGlyphRasteriser {
@@ -166,6 +167,14 @@ TEST(FontReader, ALinksUnderlineGoesAndTheDescendersCrossingItStay) {
         EXPECT_EQ(cov.Mean(104 - 50, 62 - 40), 255);  // the descender's stem
         EXPECT_EQ(cov.Mean(100 - 50, 62 - 40), 0);    // the rule beside it
         EXPECT_EQ(cov.Mean(150 - 50, 62 - 40), 0);
+    }
+    // A bowl that sits on the underline is read with it, its rows unknown.
+    {
+        CFakeScreenDC dc(300, 120);
+        Draw(dc, U"gox", 100, RGB(0, 0, 238));
+        dc.Fill(60, 62, 120, 2, RGB(0, 0, 238));
+        CFontReader reader(ras);
+        EXPECT_EQ(reader.ReadWordAt(dc, 107, 57), "gox");
     }
     // A point under text with no rule there reads nothing.
     CFakeScreenDC dc(300, 120);
