@@ -313,6 +313,77 @@ std::string CleanRussianItem(std::string strItem) {
     return strItem;
 }
 
+// Whether a Russian word is a participle ("способствующее", "употребляемая",
+// "начавший"): by its suffix and an adjective's ending.
+bool IsRussianParticiple(std::string_view strLower) {
+    static const char* const kSuffixes[] = {"ющ", "ящ", "ущ", "ащ", "вш", "емы", "ема", "емо", "еме", "имы",
+                                            "има", "имо", "име", "ем", "им"};
+    static const char* const kEndings[] = {"ий", "ая", "ее", "ие", "ей", "его", "ему", "ую", "их", "им", "ими",
+                                           "ым", "ый", "ое", "ые", "ого", "ому", "ых", "ыми"};
+    for (const char* pszEnding : kEndings) {
+        std::string_view ending = pszEnding;
+        if (!strLower.ends_with(ending)) continue;
+        std::string_view stem = strLower.substr(0, strLower.size() - ending.size());
+        for (const char* pszSuffix : kSuffixes) {
+            std::string_view suffix = pszSuffix;
+            // A stem of a few letters before the suffix: "дающий", not "ящий".
+            if (stem.ends_with(suffix) && stem.size() >= suffix.size() + 4) return true;
+        }
+    }
+    return false;
+}
+
+// The items of one sense of the English-Russian dictionary that translate
+// the headword on their own. The dictionary describes many words instead
+// ("тот, кто встаёт" for riser, "вещество, способствующее закалке" for
+// hardener, "ткань, употребляемая для занавесок"): split at its commas, the
+// description would give "тот" or "вещество" as the translation. A
+// demonstrative before a relative clause, a clause of "кто", "что",
+// "который", and a participle's phrase with the word it describes go.
+std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts) {
+    static const std::unordered_set<std::string> kDemonstratives = {"тот", "та", "то", "те", "такой",
+                                                                     "такая", "такое", "такие"};
+    static const std::unordered_set<std::string> kRelatives = {
+        "кто", "что", "который", "которая", "которое", "которые", "которого", "которой", "которым", "где", "куда",
+        "когда", "чей", "чья", "чьё", "чьи"};
+    // The kinds of things that a description names before saying which.
+    static const std::unordered_set<std::string> kGeneric = {
+        "вещество", "средство",   "лицо",   "человек", "люди",     "нечто",    "прибор",   "приспособление",
+        "устройство", "инструмент", "аппарат", "предмет", "вещь",     "материал", "место",    "механизм",
+        "часть",    "рабочий",    "служащий", "животное", "растение", "птица",    "рыба",     "ткань",
+        "линия",    "компания",   "одежда",   "игрок",    "мальчик",  "девочка",  "женщина",  "мужчина"};
+    std::vector<std::string> items;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string strFirst = LowerKey(parts[i].substr(0, parts[i].find(' ')));
+        const bool bPhrase = parts[i].find(' ') != std::string::npos;
+        // A clause after a word goes with the rest of the list, which
+        // continues it ("тот, кто исправляет, чинит, штопает"), and the
+        // demonstrative before it. First, it translates ("кто бы ни").
+        if (i > 0 && kRelatives.count(strFirst)) {
+            if (!items.empty() && kDemonstratives.count(LowerKey(items.back()))) items.pop_back();
+            break;
+        }
+        if (bPhrase && IsRussianParticiple(strFirst)) {
+            // First, the participle's phrase translates an adjective
+            // ("подлежащий отмене"); after a word it is a synonym of an
+            // adjective ("важный, имеющий важное значение") or describes a
+            // noun, which is the translation ("лесник, охраняющий дичь")
+            // unless it is only the kind of thing ("вещество, способствующее
+            // закалке"). What follows continues the phrase ("имеющий
+            // разрешение, право, привилегию").
+            if (i == 0)
+                items.push_back(parts[i]);
+            else if (!items.empty() && kGeneric.count(LowerKey(items.back())))
+                items.pop_back();
+            break;
+        }
+        items.push_back(parts[i]);
+    }
+    // A demonstrative left alone is no translation.
+    if (!items.empty() && kDemonstratives.count(LowerKey(items.back()))) items.pop_back();
+    return items;
+}
+
 // The English-Russian layout: the headword, then the senses numbered "1.",
 // "1)", "а)", with labels that begin with "_" and English examples inside
 // the Russian text. The Russian items of each sense are kept.
@@ -321,7 +392,13 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
     for (const DictEntry& entry : db.entries) {
         size_t nLineEnd = entry.text.find('\n');
         if (nLineEnd == std::string_view::npos) continue;
-        std::string strHead = CleanItem(entry.text.substr(0, nLineEnd));
+        // A prefix or a suffix ("auto-", "-timer") is no word; cleaned, it
+        // would add its senses to the word's ("timer" -> "занятый неполную
+        // неделю", of part-timer).
+        std::string_view rawHead = entry.text.substr(0, nLineEnd);
+        while (!rawHead.empty() && (rawHead.back() == ' ' || rawHead.back() == '\r')) rawHead.remove_suffix(1);
+        if (rawHead.starts_with('-') || rawHead.ends_with('-')) continue;
+        std::string strHead = CleanItem(rawHead);
         std::string_view body = entry.text.substr(nLineEnd + 1);
 
         // Transcriptions and cross-references go first, so that their
@@ -341,9 +418,14 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
         bool bHomonymStart = true;
         auto flush = [&] {
             std::vector<std::string> items;
-            for (const std::string& part : SplitOutsideBrackets(strSense, ",;")) {
-                std::string strItem = CleanRussianItem(CleanItem(part));
-                if (IsPlainEntry(strItem, Script::Cyrillic)) items.push_back(strItem);
+            // Commas join the parts of a description, semicolons separate
+            // translations.
+            for (const std::string& group : SplitOutsideBrackets(strSense, ";")) {
+                std::vector<std::string> parts;
+                for (const std::string& part : SplitOutsideBrackets(group, ","))
+                    parts.push_back(CleanRussianItem(CleanItem(part)));
+                for (std::string& strItem : RussianSenseItems(parts))
+                    if (IsPlainEntry(strItem, Script::Cyrillic)) items.push_back(std::move(strItem));
             }
             if (!items.empty()) {
                 if (bHomonymStart) firsts.push_back(items.front());
@@ -1171,14 +1253,38 @@ void DropInflectedForms(std::vector<Row>& pivots,
     pivots = std::move(kept);
 }
 
+// Whether two words of Latin letters are the same word borrowed between
+// the languages (maréchal, marshal; Epilierer, epilator): their letters, in
+// lower case and without accents, differ in at most three of ten.
+bool AreCognates(const std::string& strA, const std::string& strB) {
+    auto letters = [](const std::string& strUtf8) {
+        std::string str;
+        for (char c : ToLower1251(Utf8ToCp1251Transliterated(strUtf8)))
+            if (c >= 'a' && c <= 'z') str += c;
+        return str;
+    };
+    const std::string a = letters(strA), b = letters(strB);
+    const size_t nLonger = std::max(a.size(), b.size());
+    if (std::min(a.size(), b.size()) < 4 || a.size() * 10 < b.size() * 7 || b.size() * 10 < a.size() * 7) return false;
+    std::vector<size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous[b.size()] * 10 <= nLonger * 3;
+}
+
 // Rows for the headwords of the German, French and Russian sources that no
 // pivot row carries, after the pivot rows so that the rows the lookup finds
 // first stay those of the pivot: each gets its translations from the
 // dictionaries of its own language, and where they have none, the cells of
 // the pivot row of its English translation (the English cell may repeat a
 // pivot row's).
-void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKeys& keys, std::vector<Row>& extra,
-                   IWordStemsProvider* pStems) {
+void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std::vector<Row>& taken,
+                   ColumnKeys& keys, std::vector<Row>& extra, IWordStemsProvider* pStems) {
     // An inflected form whose dictionary form has a row of its own gets no
     // row: the lookup reaches it through the morphology, and the sources'
     // rows for forms ("sieht", "Buecher") give another sense than the
@@ -1197,14 +1303,36 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
     std::unordered_map<std::string, std::string> germanToEnglish;
     for (const auto& [strGerman, strEnglish] : src.deEn.germanHeads) germanToEnglish.emplace(LowerKey(strGerman), strEnglish);
 
-    auto addRow = [&](std::array<std::string, kColumns> cells, Column seed) {
-        // Single words only: the reader looks up one word at a time, and a
-        // phrase would only make the dictionaries larger.
-        if (cells[seed].find(' ') != std::string::npos) return;
-        std::string strSeed = ToEntry(cells[seed]);
-        if (strSeed.empty() || keys[seed].count(strSeed) || isForm(seed, strSeed)) return;
-        // The other languages from the English cell's pivot row.
-        if (!cells[kEnglish].empty()) {
+    // Per column, the languages each key already has a translation into:
+    // the lookup of a pair takes the first row where both cells are there.
+    std::array<std::unordered_map<std::string, unsigned>, kColumns> pairedWith;
+    auto notePairs = [&](const Row& row) {
+        for (size_t c = 0; c < kColumns; ++c) {
+            if (row.values[c].empty()) continue;
+            unsigned& nMask = pairedWith[c][row.values[c]];
+            for (size_t d = 0; d < kColumns; ++d)
+                if (d != c && !row.values[d].empty()) nMask |= 1u << d;
+        }
+    };
+    for (const Row& row : taken) notePairs(row);
+    // The languages a row seeded by the word may still give it, as a mask:
+    // none for a phrase (the reader looks up one word at a time, and a
+    // phrase would only make the dictionaries larger), for an entry that
+    // cannot be written, or for an inflected form of another key; otherwise
+    // those it has no translation into yet.
+    auto missingPairs = [&](const std::string& strSeedWord, Column seed) -> unsigned {
+        if (strSeedWord.find(' ') != std::string::npos) return 0;
+        std::string strSeed = ToEntry(strSeedWord);
+        if (strSeed.empty()) return 0;
+        const unsigned nAll = ((1u << kColumns) - 1) & ~(1u << seed);
+        auto it = pairedWith[seed].find(strSeed);
+        if (it != pairedWith[seed].end()) return nAll & ~it->second;
+        return isForm(seed, strSeed) ? 0 : nAll;
+    };
+    // Appends a row of the cells that has at least two; with bFill, the
+    // empty cells take those of the pivot row of the English cell.
+    auto appendRow = [&](std::array<std::string, kColumns> cells, bool bFill) {
+        if (bFill && !cells[kEnglish].empty()) {
             auto it = pivotByEnglish.find(ToEntry(cells[kEnglish]));
             if (it != pivotByEnglish.end())
                 for (size_t c = 1; c < kColumns; ++c)
@@ -1219,61 +1347,208 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
         if (nPresent < 2) return;
         for (size_t c = 0; c < kColumns; ++c)
             if (!row.values[c].empty()) keys[c].insert(row.values[c]);
+        notePairs(row);
         extra.push_back(std::move(row));
     };
-
-    // A French or German cell reached from the headword of the other
-    // language is two steps from the row's English word and often in
-    // another sense (entkohlen -> oxyder beside decarburization): where it
-    // would be the first row of its word, the row the lookup of that word
-    // finds, it is dropped where the word's own dictionary into English
-    // knows it and gives other English words than the row's (compenser is
-    // vergüten, but not in the sense of tempering).
-    auto reached = [&](Column column, const std::string& strWord, const std::string& strEnglish) -> std::string {
-        if (strWord.empty()) return strWord;
-        std::string strEntry = ToEntry(strWord);
-        if (strEntry.empty()) return std::string();
-        if (keys[column].count(strEntry)) return strWord;
-        // Without the word, the dictionary into English says nothing against it.
-        const std::string strKey = LowerKey(strWord);
-        bool bKnown = column == kFrench ? src.frEn.count(strKey) > 0
-                                        : src.deEnFree.count(strKey) > 0 || germanToEnglish.count(strKey) > 0;
-        if (!bKnown) return strWord;
-        if (strEnglish.empty()) return std::string();
-        bool bBack = column == kFrench ? SensesContain(src.frEn, strWord, strEnglish, false)
-                                       : SensesContain(src.deEnFree, strWord, strEnglish, false);
-        if (!bBack && column == kGerman)
-            if (auto it = germanToEnglish.find(strKey); it != germanToEnglish.end())
-                bBack = LowerKey(it->second) == LowerKey(strEnglish);
-        return bBack ? strWord : std::string();
+    // A row of a word and its English translation, with the other languages
+    // from the English word's pivot row, where the word has no English yet.
+    auto addRow = [&](const std::array<std::string, kColumns>& cells, Column seed) {
+        if (missingPairs(cells[seed], seed) & (1u << kEnglish)) appendRow(cells, true);
     };
 
-    // German headwords: the word list's headword senses, then the FreeDict
-    // dictionaries.
-    auto germanRow = [&](const std::string& g, std::string strEnglish) {
-        if (!IsPlainEntry(g, Script::Latin)) return;
-        if (strEnglish.empty()) {
-            auto it = germanToEnglish.find(LowerKey(g));
-            strEnglish = it != germanToEnglish.end() ? it->second : FirstItem(src.deEnFree, g);
+    // The Russian words that the English-Russian dictionary gives for an
+    // English word, in its first two senses.
+    std::unordered_map<std::string, std::vector<std::string>> englishOfRussian;
+    for (const std::string& h : src.enRuHeads)
+        if (auto it = src.enRu.find(LowerKey(h)); it != src.enRu.end() && IsPivotWord(h, false))
+            for (size_t nSense = 0; nSense < it->second.size() && nSense < 2; ++nSense)
+                for (const std::string& r : it->second[nSense]) englishOfRussian[LowerKey(r)].push_back(LowerKey(h));
+
+    // Whether a dictionary between the two languages pairs the words: the
+    // cells of a row that come from different dictionaries of the seed's
+    // language may be of different senses (umgehen: to be rife, contourner,
+    // избегать), and a row pairs every cell with every other.
+    // The English word as a headword: without the "to" of an infinitive and
+    // the placeholders of the object ("to escort sb" -> escort).
+    auto bareEnglish = [](const std::string& e) {
+        std::string str = e;
+        if (LowerKey(str.substr(0, 3)) == "to ") str.erase(0, 3);
+        for (const char* pszTail : {" sb", " sth", " smb", " smth", " oneself", " sb's", " sth's", " one's"}) {
+            std::string_view tail = pszTail;
+            if (str.size() > tail.size() && std::string_view(str).ends_with(tail)) str.erase(str.size() - tail.size());
         }
-        addRow({strEnglish, FirstItem(src.deRu, g), g, reached(kFrench, FirstItem(src.deFr, g), strEnglish)}, kGerman);
+        return str;
     };
-    for (const auto& [g, e] : src.deEn.germanHeads) germanRow(g, e);
-    for (const auto* pHeads : {&src.deRuHeads, &src.deFrHeads})
-        for (const std::string& g : *pHeads) germanRow(g, std::string());
-
-    // French headwords.
-    for (const auto* pHeads : {&src.frEnHeads, &src.frDeHeads, &src.frRuHeads})
-        for (const std::string& f : *pHeads) {
-            if (!IsPlainEntry(f, Script::Latin)) continue;
-            std::string strEnglish = FirstItem(src.frEn, f);
-            addRow({strEnglish, FirstItem(src.frRu, f), reached(kGerman, FirstItem(src.frDe, f), strEnglish), f},
-                   kFrench);
+    // The French and German words of each Russian word, by the French- and
+    // German-Russian dictionaries.
+    std::unordered_map<std::string, std::vector<const std::string*>> frenchOfRussianWord, germanOfRussianWord;
+    for (const auto* pHeads : {&src.frRuHeads, &src.deRuHeads}) {
+        const bool bFrench = pHeads == &src.frRuHeads;
+        for (const std::string& w : *pHeads) {
+            auto it = (bFrench ? src.frRu : src.deRu).find(LowerKey(w));
+            if (it == (bFrench ? src.frRu : src.deRu).end()) continue;
+            for (const auto& sense : it->second)
+                for (const std::string& r : sense) (bFrench ? frenchOfRussianWord : germanOfRussianWord)[LowerKey(r)].push_back(&w);
         }
+    }
+    // Whether a Russian word translates an English one: the English-Russian
+    // dictionaries say so, or a French or German word other than the row's
+    // own seed has both as its translations (Byte: byte, and octet: байт,
+    // byte).
+    auto russianOfEnglish = [&](const std::string& r, const std::string& strEnglish, const std::string& strSeed) {
+        const std::string e = bareEnglish(strEnglish);
+        if (r.empty() || e.empty()) return false;
+        if (auto it = englishOfRussian.find(LowerKey(r)); it != englishOfRussian.end())
+            for (const std::string& x : it->second)
+                if (x == LowerKey(e)) return true;
+        if (SensesContain(src.enRu, e, r, false) || SensesContain(src.enRuFree, e, r, false)) return true;
+        const std::string strSeedKey = LowerKey(strSeed);
+        if (auto it = frenchOfRussianWord.find(LowerKey(r)); it != frenchOfRussianWord.end())
+            for (const std::string* pFrench : it->second)
+                if (LowerKey(*pFrench) != strSeedKey &&
+                    (SensesContain(src.frEn, *pFrench, e, false) || SensesContain(src.enFr, e, *pFrench, false)))
+                    return true;
+        if (auto it = germanOfRussianWord.find(LowerKey(r)); it != germanOfRussianWord.end())
+            for (const std::string* pGerman : it->second)
+                if (LowerKey(*pGerman) != strSeedKey &&
+                    (SensesContain(src.deEnFree, *pGerman, e, false) || SensesContain(src.enDe, e, *pGerman, false)))
+                    return true;
+        return false;
+    };
+    // Two words of different languages also belong together where both
+    // have the same Russian translation (maréchal and marshal: маршал), or
+    // are the same word borrowed.
+    auto shareRussian = [&](const Lexicon& lexicon, const std::string& w, const std::string& e) {
+        std::vector<std::string> russian, english;
+        AllItems(lexicon, w, russian);
+        if (russian.empty()) return false;
+        std::unordered_set<std::string> wanted;
+        for (const std::string& r : russian) wanted.insert(LowerKey(r));
+        for (const Lexicon* pEnglish : {&src.enRu, &src.enRuFree}) {
+            AllItems(*pEnglish, e, english);
+            for (const std::string& r : english)
+                if (wanted.count(LowerKey(r))) return true;
+        }
+        return false;
+    };
+    auto englishKnownToRussian = [&](const std::string& strEnglish) {
+        const std::string e = LowerKey(bareEnglish(strEnglish));
+        return src.enRu.count(e) > 0 || src.enRuFree.count(e) > 0 || src.enRu.count(LowerKey(strEnglish)) > 0;
+    };
+    auto frenchOfEnglish = [&](const std::string& f, const std::string& strEnglish) {
+        const std::string e = bareEnglish(strEnglish);
+        if (f.empty() || e.empty()) return false;
+        return SensesContain(src.frEn, f, strEnglish, false) || SensesContain(src.frEn, f, e, false) || SensesContain(src.enFr, e, f, false) || AreCognates(f, e) ||
+               shareRussian(src.frRu, f, e);
+    };
+    auto germanOfEnglish = [&](const std::string& g, const std::string& strEnglish) {
+        if (g.empty() || strEnglish.empty()) return false;
+        if (auto it = germanToEnglish.find(LowerKey(g)); it != germanToEnglish.end() && LowerKey(it->second) == LowerKey(strEnglish))
+            return true;
+        const std::string e = bareEnglish(strEnglish);
+        if (e.empty()) return false;
+        if (SensesContain(src.deEnFree, g, strEnglish, false) || SensesContain(src.deEnFree, g, e, false) || SensesContain(src.enDe, e, g, false)) return true;
+        if (auto it = germanToEnglish.find(LowerKey(g)); it != germanToEnglish.end() && LowerKey(it->second) == LowerKey(e))
+            return true;
+        if (auto it = src.deEn.byEnglish.find(LowerKey(e)); it != src.deEn.byEnglish.end())
+            for (const GermanCandidates& c : it->second)
+                for (const std::string& x : src.deEn.groups[c.nGroup])
+                    if (LowerKey(x) == LowerKey(g)) return true;
+        return AreCognates(g, e) || shareRussian(src.deRu, g, e);
+    };
+    auto frenchOfRussian = [&](const std::string& f, const std::string& r) {
+        return !f.empty() && !r.empty() && SensesContain(src.frRu, f, r, false);
+    };
+    auto germanOfRussian = [&](const std::string& g, const std::string& r) {
+        return !g.empty() && !r.empty() && SensesContain(src.deRu, g, r, false);
+    };
+    auto germanOfFrench = [&](const std::string& g, const std::string& f) {
+        return !g.empty() && !f.empty() && (SensesContain(src.deFr, g, f, false) || SensesContain(src.frDe, f, g, false));
+    };
+    // A row seeded by a German or French headword: its translations into
+    // each language are that language's dictionary's own, but two of them
+    // share a row only where a dictionary between their languages pairs
+    // them. A translation that agrees with the English one joins the row of
+    // the English word; the others go into rows of their own with the seed,
+    // before it, so that the lookup from the seed into their language finds
+    // them and no lookup pairs them with the English word.
+    auto addSeedRow = [&](std::array<std::string, kColumns> cells, Column seed) {
+        const unsigned nMissing = missingPairs(cells[seed], seed);
+        if (nMissing == 0) return;
+        // Only the translations the seed has none into yet: an earlier row
+        // answers for the others.
+        for (size_t c = 1; c < kColumns; ++c)
+            if (c != seed && !(nMissing & (1u << c))) cells[c].clear();
+        // A single letter is the name of a letter or a note, no translation
+        // of a word (Ges: G).
+        if (Utf8ToCodePoints(cells[kEnglish]).size() < 2) cells[kEnglish].clear();
+        auto pairs = [&](size_t a, size_t b) {
+            if (a > b) std::swap(a, b);
+            const std::string& x = cells[a];
+            const std::string& y = cells[b];
+            // An English word that the English-Russian dictionaries do not
+            // know (a compound, a term: "white bread", "recombinant") says
+            // nothing against the Russian one.
+            if (a == kEnglish && b == kRussian)
+                return russianOfEnglish(y, x, cells[seed]) || !englishKnownToRussian(x);
+            if (a == kEnglish && b == kGerman) return germanOfEnglish(y, x);
+            if (a == kEnglish && b == kFrench) return frenchOfEnglish(y, x);
+            if (a == kRussian && b == kGerman) return germanOfRussian(y, x);
+            if (a == kRussian && b == kFrench) return frenchOfRussian(y, x);
+            return germanOfFrench(x, y);
+        };
+        std::array<std::string, kColumns> main{};
+        main[seed] = cells[seed];
+        main[kEnglish] = cells[kEnglish];
+        std::vector<size_t> apart;
+        for (size_t c = 1; c < kColumns; ++c) {
+            if (c == seed || cells[c].empty()) continue;
+            if (!cells[kEnglish].empty() && pairs(kEnglish, c))
+                main[c] = cells[c];
+            else
+                apart.push_back(c);
+        }
+        // Of the translations apart, those that a dictionary pairs with one
+        // in the English word's row join it too.
+        for (auto it = apart.begin(); it != apart.end();) {
+            bool bJoins = false;
+            for (size_t c = 1; c < kColumns; ++c)
+                if (c != seed && c != *it && !main[c].empty() && main[c] == cells[c] && pairs(c, *it)) bJoins = true;
+            if (bJoins) {
+                main[*it] = cells[*it];
+                it = apart.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (apart.size() == 2 && pairs(apart[0], apart[1])) {
+            std::array<std::string, kColumns> side{};
+            side[seed] = cells[seed];
+            side[apart[0]] = cells[apart[0]];
+            side[apart[1]] = cells[apart[1]];
+            appendRow(side, false);
+        } else {
+            for (size_t c : apart) {
+                std::array<std::string, kColumns> side{};
+                side[seed] = cells[seed];
+                side[c] = cells[c];
+                appendRow(side, false);
+            }
+        }
+        // Without an English word the seed's rows of its own are all it
+        // has; where it has one already, only the translations that agree
+        // with it are new.
+        if (!main[kEnglish].empty() && (nMissing & (1u << kEnglish)))
+            appendRow(main, true);
+        else if (!main[kEnglish].empty() &&
+                 std::any_of(main.begin() + 1, main.end(), [&](const std::string& v) { return !v.empty() && &v != &main[seed]; }))
+            appendRow(main, false);
+    };
 
-    // Russian words: those of the senses of the English-Russian dictionaries,
-    // with the English headword they translate; then those of the German- and
-    // French-Russian ones.
+    // Russian words first: those of the senses of the English-Russian
+    // dictionaries, with the English headword they translate, so that a
+    // Russian word that a German or French headword's row also gives is
+    // paired with the English word whose translation it is.
     // Only the first two senses: the later ones of the English-Russian
     // dictionary are idioms and uses ("all" -> кончиться, "way" -> попутно),
     // no translation of the headword that a reader would want.
@@ -1287,15 +1562,68 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
     std::vector<std::string> storage;
     for (const std::string& h : src.enRuFreeHeads)
         for (const std::string& r : *AllItems(src.enRuFree, h, storage)) addRow({h, r, "", ""}, kRussian);
-    // A Russian word of the German- or French-Russian dictionary reaches
-    // English in two steps, which often land in another sense ("Bach" gave
-    // Бах -> brook): its row is made only where the English-Russian
-    // dictionary confirms the English word, or gives one of its own.
-    std::unordered_map<std::string, std::vector<std::string>> englishOfRussian;
-    for (const std::string& h : src.enRuHeads)
-        if (auto it = src.enRu.find(LowerKey(h)); it != src.enRu.end() && IsPivotWord(h, false))
-            for (size_t nSense = 0; nSense < it->second.size() && nSense < 2; ++nSense)
-                for (const std::string& r : it->second[nSense]) englishOfRussian[LowerKey(r)].push_back(LowerKey(h));
+
+    // German headwords: the word list's headword senses, then the FreeDict
+    // dictionaries.
+    auto germanRow = [&](const std::string& g, std::string strEnglish) {
+        if (!IsPlainEntry(g, Script::Latin)) return;
+        if (strEnglish.empty()) {
+            auto it = germanToEnglish.find(LowerKey(g));
+            strEnglish = it != germanToEnglish.end() ? it->second : FirstItem(src.deEnFree, g);
+        }
+        addSeedRow({strEnglish, FirstItem(src.deRu, g), g, FirstItem(src.deFr, g)}, kGerman);
+    };
+    for (const auto& [g, e] : src.deEn.germanHeads) germanRow(g, e);
+    for (const auto* pHeads : {&src.deRuHeads, &src.deFrHeads})
+        for (const std::string& g : *pHeads) germanRow(g, std::string());
+
+    // French headwords. The French-English dictionary is small; for a word
+    // it lacks, the English word is one that its German and Russian
+    // translations lead to and that two routes agree on: the same word
+    // borrowed (invalide, invalid), the English-French dictionary, or both
+    // the German and the Russian translations.
+    std::vector<std::string> germanItems, russianItems, englishItems;
+    auto englishOfFrench = [&](const std::string& f) -> std::string {
+        std::string strEnglish = FirstItem(src.frEn, f);
+        if (!strEnglish.empty()) return strEnglish;
+        std::vector<std::pair<std::string, unsigned>> candidates;  // with the routes that give it
+        auto add = [&](const std::string& e, unsigned nRoute) {
+            if (e.empty()) return;
+            for (auto& [strCandidate, nRoutes] : candidates)
+                if (LowerKey(strCandidate) == LowerKey(e)) {
+                    nRoutes |= nRoute;
+                    return;
+                }
+            candidates.emplace_back(e, nRoute);
+        };
+        AllItems(src.frDe, f, germanItems);
+        for (const std::string& g : germanItems) {
+            if (auto it = germanToEnglish.find(LowerKey(g)); it != germanToEnglish.end()) add(it->second, 1);
+            AllItems(src.deEnFree, g, englishItems);
+            for (const std::string& e : englishItems) add(e, 1);
+        }
+        AllItems(src.frRu, f, russianItems);
+        for (const std::string& r : russianItems)
+            if (auto it = englishOfRussian.find(LowerKey(r)); it != englishOfRussian.end())
+                for (const std::string& e : it->second) add(e, 2);
+        for (const auto& [e, nRoutes] : candidates)
+            if (AreCognates(f, bareEnglish(e))) return e;
+        for (const auto& [e, nRoutes] : candidates)
+            if (nRoutes == 3 || SensesContain(src.enFr, bareEnglish(e), f, false)) return e;
+        return std::string();
+    };
+    for (const auto* pHeads : {&src.frEnHeads, &src.frDeHeads, &src.frRuHeads})
+        for (const std::string& f : *pHeads) {
+            if (!IsPlainEntry(f, Script::Latin)) continue;
+            addSeedRow({englishOfFrench(f), FirstItem(src.frRu, f), FirstItem(src.frDe, f), f}, kFrench);
+        }
+
+    // Then those of the German- and French-Russian dictionaries. Such a
+    // word reaches English in two steps, which often land in another sense
+    // ("Bach" gave Бах -> brook): its row is made only where the
+    // English-Russian dictionary confirms the English word, or gives one of
+    // its own; the third language only where a dictionary pairs it with the
+    // English or the Russian word.
     auto confirmedEnglish = [&](const std::string& r, const std::string& strEnglish) -> std::string {
         auto it = englishOfRussian.find(LowerKey(r));
         if (it == englishOfRussian.end()) return std::string();
@@ -1314,16 +1642,20 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
                     auto itEnglish = germanToEnglish.find(LowerKey(g));
                     std::string strEnglish = confirmedEnglish(
                         r, itEnglish != germanToEnglish.end() ? itEnglish->second : FirstItem(src.deEnFree, g));
-                    if (!strEnglish.empty())
-                        addRow({strEnglish, r, g, reached(kFrench, FirstItem(src.deFr, g), strEnglish)}, kRussian);
+                    if (strEnglish.empty()) continue;
+                    std::string f = FirstItem(src.deFr, g);
+                    if (!frenchOfEnglish(f, strEnglish) && !frenchOfRussian(f, r)) f.clear();
+                    addRow({strEnglish, r, g, f}, kRussian);
                 }
     for (const std::string& f : src.frRuHeads)
         if (auto it = src.frRu.find(LowerKey(f)); it != src.frRu.end())
             for (const auto& sense : it->second)
                 for (const std::string& r : sense) {
                     std::string strEnglish = confirmedEnglish(r, FirstItem(src.frEn, f));
-                    if (!strEnglish.empty())
-                        addRow({strEnglish, r, reached(kGerman, FirstItem(src.frDe, f), strEnglish), f}, kRussian);
+                    if (strEnglish.empty()) continue;
+                    std::string g = FirstItem(src.frDe, f);
+                    if (!germanOfEnglish(g, strEnglish) && !germanOfRussian(g, r)) g.clear();
+                    addRow({strEnglish, r, g, f}, kRussian);
                 }
 }
 
@@ -1341,7 +1673,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, ColumnKey
 // cells of the hand-written rows of the first list stay: those rows are
 // there for their English word ("data", not "datum"). A row left with fewer
 // than two cells goes.
-void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nPivotRows, IWordStemsProvider* pStems,
+void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, size_t nPivotRows, IWordStemsProvider* pStems,
                     size_t& nCellsEmptied, size_t& nRowsDropped) {
     static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
     auto mask = [](const Row& row, size_t c) {
@@ -1379,7 +1711,7 @@ void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nPivotRows,
     auto goes = [&](size_t i, size_t c) {
         const Row& row = rows[i];
         auto it = forms[c].find(row.values[c]);
-        if (it == forms[c].end() || (i < nKeptRows && c == kEnglish)) return false;
+        if (it == forms[c].end() || (i < nKeptRows && c == kEnglish) || (i >= nGapFrom && i < nPivotRows)) return false;
         const unsigned nNeeded = mask(row, c);
         bool bAnswered = false;
         for (const std::string& strLemma : it->second)
@@ -1511,6 +1843,12 @@ int RunMkdic(const std::vector<std::string>& args) {
     }
     for (const Row& row : pivots)
         if (!isOverride(row)) take(row);
+    const size_t nGapFrom = rows.size();
+    for (const MkdicOverride& o : MkdicGapWords()) {
+        Row row;
+        row.values = {ToEntry(o.pszEnglish), ToEntry(o.pszRussian), ToEntry(o.pszGerman), ToEntry(o.pszFrench)};
+        take(row);
+    }
 
     const Reach kReach[] = {
         {"mueller7 (English)", kEnglish, &src.enRuHeads},
@@ -1536,10 +1874,10 @@ int RunMkdic(const std::vector<std::string>& args) {
     for (size_t c = 0; c < kColumns; ++c) keysBefore[c] = keys[c].size();
 
     std::vector<Row> extra;
-    AddSourceRows(src, pivots, keys, extra, &stems);
+    AddSourceRows(src, pivots, rows, keys, extra, &stems);
     rows.insert(rows.end(), extra.begin(), extra.end());
     size_t nFormCells = 0, nFormRows = 0;
-    EmptyFormCells(rows, nOverrideRows, nPivotRows, &stems, nFormCells, nFormRows);
+    EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, &stems, nFormCells, nFormRows);
 
     std::array<std::string, kColumns> files;
     std::array<size_t, kColumns> perLanguage{};

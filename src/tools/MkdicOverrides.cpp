@@ -436,3 +436,69 @@ const std::vector<MkdicOverride>& MkdicFunctionWords() {
     };
     return words;
 }
+
+const std::vector<MkdicOverride>& MkdicGapWords() {
+    static const std::vector<MkdicOverride> words = {
+        // Nouns and adjectives of programs and their manuals.
+        {"binary", "двоичный", "binär", "binaire"},
+        {"byte", "байт", "Byte", "octet"},
+        {"bit", "бит", "Bit", "bit"},
+        {"terminal", "терминал", "Terminal", "terminal"},
+        {"reference", "справочный", "", ""},
+        {"standard", "стандартный", "", ""},
+        {"manually", "вручную", "manuell", "manuellement"},
+        {"remaining", "остальной", "", ""},
+        {"the most", "самый", "", ""},
+        {"by default", "умолчанию", "", ""},
+        {"developer", "разработчик", "Entwickler", "développeur"},
+        {"packaging", "пакетирование", "Paketieren", ""},
+        {"setting", "настройка", "Einstellung", "paramètre"},
+        {"manual page", "страница руководства", "Handbuchseite", "page de manuel"},
+        {"line numbering", "нумерация строк", "Zeilennummerierung", "numérotation des lignes"},
+        {"submodule", "подмодуль", "Submodul", "sous-module"},
+        {"utility", "утилита", "Dienstprogramm", "utilitaire"},
+        {"documentation", "документация", "Dokumentation", "documentation"},
+        {"invalid", "недопустимый", "ungültig", "invalide"},
+        {"register", "регистр", "Register", "registre"},
+        {"bug", "", "", "bogue"},
+        {"script", "скрипт", "Skript", "script"},
+        {"creation", "создание", "Erstellung", "création"},
+        {"addition", "добавление", "Hinzufügung", "ajout"},
+        {"stream", "поток", "Datenstrom", "flux"},
+        {"offset", "смещение", "Versatz", "décalage"},
+        {"graphic", "графический", "grafisch", "graphique"},
+        {"northern", "северный", "nördlich", "septentrional"},
+        {"range", "диапазон", "Bereich", "plage"},
+        {"backend", "серверная часть", "Backend", "backend"},
+        {"changelog", "журнал изменений", "Änderungsprotokoll", "journal des modifications"},
+        {"deprecated", "устаревший", "veraltet", "obsolète"},
+        {"normally", "обычно", "normalerweise", "normalement"},
+        {"sensible", "разумный", "sinnvoll", "judicieux"},
+        // Verbs: the Russian perfective, which the sources give only as the
+        // imperfective.
+        {"start", "запустить", "", ""},
+        {"change", "изменить", "", ""},
+        {"add", "добавить", "", ""},
+        {"determine", "определить", "", ""},
+        {"specify", "указать", "", ""},
+        {"execute", "выполнить", "", ""},
+        {"place", "поместить", "", ""},
+        {"succeed", "удаться", "", ""},
+        {"set", "задать", "", ""},
+        {"read", "прочитать", "", ""},
+        {"used", "используемый", "", ""},
+        {"generated", "генерируемый", "", ""},
+        {"contain", "содержать", "enthalten", "contenir"},
+        {"provide", "предоставлять", "bereitstellen", "fournir"},
+        {"compute", "вычислять", "berechnen", "calculer"},
+        {"parse", "разбирать", "parsen", "analyser"},
+        // Function words.
+        {"which", "которым", "denen", ""},
+        {"into", "в", "in", "dans"},
+        {"once", "однажды", "einmal", "une fois"},
+        {"instead", "вместо", "stattdessen", "au lieu"},
+        {"unable", "неспособный", "nicht in der Lage", "incapable"},
+        {"please", "пожалуйста", "bitte", "veuillez"},
+    };
+    return words;
+}

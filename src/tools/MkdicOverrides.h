@@ -22,3 +22,10 @@ const std::vector<MkdicOverride>& MkdicOverrides();
 // lack or translate badly, each with its translations. Their English cell
 // may repeat an English row: they are there for the other languages.
 const std::vector<MkdicOverride>& MkdicFunctionWords();
+
+// Words of programs and their documentation that the sources lack in one
+// language or give no translation for, with the translations the sources
+// lack. They go after the rows of the English headwords, so that they
+// answer only where those rows have nothing: an empty text leaves a
+// language out. Their English cell may repeat an English row.
+const std::vector<MkdicOverride>& MkdicGapWords();

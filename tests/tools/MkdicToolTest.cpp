@@ -205,38 +205,120 @@ TEST(MkdicTool, EveryHeadwordOfTheSourcesIsReachableInItsOwnLanguage) {
     EXPECT_NE(strOut.find("freedict-deu-eng (German)"), std::string::npos) << strOut;
     EXPECT_NE(strOut.find("before"), std::string::npos);
 
-    // Each language's first row of a word, as the lookup in that direction
-    // finds it: the word and its English cell.
+    // A word's translation as the lookup of a pair finds it: the first row
+    // where both cells are there.
     std::vector<std::vector<std::string>> files;
     for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
         files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
-    auto english = [&](size_t nColumn, const std::string& strWord) -> std::string {
-        for (size_t k = 0; k < files[nColumn].size(); ++k)
-            if (Cp1251ToUtf8(files[nColumn][k]) == strWord) return Cp1251ToUtf8(files[0][k]);
+    auto translate = [&](size_t nFrom, const std::string& strWord, size_t nTo) -> std::string {
+        for (size_t k = 0; k < files[nFrom].size(); ++k)
+            if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
         return "(no row)";
     };
     struct Case {
-        size_t nColumn;
+        size_t nFrom;
         const char* word;
-        const char* english;
+        size_t nTo;
+        const char* translation;
     };
     const Case kCases[] = {
-        {2, "Boden", "Back"},      // a German headword that no pivot row picked
-        {2, "Straende", "(no row)"},  // a plural with an entry of its own is a form
-        {1, "Пол", "Back"},        // the Russian cell of the German headword's row (Boden)
+        {2, "Boden", 0, "Back"},        // a German headword that no pivot row picked
+        {2, "Straende", 0, "(no row)"},  // a plural with an entry of its own is a form
+        // The German headword's Russian (пол, the floor) is another sense than
+        // its English (back): each answers for the German word, but no row
+        // pairs the Russian word with the English one.
+        {2, "Boden", 1, "Пол"},
+        {1, "Пол", 2, "Boden"},
+        {1, "Пол", 0, "(no row)"},
         // Only the first two senses of the English-Russian dictionary give rows.
-        {1, "Спинка", "(no row)"},
-        {3, "Souris", "Mouse"},
-        {3, "Dos", "Back"},
+        {1, "Спинка", 0, "(no row)"},
+        {3, "Souris", 0, "Mouse"},
+        {3, "Dos", 0, "Back"},
         // An inflected form whose headword has a row answers through the
         // morphology: no row of its own with another word (streets ->
         // проспект); the Russian word's row answers with the headword.
-        {0, "Streets", "(no row)"},
-        {1, "Проспект", "Street"},
+        {0, "Streets", 1, "(no row)"},
+        {1, "Проспект", 0, "Street"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(english(c.nColumn, c.word), c.english);
+        EXPECT_EQ(translate(c.nFrom, c.word, c.nTo), c.translation);
+    }
+}
+
+// Sources whose rows go wrong when each cell is taken as it comes: the
+// English-Russian dictionary's descriptions and affixes, and German and
+// French headwords whose dictionaries into each language give other senses.
+void WriteTrickySources(const CTempFolder& folder) {
+    WriteSources(folder);
+    const std::string strDictd = folder / "dictd";
+    WriteDatabase(
+        strDictd, "mueller7",
+        {
+            {"-timer", "-timer\n   _n. в сложных словах: part-timer занятый неполную неделю\n"},
+            {"timer", "timer\n   _n.\n   1) хронометрист\n   2) таймер\n"},
+            {"riser", "riser\n   _n.\n   1) тот, кто встаёт; he is an early riser он встаёт рано\n   2) стояк\n"},
+            {"hardener", "hardener\n   _n. _тех. вещество, способствующее закалке, увеличению твёрдости\n"},
+            {"gamekeeper", "gamekeeper\n   _n. лесник, охраняющий дичь (от браконьеров)\n"},
+            {"revocable", "revocable\n   _a. подлежащий отмене, отменяемый\n"},
+            {"whoever", "whoever\n   _pron. кто бы ни\n"},
+            {"tuning", "tuning\n   1. _pres-p. от tune\n   2. _n. настройка\n"},
+            {"floor", "floor\n   _n. пол\n"},
+        });
+    WriteDatabase(strDictd, "freedict-deu-fra",
+                  {{"fuzzi", "Fuzzi <n, masc>\nemberlificoteur\n"},
+                   {"marschall", "Marschall <n, masc>\nmaréchal\n"},
+                   {"stimmen", "Stimmen <n, neut>\naccordage\n"}});
+    WriteDatabase(strDictd, "freedict-deu-rus", {{"stimmen", "Stimmen <n, neut>\nнастройка\n"}});
+    WriteDatabase(strDictd, "freedict-fra-deu", {{"binaire", "binaire <adj>\nbinär\n"}});
+    WriteDatabase(strDictd, "freedict-fra-rus", {{"binaire", "binaire <adj>\nдвоичный\n"}});
+    WriteFileBytes(folder / "de-en",
+                   "# Version :: test\n"
+                   "Fuzzi {m} :: chap\n"
+                   "Marschall {m} :: marshal\n"
+                   "Stimmen {n} :: voting\n"
+                   "Ges {n} [mus.] :: G\n"
+                   "binär {adj} :: binary\n");
+}
+
+TEST(MkdicTool, PairsOnlyWordsThatADictionaryPairs) {
+    CTempFolder folder;
+    WriteTrickySources(folder);
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    std::vector<std::vector<std::string>> files;
+    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
+        files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
+    auto translate = [&](size_t nFrom, const std::string& strWord, size_t nTo) -> std::string {
+        for (size_t k = 0; k < files[nFrom].size(); ++k)
+            if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
+        return "(no row)";
+    };
+    struct Case {
+        const char* name;
+        size_t nFrom;
+        const char* word;
+        size_t nTo;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"an affix entry adds nothing to the word", 0, "Timer", 1, "Хронометрист"},
+        {"a demonstrative before its clause is no translation", 0, "Riser", 1, "Стояк"},
+        {"nor the kind of thing a participle describes", 0, "Hardener", 1, "(no row)"},
+        {"the noun a participle describes translates", 0, "Gamekeeper", 1, "Лесник"},
+        {"a participle's phrase translates an adjective", 0, "Revocable", 1, "Подлежащий отмене"},
+        {"a clause of its own translates", 0, "Whoever", 1, "Кто бы ни"},
+        {"a Russian word is paired with the English word it translates", 1, "Настройка", 0, "Tuning"},
+        {"the German word keeps its Russian", 2, "Stimmen", 1, "Настройка"},
+        {"a French word of another sense than the English", 3, "Emberlificoteur", 0, "(no row)"},
+        {"keeps its German word", 3, "Emberlificoteur", 2, "Fuzzi"},
+        {"the same word borrowed pairs two languages", 3, "Marechal", 0, "Marshal"},
+        {"a French word without French-English entry", 3, "Binaire", 0, "Binary"},
+        {"a letter is no translation", 2, "Ges", 0, "(no row)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translate(c.nFrom, c.word, c.nTo), c.translation);
     }
 }
 
