@@ -14,6 +14,8 @@ constexpr int kRuleReachRows = 12;
 // Columns on each side of the point whose rows give the first guess of the
 // line.
 constexpr int kFirstWindow = 6;
+// A first band of fewer rows is a mark between letters, not the line.
+constexpr int kThinBand = 5;
 // A band of ink this much shorter than the line, above it with up to this
 // many blank rows between, is the dots and accents of its letters.
 constexpr int kAccentGap = 2;
@@ -158,6 +160,11 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
     int nTop = 0, nBottom = 0;
     p.RowRun(nInkRow, std::max(0, nColumn - kFirstWindow), std::min(nMaxColumn, nColumn + kFirstWindow), nTop,
              nBottom);
+    // A point on a hyphen, a stop or a dash: the letters beside it give the
+    // line's rows.
+    for (int nWindow = 2 * kFirstWindow; nBottom - nTop + 1 < kThinBand && nWindow <= 4 * kFirstWindow;
+         nWindow += kFirstWindow)
+        p.RowRun(nInkRow, std::max(0, nColumn - nWindow), std::min(nMaxColumn, nColumn + nWindow), nTop, nBottom);
     int nLeft = nColumn, nRight = nColumn;
     for (int nPass = 0; nPass < 2; ++nPass) {
         // The first band may be the x-height alone; over the word, the rows

@@ -30,6 +30,7 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'n', 0, {"####.", "#...#", "#...#", "#...#", "#...#", "#...#"}},
     {U'x', 0, {"#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#"}},
     {U'q', 4, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "....#", "....#", "....#"}},
+    {U'-', -3, {"###"}},  // three rows above the baseline
     {U'g', 3, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
 };
 
@@ -209,6 +210,14 @@ TEST(FontReader, TheWordEndsAtTheFontsSpaceWhereBlankColumnsLeaveItOpen) {
         CFontReader reader(ras);
         EXPECT_EQ(reader.ReadWordAt(dc, c.x, 57), c.want);
     }
+}
+
+TEST(FontReader, APointOnAHyphenReadsTheWholeWord) {
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"ox-on", 100);
+    EXPECT_EQ(reader.ReadWordAt(dc, 115, 57), "ox-on");
 }
 
 TEST(FontReader, NoTextOrNoGlyphsReadNothingOrQuestionMark) {
