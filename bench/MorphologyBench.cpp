@@ -45,7 +45,8 @@ std::vector<std::string> MissesOf(const std::string& strLanguage) {
     else if (strLanguage == "RU")
         utf8 = {"столами", "книгу", "городе", "читала", "говорили", "пишет", "людей", "окон", "времени", "работающий"};
     else if (strLanguage == "GR")
-        utf8 = {"Häuser", "Büchern", "machte", "gespielt", "gegangen", "größer", "Zeilen", "Dateien", "schneller", "ging"};
+        utf8 = {"Häuser",  "Büchern",   "machte", "gespielt", "gegangen",      "größer",
+                "Zeilen",  "Dateien",   "schneller", "ging", "Handbuchseite", "Zeilennummerierung"};
     else
         utf8 = {"chevaux", "maisons", "aimait", "finissons", "entrées", "était", "choisissent", "vendu", "yeux", "grande"};
     std::vector<std::string> words;

@@ -306,9 +306,91 @@ bool CTranslator::FindWord(std::string_view word, Found& found, int nDepth) cons
     if (FindPlain(word, found)) return true;
     if (word.find('\'') != std::string_view::npos) return FindElided(word, found, nDepth);
 
-    const CMorphology& morphology = Morphology();
-    for (const std::string& strLemma : morphology.Lemmas(word)) {
+    if (FindThroughLemma(word, found, true)) return true;
+    // A German compound that no entry holds: its parts.
+    return m_strFrom == "GR" && nDepth == 0 && FindCompound(word, found, 1);
+}
+
+bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGuess) const {
+    for (const std::string& strLemma : Morphology().Lemmas(word, bGuess)) {
         if (FindPlain(strLemma, found)) {
+            found.bThroughLemma = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The parts of a compound are at least this long: shorter ones are found
+// inside too many words by chance.
+constexpr size_t kShortestHead = 4;
+constexpr size_t kShortestFront = 3;
+// The letters that join the parts of a German compound: -n- and -en- are
+// tried before the part as it stands (Zeile-n-nummer, Taste-n-kombination,
+// not the verb tasten), -s-, -es-, -e- and -er- after it (Kurs-buch is no
+// Kur-s-buch, Meister-werk no Meist-er-werk; Arbeit-s-platz).
+constexpr const char* kLinksFirst[] = {"en", "n"};
+constexpr const char* kLinksAfter[] = {"es", "s", "er", "e"};
+
+// Prefixes of verbs and of the nouns made from them: Ein-stellung and
+// Aus-gabe are derivations, no compounds of "ein" and "aus".
+constexpr const char* kPrefixes[] = {"ab",    "an",   "auf",  "aus",   "bei",    "durch", "ein",
+                                     "mit",   "nach", "vor",  "zu",    "um",     "ueber", "unter",
+                                     "wider", "wieder", "gegen", "hinter", "zer", "ver",   "ent",
+                                     "emp",   "miss", "dar",  "her",   "hin",    "los",   "weg"};
+
+bool IsPrefix(std::string_view part) {
+    const std::string strLower = ToLower1251(part);
+    return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                       [&](const char* psz) { return strLower == psz; });
+}
+
+}  // namespace
+
+bool CTranslator::FindCompoundFront(std::string_view front, Found& found, int nLevels) const {
+    if (IsPrefix(front)) return false;
+    // The part as it may stand in the dictionary: without its linking
+    // letters, or as it is.
+    std::vector<std::string_view> spellings;
+    auto addLinked = [&](const char* pszLink) {
+        std::string_view link = pszLink;
+        if (front.size() < kShortestFront + link.size() || !front.ends_with(link)) return;
+        std::string_view stem = front.substr(0, front.size() - link.size());
+        if (!IsPrefix(stem)) spellings.push_back(stem);
+    };
+    for (const char* pszLink : kLinksFirst) addLinked(pszLink);
+    spellings.push_back(front);
+    for (const char* pszLink : kLinksAfter) addLinked(pszLink);
+    for (std::string_view spelling : spellings)
+        if (FindPlain(spelling, found)) return true;
+    // A front part of its own parts: Handbuch-seite-n-zahl.
+    if (nLevels > 0)
+        for (std::string_view spelling : spellings)
+            if (FindCompound(spelling, found, nLevels - 1)) return true;
+    return false;
+}
+
+bool CTranslator::FindCompound(std::string_view word, Found& found, int nLevels) const {
+    if (word.size() < kShortestFront + kShortestHead || word.size() > kShortWord) return false;
+    // The spelling dictionary's compound rules tell a compound from a name
+    // or a word misread, where it is there.
+    const CMorphology& morphology = Morphology();
+    if (nLevels > 0 && morphology.HasStems() && !morphology.Knows(word)) return false;
+    // German compounds take the meaning of their last part: the longest
+    // known one wins, as it stands first (the cheap lookups), then through
+    // its dictionary forms (Handbuch-seiten).
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        for (size_t nAt = kShortestFront; nAt + kShortestHead <= word.size(); ++nAt) {
+            const std::string strHead = Capitalised(std::string(word.substr(nAt)));
+            Found head;
+            const bool bHead = nPass == 0 ? FindPlain(strHead, head) : FindThroughLemma(strHead, head, false);
+            if (!bHead) continue;
+            Found front;
+            if (!FindCompoundFront(word.substr(0, nAt), front, nLevels)) continue;
+            found.strKey = front.strKey + "-" + head.strKey;
+            found.strValue = front.strValue + "-" + head.strValue;
             found.bThroughLemma = true;
             return true;
         }

@@ -21,7 +21,9 @@
 // in lower case when it is written in capitals, split at an apostrophe
 // (l'entree, don't), and through the morphology of the source language
 // (went, Haeuser, окон), whose answer names the entry that gave it
-// ("go: идти"). A word found with an entry of its own that is also a form
+// ("go: идти"); a German compound that no entry holds is answered by its
+// parts, the longest known last part first ("Handbuch-Seite:
+// руководство-страница"). A word found with an entry of its own that is also a form
 // of another headword shows that headword's translation after its own
 // ("was; sein: be" for war), the answer found first unchanged.
 class CTranslator : public IWordTranslator {
@@ -88,6 +90,9 @@ private:
     bool FindPlain(std::string_view word, Found& found) const;
     bool FindWord(std::string_view word, Found& found, int nDepth) const;
     bool FindElided(std::string_view word, Found& found, int nDepth) const;
+    bool FindThroughLemma(std::string_view word, Found& found, bool bGuess) const;
+    bool FindCompound(std::string_view word, Found& found, int nLevels) const;
+    bool FindCompoundFront(std::string_view front, Found& found, int nLevels) const;
     const CMorphology& Morphology() const;
     void StartMorphologyLoad();
     void MeasureKeys();

@@ -195,6 +195,48 @@ TEST(Translator, AFormWithAnEntryOfItsOwnAlsoShowsItsHeadword) {
     }
 }
 
+// A German compound that no entry holds is answered by its parts, the
+// longest known last part first, where the spelling dictionary's compound
+// rules take the whole as a word.
+TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
+    CFakeWordStemsProvider provider;
+    provider.m_strLanguage = "GR";
+    provider.m_pStems->m_spelled = {"Handbuchseite", "Zeilennummerierung", "Tastenkombination", "Kursbuch",
+                                    "Handbuchseitenzahl", "Einstellung", "Kindergarten", "Arbeitsplatz"};
+    CTranslator translator(WordMap{{"Handbuch", "Manual"}, {"Seite", "Page"}, {"Zeile", "Line"},
+                                   {"Nummerierung", "Numbering"}, {"Tasten", "Grope"}, {"Taste", "Key"},
+                                   {"Kombination", "Combination"}, {"Ein", "A"}, {"Stellung", "Position"},
+                                   {"Kurs", "Course"}, {"Kur", "Cure"}, {"Buch", "Book"}, {"Zahl", "Number"},
+                                   {"Kindergarten", "Nursery"}, {"Kinder", "Children"}, {"Garten", "Garden"},
+                                   {"Arbeit", "Work"}, {"Platz", "Place"}},
+                           "GR", &provider, "EN");
+    struct Case {
+        const char* name;
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"two parts", "Handbuchseite", "Handbuch-Seite: Manual-Page"},
+        {"in lower case", "handbuchseite", "handbuch-seite: manual-page"},
+        {"a linking -n-, the noun before the verb", "Zeilennummerierung", "Zeile-Nummerierung: Line-Numbering"},
+        {"a linking -n- before a part that is a word too", "Tastenkombination",
+         "Taste-Kombination: Key-Combination"},
+        {"a linking -s-", "Arbeitsplatz", "Arbeit-Platz: Work-Place"},
+        {"a part as it stands before a shorter one", "Kursbuch", "Kurs-Buch: Course-Book"},
+        {"a front part of two parts", "Handbuchseitenzahl", "Handbuch-Seite-Zahl: Manual-Page-Number"},
+        {"a compound the dictionary holds", "Kindergarten", "Nursery"},
+        {"a prefix is no part", "Einstellung", ""},
+        {"not a word of the spelling dictionary", "Kinderseite", ""},
+        {"a part alone", "Seite", "Page"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string strResult;
+        translator.Translate(W(c.word), strResult);
+        EXPECT_EQ(Cp1251ToUtf8(strResult), c.translation);
+    }
+}
+
 TEST(Translator, RussianYoAndYeCountAlike) {
     CTranslator translator(WordMap{{W("Ёлка"), "Fir"}, {W("Идти"), "Go"}}, "RU");
     struct Case {
