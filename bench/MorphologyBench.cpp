@@ -157,29 +157,57 @@ size_t ResidentKiB() {
     return 0;
 }
 
-// The memory a pair adds to a fresh process: its dictionary, and with the
-// morphology loaded by the first word that needs it. The benchmark starts
-// itself again for each pair (HOVERLEX_MEMORY_PAIR), so that no memory freed
-// by an earlier benchmark is counted as reused.
+// The memory a pair adds to a fresh process: its dictionary alone, and the
+// whole translator with what it loads beside the dictionary. The benchmark
+// starts itself again for each measure (HOVERLEX_MEMORY_PAIR), so that no
+// memory freed by an earlier benchmark is counted as reused.
 constexpr const char* kMemoryPairVariable = "HOVERLEX_MEMORY_PAIR";
 
-int MeasureMemoryOfPair(int nPair, int fd) {
+// In the child: mode 0 measures the pair's dictionary alone, mode 1 the
+// translator as the program makes it (its dictionary, the morphology and,
+// where neither side is English, the English dictionary beside it), after
+// the first word that needs them.
+int MeasureMemoryOfPair(int nPair, int nMode, int fd) {
     const Pair& pair = kPairs[nPair];
     CFakeMessageBox messageBox;
     CFakeProcessControl process;
     CHunspellStemsProvider provider;
     size_t nBefore = ResidentKiB();
-    // The dictionary alone first: the translator loads its morphology beside
-    // the files, so its own constructor has no moment without it.
-    WordMap map;
-    LoadDictionaries(map, pair.pszFrom, pair.pszTo, LoadPolicy::WarnAndGoOn, messageBox, process, kBenchDataDir);
-    size_t nDictionary = ResidentKiB();
-    CTranslator translator(std::move(map), pair.pszFrom, &provider);
-    std::string strResult;
-    translator.Translate(MissesOf(pair.pszFrom)[0], strResult);
-    size_t nAfter = ResidentKiB();
-    double values[2] = {(nDictionary - nBefore) / 1024.0, (nAfter - nBefore) / 1024.0};
-    return write(fd, values, sizeof values) == sizeof values ? 0 : 1;
+    double value = 0;
+    if (nMode == 0) {
+        WordMap map;
+        LoadDictionaries(map, pair.pszFrom, pair.pszTo, LoadPolicy::WarnAndGoOn, messageBox, process, kBenchDataDir);
+        value = (ResidentKiB() - nBefore) / 1024.0;
+    } else {
+        CTranslator translator(pair.pszFrom, pair.pszTo, messageBox, process, kBenchDataDir, &provider);
+        std::string strResult;
+        translator.Translate(MissesOf(pair.pszFrom)[0], strResult);
+        translator.Translate("zzzzqx", strResult);  // a word nothing finds: every load is waited for
+        value = (ResidentKiB() - nBefore) / 1024.0;
+    }
+    return write(fd, &value, sizeof value) == sizeof value ? 0 : 1;
+}
+
+double MeasureInChild(benchmark::State& state, int nPair, int nMode) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        state.SkipWithError("pipe failed");
+        return 0;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string strValue = std::to_string(nPair) + " " + std::to_string(nMode) + " " + std::to_string(fds[1]);
+        setenv(kMemoryPairVariable, strValue.c_str(), 1);
+        execl("/proc/self/exe", "MorphologyBench", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    double value = 0;
+    if (read(fds[0], &value, sizeof value) != sizeof value) state.SkipWithError("the child measured nothing");
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return value;
 }
 
 void BM_ResidentMemory(benchmark::State& state) {
@@ -189,26 +217,11 @@ void BM_ResidentMemory(benchmark::State& state) {
     state.SetLabel(std::string(pair.pszFrom) + "->" + pair.pszTo + ", in a fresh process");
     double values[2] = {0, 0};
     for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::string strValue = std::to_string(nPair) + " " + std::to_string(fds[1]);
-            setenv(kMemoryPairVariable, strValue.c_str(), 1);
-            execl("/proc/self/exe", "MorphologyBench", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (read(fds[0], values, sizeof values) != sizeof values) state.SkipWithError("the child measured nothing");
-        close(fds[0]);
-        waitpid(pid, nullptr, 0);
+        values[0] = MeasureInChild(state, nPair, 0);
+        values[1] = MeasureInChild(state, nPair, 1);
     }
     state.counters["dictionary_MiB"] = values[0];
-    state.counters["with_morphology_MiB"] = values[1];
+    state.counters["translator_MiB"] = values[1];
 }
 BENCHMARK(BM_ResidentMemory)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -216,9 +229,9 @@ BENCHMARK(BM_ResidentMemory)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::k
 
 int main(int argc, char** argv) {
     if (const char* pszPair = std::getenv(kMemoryPairVariable)) {
-        int nPair = 0, fd = -1;
-        if (std::sscanf(pszPair, "%d %d", &nPair, &fd) != 2 || nPair < 0 || nPair > 5) return 2;
-        return MeasureMemoryOfPair(nPair, fd);
+        int nPair = 0, nMode = 0, fd = -1;
+        if (std::sscanf(pszPair, "%d %d %d", &nPair, &nMode, &fd) != 3 || nPair < 0 || nPair > 5) return 2;
+        return MeasureMemoryOfPair(nPair, nMode, fd);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -384,13 +384,15 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
     }
 }
 
-std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess) const {
+std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess, LemmaSources* pSources) const {
     std::vector<std::string> lemmas;
+    if (pSources) *pSources = LemmaSources();
     if (word.empty() || word.size() > kLongestWord) return lemmas;
     const std::string lower = ToLower1251(word);
     const std::string key = FoldYo(word);
     if (auto it = m_irregular.find(key); it != m_irregular.end())
         for (const std::string& s : it->second) AddUnique(lemmas, s);
+    const size_t nFromTables = lemmas.size();
 
     if (m_pStems) {
         for (const std::string& strSpelling : Spellings(lower, word)) {
@@ -412,8 +414,14 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess)
     if (m_strLanguage == "RU") DeriveRussianVerbs(lemmas);
     // Suffixes of our own only where nothing better knew the word: they
     // guess, and a guess must not hide what a dictionary said.
-    if (lemmas.empty() && bGuess) SuffixLemmas(lower, lemmas);
-    // The word itself is no dictionary form of its own.
+    const bool bGuessed = lemmas.empty() && bGuess;
+    if (bGuessed) SuffixLemmas(lower, lemmas);
+    if (pSources) {
+        pSources->nFromTables = nFromTables;
+        pSources->bGuessed = bGuessed;
+    }
+    // The word itself is no dictionary form of its own (the tables never
+    // give it).
     lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(),
                                 [&](const std::string& s) { return s == word; }),
                  lemmas.end());

@@ -34,7 +34,14 @@ public:
     // without the word itself; at most a handful. Case as the sources give
     // it (German nouns capitalised). Without bGuess, only what the tables
     // and the spelling dictionary know, no suffix of our own.
-    std::vector<std::string> Lemmas(std::string_view word, bool bGuess = true) const;
+    // Where they came from: the first nFromTables from the tables of
+    // irregular forms, all of them from suffixes of our own when bGuessed.
+    struct LemmaSources {
+        size_t nFromTables = 0;
+        bool bGuessed = false;
+    };
+    std::vector<std::string> Lemmas(std::string_view word, bool bGuess = true,
+                                    LemmaSources* pSources = nullptr) const;
 
     // Whether the word is only an inflected form: the tables list it as a
     // form, or the spelling dictionary leads it back to other dictionary

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/Languages.h"
 #include "dictionary/LookAlikes.h"
 #include "platform/Cp1251.h"
 
@@ -13,6 +14,7 @@ CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, I
                          IProcessControl& process, const std::string& strFolder, IWordStemsProvider* pStems)
     : m_strFrom(strFrom), m_strTo(strTo), m_pStemsProvider(pStems) {
     StartMorphologyLoad();
+    StartEnglishLoad(strTo, strFolder);
     LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder);
     MeasureKeys();
 }
@@ -27,6 +29,43 @@ CTranslator::CTranslator(WordMap mapWords, const std::string& strFrom, IWordStem
 CTranslator::~CTranslator() {
     // The load holds the provider; it ends before the translator goes.
     if (m_morphologyLoad.valid()) m_morphologyLoad.wait();
+    if (m_englishLoad.valid()) m_englishLoad.wait();
+}
+
+namespace {
+
+// The English dictionary is a help beside the pair: what is wrong with its
+// files is not told (the pair's own load tells of the target's file).
+class CQuietMessageBox : public IMessageBox {
+public:
+    void MessageBox(const std::string&, const std::string&, MessageStyle, MessageOwner) override {}
+};
+class CNoExit : public IProcessControl {
+public:
+    void ExitProcess(int) override {}
+};
+
+}  // namespace
+
+void CTranslator::StartEnglishLoad(const std::string& strTo, const std::string& strFolder) {
+    if (m_strFrom == "EN" || strTo == "EN" || !FindLanguage(m_strFrom) || !FindLanguage(strTo)) return;
+    try {
+        m_englishLoad = std::async(std::launch::async, [strTo, strFolder]() -> std::unique_ptr<CTranslator> {
+            CQuietMessageBox messageBox;
+            CNoExit process;
+            WordMap map;
+            LoadDictionaries(map, "EN", strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder);
+            if (map.empty()) return nullptr;
+            return std::make_unique<CTranslator>(std::move(map), "EN", nullptr, strTo);
+        });
+    } catch (const std::system_error&) {
+        m_englishLoad = {};  // no thread: no English beside the pair
+    }
+}
+
+const CTranslator* CTranslator::English() const {
+    if (m_englishLoad.valid()) m_pEnglish = m_englishLoad.get();
+    return m_pEnglish.get();
 }
 
 void CTranslator::StartMorphologyLoad() {
@@ -259,7 +298,7 @@ bool CTranslator::FindPlain(std::string_view word, Found& found) const {
         if (strKey.empty()) continue;
         auto it = m_mapWords.find(strKey);
         if (it != m_mapWords.end()) {
-            found = {it->first, it->second, false};
+            found = {it->first, it->second, false, {}};
             return true;
         }
     }
@@ -268,7 +307,7 @@ bool CTranslator::FindPlain(std::string_view word, Found& found) const {
         if (itYo != m_yoKeys.end()) {
             auto it = m_mapWords.find(itYo->second);
             if (it != m_mapWords.end()) {
-                found = {it->first, it->second, false};
+                found = {it->first, it->second, false, {}};
                 return true;
             }
         }
@@ -312,11 +351,17 @@ bool CTranslator::FindWord(std::string_view word, Found& found, int nDepth) cons
 }
 
 bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGuess) const {
-    for (const std::string& strLemma : Morphology().Lemmas(word, bGuess)) {
-        if (FindPlain(strLemma, found)) {
-            found.bThroughLemma = true;
-            return true;
-        }
+    CMorphology::LemmaSources sources;
+    const std::vector<std::string> lemmas = Morphology().Lemmas(word, bGuess, &sources);
+    for (size_t i = 0; i < lemmas.size(); ++i) {
+        if (!FindPlain(lemmas[i], found)) continue;
+        found.bThroughLemma = true;
+        // The other headwords the word may be a form of, for the answer to
+        // name: not guesses, and of English only the tables' (the spelling
+        // dictionary's English stems are too loose: writing -> writ).
+        const size_t nKnown = sources.bGuessed ? 0 : m_strFrom == "EN" ? sources.nFromTables : lemmas.size();
+        if (i + 1 < nKnown) found.otherLemmas.assign(lemmas.begin() + i + 1, lemmas.begin() + nKnown);
+        return true;
     }
     return false;
 }
@@ -333,6 +378,8 @@ constexpr size_t kShortestFront = 3;
 // Kur-s-buch, Meister-werk no Meist-er-werk; Arbeit-s-platz).
 constexpr const char* kLinksFirst[] = {"en", "n"};
 constexpr const char* kLinksAfter[] = {"es", "s", "er", "e"};
+// The endings of plurals and cases of German nouns.
+constexpr const char* kNounEndings[] = {"en", "n", "e", "es", "s", "er", "ern"};
 
 // Prefixes of verbs and of the nouns made from them: Ein-stellung and
 // Aus-gabe are derivations, no compounds of "ein" and "aus".
@@ -379,19 +426,32 @@ bool CTranslator::FindCompound(std::string_view word, Found& found, int nLevels)
     const CMorphology& morphology = Morphology();
     if (nLevels > 0 && morphology.HasStems() && !morphology.Knows(word)) return false;
     // German compounds take the meaning of their last part: the longest
-    // known one wins, as it stands first (the cheap lookups), then through
-    // its dictionary forms (Handbuch-seiten).
+    // known one wins, as it stands first, then without the ending of a
+    // plural or a case (Handbuch-seiten, Dienst-programme). Map lookups
+    // only: the whole is a word already.
+    auto findInflected = [&](const std::string& strHead, Found& head) {
+        for (const char* pszEnding : kNounEndings) {
+            std::string_view ending = pszEnding;
+            if (strHead.size() >= kShortestHead + ending.size() && strHead.ends_with(ending) &&
+                FindPlain(std::string_view(strHead).substr(0, strHead.size() - ending.size()), head)) {
+                head.bThroughLemma = true;
+                return true;
+            }
+        }
+        return false;
+    };
     for (int nPass = 0; nPass < 2; ++nPass) {
         for (size_t nAt = kShortestFront; nAt + kShortestHead <= word.size(); ++nAt) {
             const std::string strHead = Capitalised(std::string(word.substr(nAt)));
             Found head;
-            const bool bHead = nPass == 0 ? FindPlain(strHead, head) : FindThroughLemma(strHead, head, false);
+            const bool bHead = nPass == 0 ? FindPlain(strHead, head) : findInflected(strHead, head);
             if (!bHead) continue;
             Found front;
             if (!FindCompoundFront(word.substr(0, nAt), front, nLevels)) continue;
             found.strKey = front.strKey + "-" + head.strKey;
             found.strValue = front.strValue + "-" + head.strValue;
             found.bThroughLemma = true;
+            found.otherLemmas.clear();
             return true;
         }
     }
@@ -413,7 +473,17 @@ std::string CTranslator::TranslateFurther(std::string_view read) const {
         return bLower ? ToLower1251(strText) : strText;
     };
     Found found;
-    if (FindWord(word, found, 0)) return format(found) + OtherHeadword(word, found.strValue);
+    if (FindWord(word, found, 0)) {
+        // A form answered through its headword names the next one too where
+        // it has one (active: activer, actif); a word found as it stands,
+        // the headword it may be a form of.
+        if (found.bThroughLemma) return format(found) + OtherHeadword(word, found.strValue, &found.otherLemmas);
+        return format(found) + OtherHeadword(word, found.strValue);
+    }
+    if (const CTranslator* pEnglish = English(); pEnglish && pEnglish->FindWord(word, found, 0)) {
+        found.bThroughLemma = true;  // another language's entry: named
+        return format(found);
+    }
 
     // A hyphenated word: each part found by itself.
     if (word.find('-') == std::string_view::npos) return std::string();
@@ -452,7 +522,8 @@ bool IsVerbTranslation(const std::string& strTo, const std::string& strValue) {
 
 }  // namespace
 
-std::string CTranslator::OtherHeadword(std::string_view read, const std::string& strShown) const {
+std::string CTranslator::OtherHeadword(std::string_view read, const std::string& strShown,
+                                       const std::vector<std::string>* pLemmas) const {
     std::string strWord(read);
     for (char& c : strWord)
         if (c == kLeftSingleQuote || c == kRightSingleQuote) c = '\'';
@@ -461,7 +532,11 @@ std::string CTranslator::OtherHeadword(std::string_view read, const std::string&
     if (word.empty() || word.size() > kShortWord || word.find_first_of("-'") != std::string_view::npos)
         return std::string();
     std::vector<std::string> lemmas, verbs;
-    Morphology().HeadwordsOfForm(word, lemmas, verbs);
+    if (pLemmas) {
+        lemmas = *pLemmas;
+    } else {
+        Morphology().HeadwordsOfForm(word, lemmas, verbs);
+    }
     const std::string strShownLower = ToLower1251(strShown);
     const bool bLower = !HasUpperCase(word) || !HasLowerCase(word);
     auto answer = [&](const std::string& strLemma, bool bVerb, std::string& strOut) {

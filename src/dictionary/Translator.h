@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "dictionary/DictionaryLoader.h"
 #include "dictionary/Morphology.h"
@@ -23,7 +24,9 @@
 // (went, Haeuser, окон), whose answer names the entry that gave it
 // ("go: идти"); a German compound that no entry holds is answered by its
 // parts, the longest known last part first ("Handbuch-Seite:
-// руководство-страница"). A word found with an entry of its own that is also a form
+// руководство-страница"). Where neither side of the pair is English, a
+// word of the source language that nothing finds is looked up as English
+// ("install: установить" in German text). A word found with an entry of its own that is also a form
 // of another headword shows that headword's translation after its own
 // ("was; sein: be" for war), the answer found first unchanged.
 class CTranslator : public IWordTranslator {
@@ -81,12 +84,15 @@ private:
         std::string strKey;
         std::string strValue;
         bool bThroughLemma = false;
+        // Through a lemma: the further headwords the word may be a form of.
+        std::vector<std::string> otherLemmas;
     };
     std::string Lookup(const std::string& strKey) const;
     WholeWord TranslateWhole(std::string_view word) const;
     std::string TranslateResolved(std::string_view word) const;
     std::string TranslateFurther(std::string_view word) const;
-    std::string OtherHeadword(std::string_view word, const std::string& strShown) const;
+    std::string OtherHeadword(std::string_view word, const std::string& strShown,
+                              const std::vector<std::string>* pLemmas = nullptr) const;
     bool FindPlain(std::string_view word, Found& found) const;
     bool FindWord(std::string_view word, Found& found, int nDepth) const;
     bool FindElided(std::string_view word, Found& found, int nDepth) const;
@@ -95,6 +101,8 @@ private:
     bool FindCompoundFront(std::string_view front, Found& found, int nLevels) const;
     const CMorphology& Morphology() const;
     void StartMorphologyLoad();
+    void StartEnglishLoad(const std::string& strTo, const std::string& strFolder);
+    const CTranslator* English() const;
     void MeasureKeys();
 
     WordMap m_mapWords;
@@ -105,6 +113,11 @@ private:
     // The morphology once it is taken from the load; until then the load.
     mutable std::unique_ptr<CMorphology> m_pMorphology;
     mutable std::future<std::unique_ptr<CMorphology>> m_morphologyLoad;
+    // English words inside text of another language (install, the, Package
+    // in German) are looked up in the English dictionary of the target
+    // language, loaded beside the pair where neither side is English.
+    mutable std::unique_ptr<CTranslator> m_pEnglish;
+    mutable std::future<std::unique_ptr<CTranslator>> m_englishLoad;
     // Russian keys written with ё, by their spelling with е.
     std::unordered_map<std::string, std::string> m_yoKeys;
 };

@@ -237,6 +237,60 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
     }
 }
 
+// English words inside text of another language: where neither side of the
+// pair is English, a word that nothing of the source language finds is
+// looked up in the English dictionary, and the answer names its entry.
+TEST(Translator, LooksUpEnglishWordsInsideTextOfAnotherLanguage) {
+    CTempFolder folder;
+    auto write = [&](const char* pszName, const std::vector<std::string>& lines) {
+        std::string strText;
+        for (const std::string& strLine : lines) strText += W(strLine) + "\n";
+        WriteFileBytes(folder / pszName, strText);
+    };
+    write("en.dic", {"House", "Install", "The", "Package", "Haus"});
+    write("gr.dic", {"Haus", "Installieren", "Der", "Paket", "Gehaeuse"});
+    write("ru.dic", {"Дом", "Установить", "Этот", "Пакет", "Корпус"});
+    CFakeMessageBox messageBox;
+    CFakeProcessControl process;
+    CTranslator germanRussian("GR", "RU", messageBox, process, folder.Path());
+    CTranslator germanEnglish("GR", "EN", messageBox, process, folder.Path());
+    struct Case {
+        const char* name;
+        CTranslator* pTranslator;
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"the source language first", &germanRussian, "Haus", "Дом"},
+        {"an English word", &germanRussian, "install", "install: установить"},
+        {"capitalised, the English spelling", &germanRussian, "Package", "Package: Пакет"},
+        {"an English plural", &germanRussian, "packages", "package: пакет"},
+        {"in capitals", &germanRussian, "THE", "the: этот"},
+        {"nothing in either", &germanRussian, "zebra", ""},
+        {"no English beside English: the reader reads it", &germanEnglish, "install", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string strResult;
+        c.pTranslator->Translate(W(c.word), strResult);
+        EXPECT_EQ(Cp1251ToUtf8(strResult), c.translation);
+    }
+    EXPECT_EQ(messageBox.m_shown.size(), 0u);
+
+    // Without an English file the pair goes on as it is, and nothing is told
+    // of the file that only helps.
+    CTempFolder bare;
+    WriteFileBytes(bare / "gr.dic", W("Haus\n"));
+    WriteFileBytes(bare / "ru.dic", W("Дом\n"));
+    CTranslator withoutEnglish("GR", "RU", messageBox, process, bare.Path());
+    std::string strResult;
+    withoutEnglish.Translate("install", strResult);
+    EXPECT_EQ(strResult, "");
+    withoutEnglish.Translate("Haus", strResult);
+    EXPECT_EQ(Cp1251ToUtf8(strResult), "Дом");
+    EXPECT_EQ(messageBox.m_shown.size(), 0u);
+}
+
 TEST(Translator, RussianYoAndYeCountAlike) {
     CTranslator translator(WordMap{{W("Ёлка"), "Fir"}, {W("Идти"), "Go"}}, "RU");
     struct Case {
