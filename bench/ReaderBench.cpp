@@ -8,11 +8,16 @@
 //    the resident memory a reader adds. The symbols memory engine with the
 //    shipped base.mem reads two-colour DejaVu Sans Mono 13 px, a face it was
 //    taught from; the font engine (HovLex's default) reads smoothed DejaVu
-//    Sans 13 px and the two-colour page.
+//    Sans 13 px and the two-colour page, and with the shipped prototypes
+//    a smoothed page in a face that is neither installed nor among the
+//    prototypes' faces (PT Sans Narrow, from the font package the build
+//    unpacks for the prototypes, loaded by Qt from its file as a page loads
+//    a web font).
 
 #include <benchmark/benchmark.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -33,6 +38,7 @@
 #include "platform/freetype/FreeTypeRasteriser.h"
 #include "platform/x11/X11Display.h"
 #include "reader/FontFirstReader.h"
+#include "reader/PrototypeFinder.h"
 #include "reader/ScreenReader.h"
 #include "reader/WordReader.h"
 #include "support/ChildProcess.h"
@@ -175,6 +181,7 @@ struct PageStyle {
     const char* pszFamily;
     int nPixelSize;
     bool bSmoothed;
+    const char* pszFile = nullptr;  // a face that is not installed, loaded from its file
 };
 
 // Lines of dictionary words (the half teaching leaves alone) drawn into one
@@ -190,6 +197,10 @@ struct Page {
         EnsureGui();
         std::vector<std::string> words;
         if (!ReadWordList(HOVERLEX_DATA_DIR "/en.dic", 200, false, words, strError)) return;
+        if (style.pszFile && QFontDatabase::addApplicationFont(QString::fromStdString(style.pszFile)) < 0) {
+            strError = std::string("cannot load the face ") + style.pszFile;
+            return;
+        }
         QFont font;
         if (!MakeScreenFont(style.pszFamily, style.nPixelSize, font, strError)) return;
         if (style.bSmoothed) font.setStyleStrategy(QFont::PreferAntialias);
@@ -233,9 +244,10 @@ struct Page {
         }
     }
     std::string Describe() const {
-        char sz[160];
-        std::snprintf(sz, sizeof sz, "%zu words of en.dic, %s %d px %s", points.size(), style.pszFamily,
-                      style.nPixelSize, style.bSmoothed ? "smoothed (grey)" : "two colours");
+        char sz[224];
+        std::snprintf(sz, sizeof sz, "%zu words of en.dic, %s %d px %s%s", points.size(), style.pszFamily,
+                      style.nPixelSize, style.bSmoothed ? "smoothed (grey)" : "two colours",
+                      style.pszFile ? ", a face neither installed nor among the prototypes" : "");
         return sz;
     }
 };
@@ -326,7 +338,11 @@ const Engine kMemory = {"symbols memory engine, shipped base.mem", &MakeMemoryRe
 // beside it.
 class CFontEngineReader : public IWordReader {
 public:
-    CFontEngineReader() : m_reader(m_rasteriser, kBaseMem) {}
+    explicit CFontEngineReader(bool bPrototypes = false) : m_reader(m_rasteriser, kBaseMem) {
+        if (bPrototypes)
+            m_reader.FontPath().Finder().SetPrototypes(
+                std::make_unique<CPrototypeFinder>(HOVERLEX_DATA_DIR "/prototypes.dat"));
+    }
     std::string ReadWordAt(IScreenDC& dc, int x, int y) override { return m_reader.ReadWordAt(dc, x, y); }
     int GetMode() const override { return m_reader.GetMode(); }
     int SetMode(int nMode) override { return m_reader.SetMode(nMode); }
@@ -342,6 +358,17 @@ private:
 std::unique_ptr<IWordReader> MakeFontReader() { return std::make_unique<CFontEngineReader>(); }
 
 const Engine kFont = {"font engine (FreeType, installed fonts) with base.mem", &MakeFontReader};
+
+std::unique_ptr<IWordReader> MakePrototypeReader() { return std::make_unique<CFontEngineReader>(true); }
+
+const Engine kPrototypes = {"font engine (FreeType, installed fonts) with base.mem and the shipped prototypes.dat",
+                            &MakePrototypeReader};
+
+const Page& WebFontPage() {
+    static const Page page(
+        {"PT Sans Narrow", 13, true, HOVERLEX_BINARY_DIR "/prototype-fonts/root/usr/share/fonts/truetype/paratype/PTN57F.ttf"});
+    return page;
+}
 
 const Page& SmoothedPage() {
     static const Page page({"DejaVu Sans", 13, true});
@@ -444,6 +471,13 @@ void BM_ReadFontInProcessTwoColours(benchmark::State& state) { ReadInProcess(sta
 BENCHMARK(BM_ReadFontInProcessTwoColours)->Iterations(kPageReads);
 void BM_FirstReadFont(benchmark::State& state) { FirstRead(state, kFont, SmoothedPage()); }
 BENCHMARK(BM_FirstReadFont)->Unit(benchmark::kMillisecond);
+
+void BM_ResidentGrowthPrototypes(benchmark::State& state) { ResidentGrowth(state, kPrototypes, WebFontPage()); }
+BENCHMARK(BM_ResidentGrowthPrototypes)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_ReadPrototypesInProcess(benchmark::State& state) { ReadInProcess(state, kPrototypes, WebFontPage()); }
+BENCHMARK(BM_ReadPrototypesInProcess)->Iterations(kPageReads);
+void BM_FirstReadPrototypes(benchmark::State& state) { FirstRead(state, kPrototypes, WebFontPage()); }
+BENCHMARK(BM_FirstReadPrototypes)->Unit(benchmark::kMillisecond);
 
 void BM_ResidentGrowthMemory(benchmark::State& state) { ResidentGrowth(state, kMemory, TwoColourPage()); }
 BENCHMARK(BM_ResidentGrowthMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

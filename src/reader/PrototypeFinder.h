@@ -55,7 +55,7 @@ public:
     static constexpr double kExact = 0.03;
     // A recent choice is taken again within this of how well it fitted.
     static constexpr double kRecentSlack = 1.25;
-    static constexpr double kRecentMargin = 0.02;
+    static constexpr double kRecentMargin = 0.08;
     // A result worse than this explains nothing.
     static constexpr double kAcceptable = 0.45;
 
