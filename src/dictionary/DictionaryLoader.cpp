@@ -107,7 +107,8 @@ std::string MissingDictionaryText(std::string_view strFileName) {
     return strText;
 }
 
-PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords) {
+PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords,
+                                LoadKeys keys) {
     // The pairs are sorted first and go into the map in its order, each at
     // its end: a few hundred thousand keys load in a fraction of the time
     // that inserting them one by one at their place takes. A stable sort
@@ -116,7 +117,9 @@ PairedLines PairDictionaryLines(std::string_view source, std::string_view target
     size_t nSource = 0, nTarget = 0;
     std::string_view key, value;
     while (NextLine(source, nSource, key) && NextLine(target, nTarget, value)) {
-        if (!key.empty() && !value.empty()) pairs.emplace_back(key, value);
+        if (key.empty() || value.empty()) continue;
+        if (keys == LoadKeys::SingleWords && key.find(' ') != std::string_view::npos) continue;
+        pairs.emplace_back(key, value);
     }
     // string_view orders bytes as unsigned values, as the map's keys do.
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -132,7 +135,7 @@ PairedLines PairDictionaryLines(std::string_view source, std::string_view target
 
 bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo,
                       LoadPolicy policy, IMessageBox& messageBox, IProcessControl& process,
-                      const std::string& strFolder) {
+                      const std::string& strFolder, LoadKeys keys) {
     const std::string strSourceName = GetDictionaryFileName(strFrom);
     const std::string strTargetName = strSourceName.empty() ? std::string() : GetDictionaryFileName(strTo);
     if (strSourceName.empty() || strTargetName.empty()) {
@@ -155,7 +158,7 @@ bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::
         return false;
     }
 
-    PairedLines counts = PairDictionaryLines(strSource, strTarget, mapWords);
+    PairedLines counts = PairDictionaryLines(strSource, strTarget, mapWords, keys);
     // A line lost in one file pairs every later line with its neighbour's
     // translation: never silently.
     if (counts.nSourceLines != counts.nTargetLines) {

@@ -13,6 +13,12 @@
 // dictionary window reports an error and ends the process.
 enum class LoadPolicy { WarnAndGoOn, ErrorAndEndProcess };
 
+// Which keys a caller needs: the dictionary window shows every entry; the
+// translator looks up one word read off the screen at a time, so an entry
+// of several words (a phrase, "von grosser Bedeutung") is never its answer
+// and would only take its memory.
+enum class LoadKeys { AllEntries, SingleWords };
+
 // The caption of every dictionary report.
 inline constexpr const char* kDictionaryCaption = "Hoverlex";
 // The report of an unknown language code.
@@ -30,7 +36,8 @@ struct PairedLines {
     size_t nSourceLines = 0;
     size_t nTargetLines = 0;
 };
-PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords);
+PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords,
+                                LoadKeys keys = LoadKeys::AllEntries);
 
 // Fills the map with the pairs of the dictionaries of two languages, found
 // by the language table in the folder (empty: the current directory). The
@@ -51,6 +58,8 @@ PairedLines PairDictionaryLines(std::string_view source, std::string_view target
 // True when both files were read. The map is expected to be empty; the loader
 // only adds to it. When the process control is a fake that returns, the
 // loader returns false right after asking it to end the process.
+// With LoadKeys::SingleWords, the pairs whose key holds a space are left out
+// (their lines still count).
 bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo,
                       LoadPolicy policy, IMessageBox& messageBox, IProcessControl& process,
-                      const std::string& strFolder = std::string());
+                      const std::string& strFolder = std::string(), LoadKeys keys = LoadKeys::AllEntries);

@@ -15,7 +15,8 @@ CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, I
     : m_strFrom(strFrom), m_strTo(strTo), m_pStemsProvider(pStems) {
     StartMorphologyLoad();
     StartEnglishLoad(strTo, strFolder);
-    LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder);
+    LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder,
+                     LoadKeys::SingleWords);
     MeasureKeys();
 }
 
@@ -54,7 +55,8 @@ void CTranslator::StartEnglishLoad(const std::string& strTo, const std::string& 
             CQuietMessageBox messageBox;
             CNoExit process;
             WordMap map;
-            LoadDictionaries(map, "EN", strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder);
+            LoadDictionaries(map, "EN", strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder,
+                             LoadKeys::SingleWords);
             if (map.empty()) return nullptr;
             return std::make_unique<CTranslator>(std::move(map), "EN", nullptr, strTo);
         });

@@ -242,6 +242,16 @@ TEST_F(DictionaryFolder, WhatIsNoDictionaryIsReportedAsWhatItIs) {
     }
 }
 
+TEST(DictionaryLoader, TheTranslatorsKeysAreSingleWordsAndTheLinesStillPair) {
+    WordMap all, words;
+    const std::string source = "Cat\nVon grosser Bedeutung\nDog\n", target = "Kot\nVazhnyj\nPjos\n";
+    PairedLines counts = PairDictionaryLines(source, target, all);
+    PairDictionaryLines(source, target, words, LoadKeys::SingleWords);
+    EXPECT_EQ(counts.nSourceLines, 3u);
+    EXPECT_EQ(ToPairs(all), (Pairs{{"Cat", "Kot"}, {"Dog", "Pjos"}, {"Von grosser Bedeutung", "Vazhnyj"}}));
+    EXPECT_EQ(ToPairs(words), (Pairs{{"Cat", "Kot"}, {"Dog", "Pjos"}}));
+}
+
 TEST(DictionaryLoader, ReadsTheShippedTestDictionariesFromTheirFolder) {
     CFakeMessageBox messageBox;
     CFakeProcessControl process;
