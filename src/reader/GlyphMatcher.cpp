@@ -386,7 +386,11 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     if (nCost == INT_MAX) continue;
                     for (int k = 0; k < static_cast<int>(dp[s].size()); ++k) {
                         const Entry& e = dp[s][k];
-                        if (nShared > 0 && e.nClass < 0) continue;
+                        // A glyph before that the shared columns would
+                        // cover wholly explains no ink of its own.
+                        if (nShared > 0 &&
+                            (e.nClass < 0 || nShared >= classes[e.nClass].phases[e.nPhase].nWidth))
+                            continue;
                         push(nTo, Entry{e.nCost + nCost + kGlyphPenalty, s, k, g, p, nStart, nCost,
                                         HashWith(e.nHash, g)});
                     }

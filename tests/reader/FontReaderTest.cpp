@@ -30,7 +30,8 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'n', 0, {"####.", "#...#", "#...#", "#...#", "#...#", "#...#"}},
     {U'x', 0, {"#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#"}},
     {U'q', 4, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "....#", "....#", "....#"}},
-    {U'-', -3, {"###"}},  // three rows above the baseline
+    {U'-', -3, {"###"}},
+    {U'H', 0, {"#...#", "#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "#...#"}},  // three rows above the baseline
     {U'g', 3, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
 };
 
@@ -103,6 +104,7 @@ TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
         {"a word the dictionary lacks reads as drawn", U"xnxo", {"lox"}, "xnxo"},
         {"a look-alike a pixel apart, which the dictionary knows", U"xOn", {"x0n"}, "x0n"},
         {"without the dictionary, the pixels' reading of it", U"xOn", {}, "xOn"},
+        {"no glyph hides in the columns of the next", U"Hox", {"lHox", "IHox"}, "Hox"},
     };
     CFakeRasteriser ras;
     for (const Case& c : kCases) {
