@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/FileOps.h"
+#include "reader/FontFinder.h"
 
 namespace {
 
@@ -15,8 +16,14 @@ constexpr std::size_t kRecent = 6;
 // Sizes per face the quick look tries, and the close look.
 constexpr std::size_t kQuickSizes = 2;
 constexpr std::size_t kCloseSizes = 3;
-// Faces that the quick look finds best, looked at closely.
-constexpr std::size_t kCloseFaces = 4;
+// How the line's ink weighs against a face's in the ranking, as the
+// installed faces are ranked: the stroke width and the x-height band's ink.
+constexpr double kStemWeight = 3.0;
+constexpr double kDensityWeight = 0.5;
+// The probe glyphs whose ink gives a face's stroke and density, and the ink
+// that counts in a stroke.
+constexpr const char32_t* kProbeChars = U"nolea";
+constexpr int kSignatureInk = CGlyphSet::kVisible;
 // The share (per cent) of the search's time for quick looks.
 constexpr int kQuickShare = 60;
 
@@ -130,6 +137,47 @@ void CPrototypeFinder::Prepare() {
             if (g.bPresent) dTop = std::max(dTop, g.nTop / dMaster);
         }
         m_ascender.push_back(dTop);
+        // Runs of ink along the rows across the middle of the x-height of
+        // the probe glyphs (the thinner ones are the stems), and the ink of
+        // the x-height band over the band's area.
+        const int nXHeight = static_cast<int>(std::lround(f.metrics.dXHeight * dMaster));
+        std::vector<int> runs;
+        long long nBandInk = 0;
+        double dBandArea = 0;
+        for (const char32_t* p = kProbeChars; *p; ++p) {
+            const auto it = std::find(chars.begin(), chars.end(), *p);
+            if (it == chars.end() || nXHeight < 1) continue;
+            const PrototypeGlyph& g = f.glyphs[static_cast<std::size_t>(it - chars.begin())];
+            if (!g.bPresent) continue;
+            // Master row i lies nTop - 1 - i rows above the baseline.
+            auto mean = [&](int c, int nAbove) {
+                const int i = g.nTop - 1 - nAbove;
+                return c < 0 || c >= g.nWidth || i < 0 || i >= g.nHeight ? 0 : g.At(c, i) * 17;
+            };
+            for (int nAbove = nXHeight / 3; nAbove <= std::max(1, nXHeight * 2 / 3); ++nAbove) {
+                int nRun = 0;
+                for (int c = 0; c <= g.nWidth; ++c) {
+                    const int v = mean(c, nAbove);
+                    if (v >= kSignatureInk) {
+                        nRun += v;
+                    } else if (nRun > 0) {
+                        runs.push_back(nRun);
+                        nRun = 0;
+                    }
+                }
+            }
+            for (int nAbove = 0; nAbove < nXHeight; ++nAbove)
+                for (int c = 0; c < g.nWidth; ++c) nBandInk += mean(c, nAbove);
+            dBandArea += g.nAdvance64 / 64.0 * nXHeight * 255.0;
+        }
+        double dStem = 0;
+        if (!runs.empty()) {
+            const std::size_t n = runs.size() * 3 / 10;
+            std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(n), runs.end());
+            dStem = runs[n] / 255.0 / dMaster;
+        }
+        m_stem.push_back(dStem);
+        m_density.push_back(dBandArea > 0 ? nBandInk / dBandArea : 0);
     }
 }
 
@@ -222,30 +270,47 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
     auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
     const std::vector<GlyphRendering> renderings = RenderingsFor(coverage.Smoothing());
 
-    // The faces whose proportions suit the line first: the share of the
-    // line's top that its small letters' bodies fill.
+    // The faces whose proportions and ink suit the line first: the share of
+    // the line's top that its small letters' bodies fill, its stroke width
+    // at the face's likeliest size and the ink of its x-height band.
     const double dLineShare = line.nCapHeight > 0 ? static_cast<double>(line.nXHeight) / line.nCapHeight : 0;
     const bool bCapsOnly = line.nXHeight * 10 >= line.nCapHeight * 9;
-    std::vector<std::pair<double, std::size_t>> order;
+    const InkSignature ink = CFontFinder::LineSignature(coverage, line);
+    struct Candidate {
+        double dScore;
+        std::size_t nFace;
+        std::vector<double> sizes;
+    };
+    std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < m_faces.size(); ++i) {
         const FaceMetrics& m = m_pData->Faces()[i].metrics;
-        const double dShare = bCapsOnly ? 1.0 : m.dXHeight / m_ascender[i];
-        order.emplace_back(std::fabs(dShare - dLineShare), i);
+        std::vector<double> sizes = SizesFor(m, m_ascender[i], line);
+        if (sizes.empty()) continue;
+        if (sizes.size() > kQuickSizes) sizes.resize(kQuickSizes);
+        double dScore = bCapsOnly ? 0 : std::fabs(m.dXHeight / m_ascender[i] - dLineShare) * 4;
+        if (ink.dStem > 0 && ink.dDensity > 0 && m_stem[i] > 0 && m_density[i] > 0) {
+            double dPredicted = m_stem[i] * sizes.front();
+            if (coverage.Smoothing() == EGlyphSmoothing::Mono) dPredicted = std::max(1.0, std::round(dPredicted));
+            dScore += kStemWeight * std::fabs(std::log(ink.dStem / dPredicted)) +
+                      kDensityWeight * std::fabs(std::log(ink.dDensity / m_density[i]));
+        }
+        candidates.push_back(Candidate{dScore, i, std::move(sizes)});
     }
-    std::stable_sort(order.begin(), order.end());
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.dScore < b.dScore; });
 
     struct Look {
         double dQuality;
         std::size_t nFace;
     };
     std::vector<Look> looks;
-    for (const auto& [dDistance, nFace] : order) {
+    for (std::size_t n = 0; n < candidates.size() && n < kQuickFaces; ++n) {
         if (overBudget(kQuickShare)) break;
-        const std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
+        const Candidate& c = candidates[n];
         double d = 1e9;
-        for (std::size_t k = 0; k < sizes.size() && k < kQuickSizes; ++k)
-            d = std::min(d, Try(FontChoice{m_faces[nFace], sizes[k], renderings.front()}, true, coverage, line, best));
-        if (d < 1e9) looks.push_back(Look{d, nFace});
+        for (double dSize : c.sizes)
+            d = std::min(d, Try(FontChoice{m_faces[c.nFace], dSize, renderings.front()}, true, coverage, line, best));
+        if (d < 1e9) looks.push_back(Look{d, c.nFace});
     }
     std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
     std::vector<std::pair<double, FontChoice>> closeFits;  // each closely looked face's best

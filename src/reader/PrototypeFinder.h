@@ -58,6 +58,11 @@ public:
     static constexpr double kRecentMargin = 0.08;
     // A result worse than this explains nothing.
     static constexpr double kAcceptable = 0.45;
+    // The steps of one search: faces matched with their quick sets in rank
+    // order, and faces then looked at closely (the time given bounds it
+    // too).
+    static constexpr std::size_t kQuickFaces = 48;
+    static constexpr std::size_t kCloseFaces = 4;
 
 private:
     const CGlyphSet* Set(const FontChoice& choice, bool bQuick);
@@ -74,10 +79,13 @@ private:
     std::shared_ptr<const CPrototypeData> m_pData;
     std::unique_ptr<CPrototypeRasteriser> m_pRasteriser;
     std::vector<FontFace> m_faces;
-    // Per face, the height of its tallest small letters (b, d, l) and its
-    // x-height, per pixel of size: what the line's proportions are compared
-    // with.
+    // Per face, the height of its tallest small letters (b, d, l), its
+    // stroke width across the middle of the x-height and the share of the
+    // x-height band its ink fills, per pixel of size: what the line's
+    // proportions and ink are compared with.
     std::vector<double> m_ascender;
+    std::vector<double> m_stem;
+    std::vector<double> m_density;
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
     struct Recent {
