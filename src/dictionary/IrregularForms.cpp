@@ -173,7 +173,22 @@ constexpr const char* kGermanComparisons[][3] = {
 
 // Forms of the articles, pronouns and the subjunctive that no rule above
 // gives.
-constexpr const char* kGerman = R"(wäre sein
+constexpr const char* kGerman = R"(sieh sehen
+siehe sehen
+gib geben
+nimm nehmen
+lies lesen
+hilf helfen
+sprich sprechen
+iss essen
+vergiss vergessen
+wirf werfen
+triff treffen
+brich brechen
+stirb sterben
+empfiehl empfehlen
+befiehl befehlen
+wäre sein
 wären sein
 wärst sein
 bin sein

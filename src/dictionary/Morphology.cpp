@@ -177,6 +177,13 @@ constexpr Suffix kRussianDerivations[] = {
     {"ся", ""},       {"сь", ""},       {"анный", "ать"}, {"янный", "ять"}, {"енный", "ить"},
     {"енный", "еть"}, {"ённый", "ить"}, {"ющий", "ть"},   {"ащий", "ать"},  {"ящий", "ить"},
     {"ущий", "ть"},   {"вший", "ть"},   {"тый", "ть"},
+    // The consonant of the participle is not the verb's: добавленный ->
+    // добавить, помещённый -> поместить, оплаченный -> оплатить,
+    // отражённый -> отразить, освобождённый -> освободить.
+    {"бленный", "бить"}, {"вленный", "вить"}, {"пленный", "пить"}, {"мленный", "мить"},
+    {"фленный", "фить"}, {"щенный", "стить"}, {"щённый", "стить"}, {"ченный", "тить"},
+    {"чённый", "тить"},  {"женный", "зить"},  {"жённый", "зить"},  {"жденный", "дить"},
+    {"ждённый", "дить"},
 };
 
 // The verb that a Russian word may be derived from by one of the endings
@@ -384,14 +391,55 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
     }
 }
 
+namespace {
+
+// German verbs with a prefix take the forms of the verb without it:
+// aus-sieht of aussehen, über-nommen of übernehmen (the prefixes that are
+// never parted from the verb put no ge- before its participle).
+struct GermanPrefix {
+    const char* pszPrefix;
+    bool bInseparable;
+};
+constexpr GermanPrefix kGermanPrefixes[] = {
+    {"ab", false},    {"an", false},    {"auf", false},   {"aus", false},    {"bei", false},  {"ein", false},
+    {"fest", false},  {"fort", false},  {"her", false},   {"hin", false},    {"los", false},  {"mit", false},
+    {"nach", false},  {"vor", false},   {"weg", false},   {"zu", false},     {"zurueck", false},
+    {"zusammen", false}, {"durch", false}, {"um", false}, {"be", true},      {"emp", true},   {"ent", true},
+    {"er", true},     {"ge", true},     {"miss", true},   {"ueber", true},   {"unter", true}, {"ver", true},
+    {"wider", true},  {"zer", true},    {"hinter", true},
+};
+
+}  // namespace
+
+void CMorphology::PrefixedIrregular(const std::string& key, std::vector<std::string>& lemmas) const {
+    for (const GermanPrefix& p : kGermanPrefixes) {
+        std::string_view prefix = p.pszPrefix;
+        if (key.size() < prefix.size() + 3 || !key.starts_with(prefix)) continue;
+        const std::string strRest = key.substr(prefix.size());
+        auto it = m_irregular.find(strRest);
+        if (it == m_irregular.end() && p.bInseparable) it = m_irregular.find("ge" + strRest);
+        if (it == m_irregular.end()) continue;
+        for (const std::string& strLemma : it->second) {
+            // A noun keeps its capital before the prefix: Aus-gaenge, Ausgang.
+            std::string str = std::string(prefix) + ToLower1251(strLemma);
+            if (!strLemma.empty() && IsUpper1251(static_cast<unsigned char>(strLemma[0]))) str = Capitalised(str);
+            if (FoldYo(str) != key) AddUnique(lemmas, std::move(str));
+        }
+        if (!lemmas.empty()) return;
+    }
+}
+
 std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess, LemmaSources* pSources) const {
     std::vector<std::string> lemmas;
     if (pSources) *pSources = LemmaSources();
     if (word.empty() || word.size() > kLongestWord) return lemmas;
     const std::string lower = ToLower1251(word);
     const std::string key = FoldYo(word);
-    if (auto it = m_irregular.find(key); it != m_irregular.end())
+    if (auto it = m_irregular.find(key); it != m_irregular.end()) {
         for (const std::string& s : it->second) AddUnique(lemmas, s);
+    } else if (m_strLanguage == "GR") {
+        PrefixedIrregular(key, lemmas);
+    }
     const size_t nFromTables = lemmas.size();
 
     if (m_pStems) {
@@ -411,7 +459,15 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
             if (bAny) break;
         }
     }
-    if (m_strLanguage == "RU") DeriveRussianVerbs(lemmas);
+    if (m_strLanguage == "RU") {
+        DeriveRussianVerbs(lemmas);
+        // A participle that the spelling dictionary holds as an entry of its
+        // own leads to its verb, where it knows the verb.
+        std::vector<std::string> derived;
+        DeriveRussianVerb(key, derived);
+        for (std::string& strVerb : derived)
+            if (SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
+    }
     // Suffixes of our own only where nothing better knew the word: they
     // guess, and a guess must not hide what a dictionary said.
     const bool bGuessed = lemmas.empty() && bGuess;
@@ -486,7 +542,7 @@ void CMorphology::HeadwordsOfForm(std::string_view word, std::vector<std::string
     if (m_strLanguage != "EN") {
         // The verb of a participle, where the spelling dictionary knows it.
         std::vector<std::string> derived;
-        if (m_strLanguage == "RU") DeriveRussianVerb(FoldYo(word), derived);
+        if (m_strLanguage == "RU") DeriveRussianVerb(key, derived);
         if (m_strLanguage == "GR") GermanParticipleVerbs(lower, derived);
         // Verbs are asked in lower case only: a noun is no verb of a
         // participle.
@@ -512,7 +568,13 @@ bool CMorphology::SpelledInLowerCase(std::string_view word) const {
 
 bool CMorphology::Knows(std::string_view word) const {
     if (word.empty() || word.size() > kLongestWord) return false;
-    if (m_irregular.count(FoldYo(word))) return true;
+    const std::string key = FoldYo(word);
+    if (m_irregular.count(key)) return true;
+    if (m_strLanguage == "GR") {
+        std::vector<std::string> prefixed;
+        PrefixedIrregular(key, prefixed);
+        if (!prefixed.empty()) return true;
+    }
     if (!m_pStems) return false;
     const std::string lower = ToLower1251(word);
     for (const std::string& strSpelling : Spellings(lower, word))

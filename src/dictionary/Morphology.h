@@ -79,6 +79,7 @@ public:
 private:
     std::vector<std::string> Spellings(std::string_view lower, std::string_view word) const;
     bool SpelledInLowerCase(std::string_view word) const;
+    void PrefixedIrregular(const std::string& key, std::vector<std::string>& lemmas) const;
     void AddAccentedEntry(const std::string& strUtf8);
     void RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const;
     void SuffixLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;

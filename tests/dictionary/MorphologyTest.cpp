@@ -55,6 +55,9 @@ TEST(Morphology, OwnTablesCoverWhatTheSpellingDictionariesMiss) {
         {"RU", "днём", "день"},        {"RU", "времени", "время"},   {"FR", "yeux", "œil"},
         {"FR", "messieurs", "monsieur"}, {"FR", "était", "être"},    {"EN", "is", "be"},
         {"EN", "them", "they"},
+        // German verbs and nouns with a prefix take the forms without it.
+        {"GR", "übernommen", "übernehmen"}, {"GR", "aussieht", "aussehen"}, {"GR", "Ausgänge", "Ausgang"},
+        {"GR", "siehe", "sehen"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.word);
@@ -176,6 +179,8 @@ TEST(Morphology, HeadwordsOfAFormWithAnEntryOfItsOwn) {
         {"RU", "сделанный", {"сделать"}, {"сделать"}, {}},
         {"RU", "сделанный", {}, {}, {}},  // the verb is not known: no guess
         {"RU", "люди", {}, {"человек"}, {}},
+        {"RU", "добавленный", {"добавить"}, {"добавить"}, {}},  // the verb's consonant differs
+        {"RU", "помещённый", {"поместить"}, {"поместить"}, {}},
         {"GR", "gemacht", {"machen"}, {"machen"}, {}},
         {"GR", "geöffnet", {"öffnen"}, {"oeffnen"}, {}},
         {"GR", "gerecht", {"Rechen"}, {}, {}},  // a noun is no verb of a participle
