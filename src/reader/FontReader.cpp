@@ -81,6 +81,18 @@ const std::vector<std::u32string>& LookAlikeGroups() {
     return groups;
 }
 
+// The scripts of a class's letters, as bits.
+constexpr int kLatin = 1;
+constexpr int kCyrillic = 2;
+int ScriptsOf(const CGlyphSet::GlyphClass& glyphClass) {
+    int n = 0;
+    for (int c : glyphClass.chars) {
+        const EScript s = ScriptOf(CandidateChars()[c].ch);
+        n |= s == EScript::Latin ? kLatin : s == EScript::Cyrillic ? kCyrillic : 0;
+    }
+    return n;
+}
+
 // The classes of the set that hold a look-alike of a character of class
 // nClass, other than nClass itself.
 std::vector<int> LookAlikeClasses(const CGlyphSet& set, int nClass) {
@@ -268,6 +280,18 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         std::vector<std::vector<Option>> options(m.glyphs.size());
         std::vector<std::pair<int, std::vector<int>>> queries;
         std::vector<std::size_t> queried;
+        // One script per word: a letter of the other script than the
+        // word's others may be any letter of theirs that fits as well.
+        int nOnlyLatin = 0, nOnlyCyrillic = 0;
+        for (const MatchedGlyph& g : m.glyphs) {
+            if (g.nClass < 0) continue;
+            const int nScripts = ScriptsOf(classes[g.nClass]);
+            nOnlyLatin += nScripts == kLatin;
+            nOnlyCyrillic += nScripts == kCyrillic;
+        }
+        const int nMinority = nOnlyLatin > 0 && nOnlyCyrillic > 0
+                                  ? (nOnlyLatin < nOnlyCyrillic ? kLatin : nOnlyCyrillic < nOnlyLatin ? kCyrillic : 0)
+                                  : 0;
         for (std::size_t i = 0; i < m.glyphs.size(); ++i) {
             const MatchedGlyph& g = m.glyphs[i];
             if (g.nClass < 0) {
@@ -276,6 +300,13 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
             }
             for (int c : classes[g.nClass].chars) options[i].push_back(Option{c, 0});
             std::vector<int> alike = LookAlikeClasses(set, g.nClass);
+            if (nMinority != 0 && ScriptsOf(classes[g.nClass]) == nMinority) {
+                const int nMajority = nMinority == kLatin ? kCyrillic : kLatin;
+                for (int k = 0; k < static_cast<int>(classes.size()); ++k)
+                    if (k != g.nClass && (ScriptsOf(classes[k]) & nMajority) &&
+                        std::find(alike.begin(), alike.end(), k) == alike.end())
+                        alike.push_back(k);
+            }
             if (alike.empty()) continue;
             alike.insert(alike.begin(), g.nClass);
             queries.emplace_back(g.nLeft, std::move(alike));

@@ -31,6 +31,7 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'x', 0, {"#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#"}},
     {U'q', 4, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "....#", "....#", "....#"}},
     {U'-', -3, {"###"}},
+    {U'\u0442', 0, {"#####", "#...#", "#...#", "#...#", "#...#", "#...#"}},  // a Cyrillic letter a pixel from n
     {U'H', 0, {"#...#", "#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "#...#"}},  // three rows above the baseline
     {U'g', 3, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
 };
@@ -105,6 +106,7 @@ TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
         {"a look-alike a pixel apart, which the dictionary knows", U"xOn", {"x0n"}, "x0n"},
         {"without the dictionary, the pixels' reading of it", U"xOn", {}, "xOn"},
         {"no glyph hides in the columns of the next", U"Hox", {"lHox", "IHox"}, "Hox"},
+        {"one script per word: a letter a pixel from one of the word's", U"x\u0442x", {}, "xnx"},
     };
     CFakeRasteriser ras;
     for (const Case& c : kCases) {
