@@ -8,11 +8,15 @@
 //    the resident memory a reader adds. The symbols memory engine with the
 //    shipped base.mem reads two-colour DejaVu Sans Mono 13 px, a face it was
 //    taught from; the font engine (HovLex's default) reads smoothed DejaVu
-//    Sans 13 px and the two-colour page, and with the shipped prototypes
-//    a smoothed page in a face that is neither installed nor among the
-//    prototypes' faces (PT Sans Narrow, from the font package the build
-//    unpacks for the prototypes, loaded by Qt from its file as a page loads
-//    a web font).
+//    Sans 13 px and the two-colour page, over every font installed on this
+//    machine, with its disk cache in a private folder of the benchmark's
+//    (HovLex's is in the user's cache folder), and with the shipped
+//    prototypes a smoothed page in a face that is neither installed nor
+//    among the prototypes' faces (PT Sans Narrow, from the font package the
+//    build unpacks for the prototypes, loaded by Qt from its file as a page
+//    loads a web font). Its first read is measured with that cache empty
+//    (cold: everything rendered and measured) and filled by an earlier
+//    reader (warm: as at HovLex's next start).
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +39,7 @@
 
 #include "dictionary/Transliteration.h"
 #include "fakes/FakeScreen.h"
+#include "platform/CacheFolder.h"
 #include "platform/freetype/FreeTypeRasteriser.h"
 #include "platform/x11/X11Display.h"
 #include "reader/FontFirstReader.h"
@@ -338,7 +343,9 @@ const Engine kMemory = {"symbols memory engine, shipped base.mem", &MakeMemoryRe
 // beside it.
 class CFontEngineReader : public IWordReader {
 public:
-    explicit CFontEngineReader(bool bPrototypes = false) : m_reader(m_rasteriser, kBaseMem) {
+    explicit CFontEngineReader(const std::string& strCacheFolder, bool bPrototypes = false)
+        : m_cache(strCacheFolder, kGlyphCacheBytes), m_reader(m_rasteriser, kBaseMem) {
+        m_rasteriser.SetCache(&m_cache);
         if (bPrototypes)
             m_reader.FontPath().Finder().SetPrototypes(
                 std::make_unique<CPrototypeFinder>(HOVERLEX_DATA_DIR "/prototypes.dat"));
@@ -351,17 +358,26 @@ public:
     int FlushMemory(bool bFinal) override { return m_reader.FlushMemory(bFinal); }
 
 private:
+    CCacheFolder m_cache;
     CFreeTypeRasteriser m_rasteriser;
     CFontFirstReader m_reader;
 };
 
-std::unique_ptr<IWordReader> MakeFontReader() { return std::make_unique<CFontEngineReader>(); }
+// The benchmark's own disk cache, shared by the readers it makes.
+const CTempFolder& BenchCache() {
+    static const CTempFolder folder;
+    return folder;
+}
 
-const Engine kFont = {"font engine (FreeType, installed fonts) with base.mem", &MakeFontReader};
+std::unique_ptr<IWordReader> MakeFontReader() { return std::make_unique<CFontEngineReader>(BenchCache() / "glyphs"); }
 
-std::unique_ptr<IWordReader> MakePrototypeReader() { return std::make_unique<CFontEngineReader>(true); }
+const Engine kFont = {"font engine (FreeType, installed fonts, disk cache) with base.mem", &MakeFontReader};
 
-const Engine kPrototypes = {"font engine (FreeType, installed fonts) with base.mem and the shipped prototypes.dat",
+std::unique_ptr<IWordReader> MakePrototypeReader() {
+    return std::make_unique<CFontEngineReader>(BenchCache() / "glyphs", true);
+}
+
+const Engine kPrototypes = {"font engine (FreeType, installed fonts, disk cache) with base.mem and the shipped prototypes.dat",
                             &MakePrototypeReader};
 
 const Page& WebFontPage() {
@@ -457,6 +473,38 @@ void FirstRead(benchmark::State& state, const Engine& engine, const Page& page) 
                    page.Describe());
 }
 
+// A new font reader and its first read, with its disk cache empty (cold)
+// or filled by a reader that read the page before (warm). FreeType and
+// fontconfig are started once for the process, as HovLex starts them once:
+// their start is in the first iteration only.
+void FirstReadFontCache(benchmark::State& state, bool bWarm) {
+    const Page& page = SmoothedPage();
+    if (!page.strError.empty()) return state.SkipWithError(page.strError.c_str());
+    CImageScreenDC dc;
+    dc.SetImage(page.image);
+    CTempFolder warm;
+    if (bWarm) {
+        CFontEngineReader reader(warm / "glyphs");
+        benchmark::DoNotOptimize(reader.ReadWordAt(dc, page.points[0].x, page.points[0].y));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pCold = std::make_unique<CTempFolder>();
+        const std::string strFolder = bWarm ? warm / "glyphs" : *pCold / "glyphs";
+        state.ResumeTiming();
+        auto reader = std::make_unique<CFontEngineReader>(strFolder);
+        std::string strWord = reader->ReadWordAt(dc, page.points[0].x, page.points[0].y);
+        benchmark::DoNotOptimize(strWord);
+        state.PauseTiming();
+        reader.reset();
+        pCold.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string("real: a new reader (font engine, installed fonts) and its first read, in-process, ") +
+                   (bWarm ? "disk cache warm (filled by an earlier reader)" : "disk cache cold (empty folder)") +
+                   "; " + page.Describe());
+}
+
 // Every word of the page read three times: the first time each face and
 // size is seen, and again once what was found is remembered.
 constexpr int kPageReads = 600;
@@ -471,6 +519,11 @@ void BM_ReadFontInProcessTwoColours(benchmark::State& state) { ReadInProcess(sta
 BENCHMARK(BM_ReadFontInProcessTwoColours)->Iterations(kPageReads);
 void BM_FirstReadFont(benchmark::State& state) { FirstRead(state, kFont, SmoothedPage()); }
 BENCHMARK(BM_FirstReadFont)->Unit(benchmark::kMillisecond);
+void BM_FirstReadFontColdCache(benchmark::State& state) { FirstReadFontCache(state, false); }
+BENCHMARK(BM_FirstReadFontColdCache)->Unit(benchmark::kMillisecond);
+void BM_FirstReadFontWarmCache(benchmark::State& state) { FirstReadFontCache(state, true); }
+BENCHMARK(BM_FirstReadFontWarmCache)->Unit(benchmark::kMillisecond);
+
 
 void BM_ResidentGrowthPrototypes(benchmark::State& state) { ResidentGrowth(state, kPrototypes, WebFontPage()); }
 BENCHMARK(BM_ResidentGrowthPrototypes)->Iterations(1)->Unit(benchmark::kMillisecond);

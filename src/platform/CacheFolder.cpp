@@ -97,7 +97,10 @@ bool CCacheFolder::Store(const std::string& strKey, std::string_view bytes) {
                                    ? static_cast<std::uint64_t>(st.st_size)
                                    : 0;
     std::string strError;
-    if (!ReplaceFileContents(strPath, strData, strError, 0600)) return false;
+    // Not flushed to the disk: a file a crash cut short is refused by its
+    // reader and written again, and a flush at every file would make the
+    // first search of a new font slow.
+    if (!ReplaceFileContents(strPath, strData, strError, 0600, false)) return false;
     m_nUsed = m_nUsed - std::min(m_nUsed, nOld) + strData.size();
     if (m_nUsed > m_nMaxBytes) Trim();
     return true;

@@ -125,7 +125,7 @@ int CreateTemporary(int dirFd, const std::string& strTarget, unsigned nMode, std
 // failure the temporary file goes and the target is untouched.
 bool ReplaceInFolder(int dirFd, const std::string& strName, const std::string& strShown, unsigned nCreateMode,
                      const struct stat* pKeep, unsigned nMode, bool bNoReplace,
-                     const std::function<bool(int fd)>& writer, std::string& strError) {
+                     const std::function<bool(int fd)>& writer, std::string& strError, bool bFlush = true) {
     RemoveStaleTemporaries(dirFd, strName);
     std::string strTemp;
     CFd out(CreateTemporary(dirFd, strName, nCreateMode, strTemp));
@@ -150,7 +150,7 @@ bool ReplaceInFolder(int dirFd, const std::string& strName, const std::string& s
         nMode = pKeep->st_mode & 0777;
     }
     if (nMode != ~0u && ::fchmod(out.Get(), nMode) != 0) return fail("cannot set the permissions of ");
-    if (::fsync(out.Get()) != 0) return fail("cannot write ");
+    if (bFlush && ::fsync(out.Get()) != 0) return fail("cannot write ");
     if (!out.Close()) return fail("cannot write ");
     if (bNoReplace) {
         bool bOk = ::linkat(dirFd, strTemp.c_str(), dirFd, strName.c_str(), 0) == 0;
@@ -166,7 +166,7 @@ bool ReplaceInFolder(int dirFd, const std::string& strName, const std::string& s
     }
     // The new name must reach the disk too, or a crash could bring back
     // the old file (or none).
-    ::fsync(dirFd);
+    if (bFlush) ::fsync(dirFd);
     return true;
 }
 
@@ -266,7 +266,7 @@ bool ReadWholeFile(const std::string& strPath, std::string& strData, std::string
 }
 
 bool ReplaceFileContents(const std::string& strPath, std::string_view bytes, std::string& strError,
-                         unsigned nNewFileMode) {
+                         unsigned nNewFileMode, bool bFlush) {
     strError.clear();
     std::string strFolder, strName;
     SplitPath(strPath, strFolder, strName);
@@ -346,7 +346,7 @@ bool ReplaceFileContents(const std::string& strPath, std::string_view bytes, std
     }
     return ReplaceInFolder(
         dir.Get(), strName, strShown, bExists ? 0600 : nNewFileMode, bExists ? &st : nullptr, ~0u, false,
-        [&](int fd) { return WriteAll(fd, bytes); }, strError);
+        [&](int fd) { return WriteAll(fd, bytes); }, strError, bFlush);
 }
 
 namespace {

@@ -39,9 +39,13 @@ bool ReadWholeFile(const std::string& strPath, std::string& strData, std::string
 //  - Temporary files of the same target left by a process that has ended
 //    (killed during a save) and owned by us are removed first.
 // A new file gets nNewFileMode (less the umask). On failure strError says
-// what failed and why, with the system's text for the error.
+// what failed and why, with the system's text for the error. Without
+// bFlush the bytes and the new name are not flushed to the disk: a reader
+// still sees the old file or the new one whole, but a crash of the system
+// may leave the file empty or cut short (for caches, whose readers check
+// what they read and may lose it).
 bool ReplaceFileContents(const std::string& strPath, std::string_view bytes, std::string& strError,
-                         unsigned nNewFileMode = 0666);
+                         unsigned nNewFileMode = 0666, bool bFlush = true);
 
 // Creates a file that must be new, with the bytes whole (written under a
 // temporary name and linked in place): an existing file or link at the name

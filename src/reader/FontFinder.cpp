@@ -21,11 +21,15 @@ constexpr double kRecentMargin = 0.02;
 constexpr double kBitmapAgain = 0.005;
 // Sizes of a face ranked for the quick looks.
 constexpr std::size_t kQuickSizes = 4;
+// Sets larger than this (large text) are written to the disk cache only
+// when they are the one found: rendering them again costs less than
+// writing every one a search tried.
+constexpr std::size_t kStoreBytes = 512u << 10;
 // Sizes of a face a close look tries with every rendering.
 constexpr std::size_t kCloseSizes = 2;
-// Glyph sets one read writes to the disk cache at most (each write is
-// flushed to the disk); the set found is written in any case.
-constexpr int kStoresPerRead = 6;
+// Glyph sets one read writes to the disk cache at most (a search renders
+// fewer); the set found is written in any case.
+constexpr int kStoresPerRead = 256;
 // The ranking: a pixel of size mismatch weighs as much as these shares of
 // the logs of the stroke widths' and the ink densities' ratios; the
 // desktop's own faces go first among near equals.
@@ -398,7 +402,7 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     }
     if (!bLoaded) {
         if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
-        if (m_pCache && m_nStoresLeft > 0) {
+        if (m_pCache && m_nStoresLeft > 0 && pSet->Bytes() <= kStoreBytes) {
             --m_nStoresLeft;
             m_pCache->Store(strKey, pSet->ToBytes());
         } else if (m_pCache) {
@@ -407,6 +411,18 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     }
     m_nSetBytes += pSet->Bytes();
     m_sets.push_front(std::move(pSet));
+    // A search renders many sets: the least recently used go as soon as the
+    // bound is passed, all but the best one found so far, which the read
+    // holds.
+    for (auto it = std::prev(m_sets.end()); m_nSetBytes > kSetBytes && it != m_sets.begin();) {
+        auto prev = std::prev(it);
+        if (it->get() != m_pHeld) {
+            m_nSetBytes -= (*it)->Bytes();
+            m_unstored.erase(it->get());
+            m_sets.erase(it);
+        }
+        it = prev;
+    }
     return m_sets.front().get();
 }
 
@@ -433,17 +449,13 @@ double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverag
     if (!bQuick && (!best.pSet || d < best.matches.front().Quality())) {
         best.pSet = pSet;
         best.matches = std::move(matches);
+        m_pHeld = pSet;
     }
     return d;
 }
 
 CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
-    // Sets are dropped only here, before a read holds any of them.
-    while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
-        m_nSetBytes -= m_sets.back()->Bytes();
-        m_unstored.erase(m_sets.back().get());
-        m_sets.pop_back();
-    }
+    m_pHeld = nullptr;
     m_nStoresLeft = kStoresPerRead;
     m_pCache = m_rasteriser.Cache();
     Found best;

@@ -107,6 +107,7 @@ private:
     std::map<std::string, std::string> m_stamps;
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
+    const CGlyphSet* m_pHeld = nullptr;     // the best set of the read under way
     int m_nStoresLeft = 0;                  // sets this read may still write to the disk cache
     std::set<const CGlyphSet*> m_unstored;  // rendered sets not written to it
     std::list<Recent> m_recent;             // most recently found first

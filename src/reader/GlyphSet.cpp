@@ -55,6 +55,12 @@ bool FillShape(GlyphTemplate& t) {
     return t.nInkBottom >= 0;
 }
 
+// What a template takes in memory.
+std::size_t TemplateBytes(const GlyphTemplate& t) {
+    return sizeof(GlyphTemplate) + t.coverage.size() + t.columnMass.size() * sizeof(int) + t.solidTop.size() +
+           t.solidBottom.size();
+}
+
 // The bytes of a glyph set: little-endian numbers after a magic and the
 // format's version, a checksum (64-bit FNV-1a) of everything before it last.
 constexpr char kMagic[4] = {'H', 'L', 'G', 'S'};
@@ -265,7 +271,7 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
         GlyphClass cls;
         cls.chars.push_back(static_cast<int>(i));
         for (int p = 0; p < nPhases; ++p) {
-            m_nBytes += perPhase[p][i].coverage.size() + sizeof(GlyphTemplate);
+            m_nBytes += TemplateBytes(perPhase[p][i]);
             cls.phases.push_back(std::move(perPhase[p][i]));
         }
         m_classes.push_back(std::move(cls));
@@ -383,7 +389,7 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
             if (!r.Raw(static_cast<std::size_t>(t.nWidth) * static_cast<std::size_t>(t.nHeight) * 3, t.coverage))
                 return fail("cut short");
             if (!FillShape(t)) return fail("a glyph without ink");
-            nBytes += t.coverage.size() + sizeof(GlyphTemplate);
+            nBytes += TemplateBytes(t);
         }
     }
     if (r.Left() != 0) return fail("bytes after the set");
