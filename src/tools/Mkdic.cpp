@@ -316,8 +316,10 @@ std::string CleanRussianItem(std::string strItem) {
 // Whether a Russian word is a participle ("способствующее", "употребляемая",
 // "начавший"): by its suffix and an adjective's ending.
 bool IsRussianParticiple(std::string_view strLower) {
-    static const char* const kSuffixes[] = {"ющ", "ящ", "ущ", "ащ", "вш", "емы", "ема", "емо", "еме", "имы",
-                                            "има", "имо", "име", "ем", "им"};
+    // "ованн" ("загримированный"), not every -нн- ("полынный" is an
+    // adjective); a bare "ш" only after a longer stem ("поросший", not
+    // "высший").
+    static const char* const kSuffixes[] = {"ющ", "ящ", "ущ", "ащ", "вш", "ем", "им", "ованн", "еванн"};
     static const char* const kEndings[] = {"ий", "ая", "ее", "ие", "ей", "его", "ему", "ую", "их", "им", "ими",
                                            "ым", "ый", "ое", "ые", "ого", "ому", "ых", "ыми"};
     for (const char* pszEnding : kEndings) {
@@ -329,7 +331,19 @@ bool IsRussianParticiple(std::string_view strLower) {
             // A stem of a few letters before the suffix: "дающий", not "ящий".
             if (stem.ends_with(suffix) && stem.size() >= suffix.size() + 4) return true;
         }
+        if (stem.ends_with("ш") && stem.size() >= 12) return true;
+        // The passive participle in -тый ("покрытый снегом", "закрытый").
+        if (stem.size() >= 12 && !ending.starts_with("и") && !ending.starts_with("е"))
+            for (const char* pszSuffix : {"ыт", "ит", "ут", "ят", "ет", "от"})
+                if (stem.ends_with(pszSuffix)) return true;
     }
+    return false;
+}
+
+// Whether a Russian word has an adjective's ending.
+bool HasAdjectiveEnding(std::string_view strLower) {
+    for (const char* pszEnding : {"ый", "ий", "ой", "ая", "яя", "ое", "ее", "ые", "ие"})
+        if (strLower.ends_with(pszEnding) && strLower.size() > 6) return true;
     return false;
 }
 
@@ -346,12 +360,10 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
     static const std::unordered_set<std::string> kRelatives = {
         "кто", "что", "который", "которая", "которое", "которые", "которого", "которой", "которым", "где", "куда",
         "когда", "чей", "чья", "чьё", "чьи"};
-    // The kinds of things that a description names before saying which.
-    static const std::unordered_set<std::string> kGeneric = {
-        "вещество", "средство",   "лицо",   "человек", "люди",     "нечто",    "прибор",   "приспособление",
-        "устройство", "инструмент", "аппарат", "предмет", "вещь",     "материал", "место",    "механизм",
-        "часть",    "рабочий",    "служащий", "животное", "растение", "птица",    "рыба",     "ткань",
-        "линия",    "компания",   "одежда",   "игрок",    "мальчик",  "девочка",  "женщина",  "мужчина"};
+    // Pronouns that stand for the thing a description is about.
+    static const std::unordered_set<std::string> kPlaceholders = {
+        "что-л", "что-либо", "что-нибудь", "кто-л", "кто-либо", "кто-нибудь", "нечто", "некто", "чем-л", "кого-л",
+        "чего-л", "кому-л", "чему-л", "кем-л"};
     std::vector<std::string> items;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string strFirst = LowerKey(parts[i].substr(0, parts[i].find(' ')));
@@ -365,17 +377,28 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
         }
         if (bPhrase && IsRussianParticiple(strFirst)) {
             // First, the participle's phrase translates an adjective
-            // ("подлежащий отмене"); after a word it is a synonym of an
-            // adjective ("важный, имеющий важное значение") or describes a
-            // noun, which is the translation ("лесник, охраняющий дичь")
-            // unless it is only the kind of thing ("вещество, способствующее
-            // закалке"). What follows continues the phrase ("имеющий
+            // ("подлежащий отмене"); after an adjective it is its synonym
+            // ("важный, имеющий важное значение"); after a noun it says which
+            // of a kind is meant, and the noun alone is another thing
+            // ("вещество, способствующее закалке", "местность, поросшая
+            // вереском"). What follows continues the phrase ("имеющий
             // разрешение, право, привилегию").
             if (i == 0)
                 items.push_back(parts[i]);
-            else if (!items.empty() && kGeneric.count(LowerKey(items.back())))
+            else if (!items.empty() && items.back().find(' ') == std::string::npos &&
+                     !HasAdjectiveEnding(LowerKey(items.back())))
                 items.pop_back();
             break;
+        }
+        if (kPlaceholders.count(LowerKey(parts[i]))) continue;
+        // An adjective before a phrase that ends in its noun belongs to
+        // that noun ("неприятный, резкий или дребезжащий звук" for jar).
+        if (!bPhrase && HasAdjectiveEnding(strFirst) && i + 1 < parts.size()) {
+            const std::string& next = parts[i + 1];
+            const size_t nSpace = next.rfind(' ');
+            if (nSpace != std::string::npos && !HasAdjectiveEnding(LowerKey(next.substr(nSpace + 1))) &&
+                !IsRussianParticiple(LowerKey(next.substr(0, next.find(' ')))))
+                continue;
         }
         items.push_back(parts[i]);
     }
@@ -420,12 +443,24 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             std::vector<std::string> items;
             // Commas join the parts of a description, semicolons separate
             // translations.
+            // An English example ends the translations of the sense: what
+            // follows translates the example ("from all sides со всех
+            // сторон, отовсюду" is no translation of side).
+            bool bExample = false;
+            auto hasLatin = [](const std::string& str) {
+                return std::any_of(str.begin(), str.end(),
+                                   [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+            };
             for (const std::string& group : SplitOutsideBrackets(strSense, ";")) {
                 std::vector<std::string> parts;
-                for (const std::string& part : SplitOutsideBrackets(group, ","))
+                for (const std::string& part : SplitOutsideBrackets(group, ",")) {
+                    if (hasLatin(CleanItem(part))) bExample = true;
+                    if (bExample) break;
                     parts.push_back(CleanRussianItem(CleanItem(part)));
+                }
                 for (std::string& strItem : RussianSenseItems(parts))
                     if (IsPlainEntry(strItem, Script::Cyrillic)) items.push_back(std::move(strItem));
+                if (bExample) break;
             }
             if (!items.empty()) {
                 if (bHomonymStart) firsts.push_back(items.front());
@@ -580,6 +615,31 @@ bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de,
 
 // ---------------------------------------------------------------- choice
 
+// Whether two words of Latin letters are the same word borrowed between
+// the languages (maréchal, marshal; Epilierer, epilator): their letters, in
+// lower case and without accents, differ in at most three of ten.
+bool AreCognates(const std::string& strA, const std::string& strB) {
+    auto letters = [](const std::string& strUtf8) {
+        std::string str;
+        for (char c : ToLower1251(Utf8ToCp1251Transliterated(strUtf8)))
+            if (c >= 'a' && c <= 'z') str += c;
+        return str;
+    };
+    const std::string a = letters(strA), b = letters(strB);
+    const size_t nLonger = std::max(a.size(), b.size());
+    if (std::min(a.size(), b.size()) < 4 || a.size() * 10 < b.size() * 7 || b.size() * 10 < a.size() * 7) return false;
+    std::vector<size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous[b.size()] * 10 <= nLonger * 3;
+}
+
+
 bool SensesContain(const Lexicon& lexicon, const std::string& strHead, const std::string& strItem,
                    bool bFirstOnly) {
     auto it = lexicon.find(LowerKey(strHead));
@@ -634,6 +694,7 @@ public:
         return texts;
     }
     bool Empty() const { return m_items.empty(); }
+    bool Has(const std::string& strItem) const { return m_index.count(LowerKey(strItem)) > 0; }
     void Dump(FILE* pOut, const char* pszWhat) const {
         std::fprintf(pOut, "  %s:", pszWhat);
         for (const Item& item : m_items) std::fprintf(pOut, " %s=%.1f", item.strText.c_str(), item.dScore);
@@ -725,6 +786,8 @@ struct ChoiceWeights {
     double dFrenchFromGermanAlone = 3.0, dFrenchFromGermanFirst = 1.0, dFrenchFromGermanLater = 0.5;
     // French bonuses: Russian agreement, the German pick both ways.
     double dFrenchRussian = 8.0, dFrenchGermanBack = 4.0, dFrenchGermanForward = 2.0;
+    // French bonus: the same word as the English one, borrowed.
+    double dFrenchCognate = 3.0;
     // Russian: the first homonym, each pick that translates back to it; and,
     // without an English-Russian entry, the picks' translations.
     double dRussianFirstHomonym = 0.5, dRussianVote = 1.0;
@@ -837,16 +900,23 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
         for (const std::string& item : *AllItems(src.deFr, strGerman, storage)) {
             double dScore = nRank++ == 0 ? (bFrenchDirect ? w.dFrenchFromGermanFirst : w.dFrenchFromGermanAlone)
                                          : w.dFrenchFromGermanLater;
-            if (!bFrenchDirect) {
-                bool bKnown = src.frEn.count(LowerKey(item)) > 0;
-                bool bBack = SensesContain(src.frEn, item, strEnglish, false);
-                if (!(bBack || (!bKnown && agreesWithRussian(src.frRu, item, false)))) continue;
-            }
+            // Beside the English-French candidates, a word of the German
+            // pick's only adds to theirs, or joins where the French-English
+            // dictionary leads it back or it is the same word borrowed (splash
+            // -> Furore -> fureur, chuck -> Hülse -> cosse were other senses).
+            bool bKnown = src.frEn.count(LowerKey(item)) > 0;
+            bool bBack = SensesContain(src.frEn, item, strEnglish, false) || AreCognates(item, strEnglish);
+            if (bFrenchDirect ? !(bBack || french.Has(item))
+                              : !(bBack || (!bKnown && agreesWithRussian(src.frRu, item, false))))
+                continue;
             french.Add(item, dScore);
         }
     }
     french.Bonus([&](const std::string& f) {
         double dBonus = CommonnessBonus(src.frenchCounts, f);
+        // The same word borrowed is the sense the English word has
+        // (brutal: brutal, not maussade, whose later senses include it).
+        if (AreCognates(f, strEnglish)) dBonus += w.dFrenchCognate;
         if (agreesWithRussian(src.frRu, f, false)) dBonus += w.dFrenchRussian;
         if (!strGerman.empty() && SensesContain(src.frDe, f, strGerman, false)) dBonus += w.dFrenchGermanBack;
         if (!strGerman.empty() && SensesContain(src.deFr, strGerman, f, false)) dBonus += w.dFrenchGermanForward;
@@ -1253,30 +1323,6 @@ void DropInflectedForms(std::vector<Row>& pivots,
     pivots = std::move(kept);
 }
 
-// Whether two words of Latin letters are the same word borrowed between
-// the languages (maréchal, marshal; Epilierer, epilator): their letters, in
-// lower case and without accents, differ in at most three of ten.
-bool AreCognates(const std::string& strA, const std::string& strB) {
-    auto letters = [](const std::string& strUtf8) {
-        std::string str;
-        for (char c : ToLower1251(Utf8ToCp1251Transliterated(strUtf8)))
-            if (c >= 'a' && c <= 'z') str += c;
-        return str;
-    };
-    const std::string a = letters(strA), b = letters(strB);
-    const size_t nLonger = std::max(a.size(), b.size());
-    if (std::min(a.size(), b.size()) < 4 || a.size() * 10 < b.size() * 7 || b.size() * 10 < a.size() * 7) return false;
-    std::vector<size_t> previous(b.size() + 1), current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous[b.size()] * 10 <= nLonger * 3;
-}
-
 // Rows for the headwords of the German, French and Russian sources that no
 // pivot row carries, after the pivot rows so that the rows the lookup finds
 // first stay those of the pivot: each gets its translations from the
@@ -1501,19 +1547,26 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
         main[seed] = cells[seed];
         main[kEnglish] = cells[kEnglish];
         std::vector<size_t> apart;
+        // The cells of the English word's row that a dictionary confirms, not
+        // only nothing speaks against.
+        std::array<bool, kColumns> confirmed{};
         for (size_t c = 1; c < kColumns; ++c) {
             if (c == seed || cells[c].empty()) continue;
-            if (!cells[kEnglish].empty() && pairs(kEnglish, c))
+            if (!cells[kEnglish].empty() && pairs(kEnglish, c)) {
                 main[c] = cells[c];
-            else
+                confirmed[c] = c != kRussian || russianOfEnglish(cells[c], cells[kEnglish], cells[seed]);
+            } else {
                 apart.push_back(c);
+            }
         }
-        // Of the translations apart, those that a dictionary pairs with one
-        // in the English word's row join it too.
+        // Of the translations apart, those that a dictionary pairs with a
+        // confirmed one in the English word's row join it too (a link that
+        // only nothing speaks against would carry a third word into another
+        // sense: Saufen, drinking binge, пить, boire).
         for (auto it = apart.begin(); it != apart.end();) {
             bool bJoins = false;
             for (size_t c = 1; c < kColumns; ++c)
-                if (c != seed && c != *it && !main[c].empty() && main[c] == cells[c] && pairs(c, *it)) bJoins = true;
+                if (c != seed && c != *it && !main[c].empty() && confirmed[c] && pairs(c, *it)) bJoins = true;
             if (bJoins) {
                 main[*it] = cells[*it];
                 it = apart.erase(it);
