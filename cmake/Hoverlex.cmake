@@ -12,7 +12,7 @@ endfunction()
 # Tests find their data through HOVERLEX_TEST_DATA (tests/data) and
 # HOVERLEX_BINARY_DIR (the build tree).
 function(hoverlex_tests name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -21,6 +21,11 @@ function(hoverlex_tests name dir)
     HOVERLEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     HOVERLEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     HOVERLEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The discovered tests' properties reach them as one flat list of names
+  # and values, so each value here is a single item: a second variable goes
+  # through ENVIRONMENT_MODIFICATION, and the folder is the one label.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;${ARG_ENV}" LABELS "${dir};${ARG_LABELS}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache"
+      LABELS "${dir}")
 endfunction()
