@@ -246,6 +246,8 @@ def precision(args, out):
     out.append("|---|---|---|---|---|---|---|")
     here = os.path.dirname(__file__)
     for path in sorted(glob.glob(os.path.join(here, "precision-*.tsv"))):
+        if os.path.basename(path).startswith("precision-morphology"):
+            continue
         counts = collections.defaultdict(collections.Counter)
         with open(path, encoding="utf-8") as f:
             for line in f:
@@ -260,6 +262,63 @@ def precision(args, out):
             out.append("| %s | %s | %d | %d | %d | %d | %s |" % (
                 os.path.basename(path)[10:-4], column, total, c["right"], c["sense"], c["wrong"],
                 pct(c["wrong"], total)))
+
+
+def through_morphology(word, answer):
+    """Whether an answer came through the morphology rather than a row of
+    the word itself: it names a headword ("go: идти" for went), or a row's
+    answer names the headword the word is a form of ("was; sein: be")."""
+    if not shown(answer) or ": " not in answer:
+        return False
+    head = answer.split(": ", 1)[0]
+    return head.lower() != word.lower() or "; " in answer
+
+
+def morphology_precision(args, out):
+    """Answers through the morphology read by hand (precision-morphology-*.tsv):
+    right, wrong headword, or the right headword with a wrong translation."""
+    out.append("\n## Answers through the morphology read by hand (bench/coverage/precision-morphology-*.tsv)\n")
+    out.append("| sample | language | answers | right | wrong headword | wrong translation | wrong % |")
+    out.append("|---|---|---|---|---|---|---|")
+    here = os.path.dirname(__file__)
+    for path in sorted(glob.glob(os.path.join(here, "precision-morphology-*.tsv"))):
+        counts = collections.defaultdict(collections.Counter)
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#") or not line.strip():
+                    continue
+                fields = line.rstrip("\n").split("\t")
+                if len(fields) < 4 or not fields[3]:
+                    continue
+                counts[fields[0]][fields[3]] += 1
+        for lang in LANGS:
+            c = counts.get(lang)
+            if not c:
+                continue
+            total = sum(c.values())
+            wrong = c["headword"] + c["translation"]
+            out.append("| %s | %s | %d | %d | %d | %d | %s |" % (
+                os.path.basename(path)[len("precision-morphology-"):-4], lang, total, c["right"], c["headword"],
+                c["translation"], pct(wrong, total)))
+
+
+def sample_morphology(args):
+    """About --rows distinct words per language of the running-text samples
+    whose answer came through the morphology, for reading by hand."""
+    tr = Translator(args.tool, args.data, True)
+    rng = random.Random(13)
+    pick = random.Random(args.seed)
+    for lang in LANGS:
+        dst = "RU" if lang == "EN" else "EN"
+        pool = []
+        for kind, text in sorted(corpus(lang).items()):
+            ws = words(text, lang)
+            if ws:
+                pool += [ws[rng.randrange(len(ws))] for _ in range(min(args.tokens, len(ws) * 4))]
+        res = tr.translate(lang, dst, pool)
+        found = sorted(set(w for w in pool if through_morphology(w, res[w])))
+        for w in sorted(pick.sample(found, min(args.rows, len(found)))):
+            print("%s\t%s\t%s\t" % (lang, w, res[w]))
 
 
 def sample_rows(args):
@@ -290,11 +349,15 @@ def main():
     p.add_argument("--before-data")
     p.add_argument("--tokens", type=int, default=2000)
     p.add_argument("--sample-rows", action="store_true")
+    p.add_argument("--sample-morphology", action="store_true")
     p.add_argument("--rows", type=int, default=200)
     p.add_argument("--seed", type=int, default=13)
     args = p.parse_args()
     if args.sample_rows:
         sample_rows(args)
+        return
+    if args.sample_morphology:
+        sample_morphology(args)
         return
     builds = []
     if args.before_tool:
@@ -304,6 +367,7 @@ def main():
     coverage(args, builds, out)
     inflected(args, builds, out)
     precision(args, out)
+    morphology_precision(args, out)
     print("\n".join(out))
 
 

@@ -7,6 +7,8 @@
 #
 #   bench/coverage/run.sh [--before BUILD_DIR] [--tokens N]
 #   bench/coverage/run.sh --sample-rows [--seed N] > rows.tsv   (rows to read by hand)
+#   bench/coverage/run.sh --sample-morphology [--seed N] [--rows N] > answers.tsv
+#       (answers through the morphology in the running text, to read by hand)
 #
 # BUILD_DIR chooses the build folder under test (default: build in the
 # repository); it is built first (the tool and the dictionaries).

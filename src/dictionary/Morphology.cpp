@@ -128,7 +128,7 @@ constexpr Suffix kRussianSuffixes[] = {
     {"енный", "ить"}, {"ённый", "ить"}, {"ия", "ие"}, {"ием", "ие"}, {"ию", "ие"}, {"ий", "ие"},
 };
 constexpr Suffix kFrenchSuffixes[] = {
-    {"s", ""},     {"x", ""},     {"es", ""},    {"e", ""},     {"ee", "er"},  {"ees", "er"},
+    {"ee", "er"},  {"ees", "er"}, {"s", ""},     {"x", ""},     {"es", ""},    {"e", ""},
     {"es", "er"},  {"e", "er"},   {"ant", "er"}, {"ait", "er"}, {"ais", "er"}, {"aient", "er"},
     {"ons", "er"}, {"ez", "er"},  {"ent", "er"}, {"era", "er"}, {"erait", "er"}, {"eront", "er"},
     {"it", "ir"},  {"issent", "ir"}, {"issons", "ir"}, {"issez", "ir"}, {"issait", "ir"}, {"i", "ir"},
@@ -393,6 +393,16 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
 
 namespace {
 
+// A German noun made from a verb with -ung (Einführung, Anschauungen) is no
+// form of that verb, though the spelling dictionary may lead it there: the
+// verbs are dropped.
+void DropVerbsOfNouns(const std::string& key, std::vector<std::string>& lemmas) {
+    if (!key.ends_with("ung") && !key.ends_with("ungen")) return;
+    lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(),
+                                [](const std::string& s) { return ToLower1251(s).find("ung") == std::string::npos; }),
+                 lemmas.end());
+}
+
 // German verbs with a prefix take the forms of the verb without it:
 // aus-sieht of aussehen, über-nommen of übernehmen (the prefixes that are
 // never parted from the verb put no ge- before its participle).
@@ -442,12 +452,16 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     }
     const size_t nFromTables = lemmas.size();
 
+    // Whether the spelling dictionary has the word as a dictionary form of
+    // its own.
+    bool bOwnForm = false;
     if (m_pStems) {
         for (const std::string& strSpelling : Spellings(lower, word)) {
             bool bAny = false;
             for (const std::string& strStem : m_pStems->Stems(strSpelling)) {
                 bool bOk = true;
                 std::string str = Utf8ToCp1251Transliterated(strStem, '?', &bOk);
+                if (bOk && FoldYo(str) == key) bOwnForm = true;
                 // A stem that does not begin as the word does is the part of
                 // a compound or of a prefixed verb ("verwenden" is no form of
                 // "wenden"), not its dictionary form.
@@ -468,9 +482,13 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
         for (std::string& strVerb : derived)
             if (SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
     }
+    if (m_strLanguage == "GR") DropVerbsOfNouns(key, lemmas);
     // Suffixes of our own only where nothing better knew the word: they
-    // guess, and a guess must not hide what a dictionary said.
-    const bool bGuessed = lemmas.empty() && bGuess;
+    // guess, and a guess must not hide what a dictionary said. A German
+    // noun that the spelling dictionary has as it stands is no form of a
+    // shorter word: the -e or -er of Linde, Schiller are its own letters.
+    const bool bOwnNoun = m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
+    const bool bGuessed = lemmas.empty() && bGuess && !bOwnNoun;
     if (bGuessed) SuffixLemmas(lower, lemmas);
     if (pSources) {
         pSources->nFromTables = nFromTables;

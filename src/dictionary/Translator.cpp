@@ -1,6 +1,7 @@
 #include "dictionary/Translator.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -357,6 +358,7 @@ bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGu
     const std::vector<std::string> lemmas = Morphology().Lemmas(word, bGuess, &sources);
     for (size_t i = 0; i < lemmas.size(); ++i) {
         if (!FindPlain(lemmas[i], found)) continue;
+        if (!FitsEnglishDerivation(word, lemmas[i], found.strValue)) continue;
         found.bThroughLemma = true;
         // The other headwords the word may be a form of, for the answer to
         // name: not guesses, and of English only the tables' (the spelling
@@ -366,6 +368,59 @@ bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGu
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Whether a translation is a verb, where the target language shows it:
+// Russian infinitives end in -ть, -ти or -чь (with -ся or -сь after them).
+bool IsVerbTranslation(const std::string& strTo, const std::string& strValue) {
+    if (strTo != "RU") return false;
+    std::string str = ToLower1251(strValue);
+    for (const char* pszReflexive : {"\xF1\xFF", "\xF1\xFC"})  // ся, сь
+        if (str.size() > 4 && str.ends_with(pszReflexive)) str.resize(str.size() - 2);
+    for (const char* pszEnding : {"\xF2\xFC", "\xF2\xE8", "\xF7\xFC"})  // ть, ти, чь
+        if (str.size() > 3 && str.ends_with(pszEnding)) return true;
+    return false;
+}
+
+
+bool EndsWithAny(std::string_view str, std::initializer_list<const char*> endings) {
+    return std::any_of(endings.begin(), endings.end(), [&](const char* psz) { return str.ends_with(psz); });
+}
+
+// Whether a Russian translation holds an adjective: a word of it ends as
+// Russian adjectives do (-ый -ий -ой -ая -яя -ое -ее).
+bool HasAdjective(const std::string& strValue) {
+    const std::string str = ToLower1251(strValue);
+    size_t nStart = 0;
+    while (nStart < str.size()) {
+        size_t nEnd = str.find_first_of(" ,;()-", nStart);
+        if (nEnd == std::string::npos) nEnd = str.size();
+        std::string_view part(str.data() + nStart, nEnd - nStart);
+        if (part.size() > 3 && EndsWithAny(part, {"\xFB\xE9", "\xE8\xE9", "\xEE\xE9", "\xE0\xFF", "\xFF\xFF",
+                                                  "\xEE\xE5", "\xE5\xE5"}))
+            return true;
+        nStart = nEnd + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CTranslator::FitsEnglishDerivation(std::string_view word, const std::string& strLemma,
+                                        const std::string& strValue) const {
+    if (m_strFrom != "EN" || m_strTo != "RU") return true;
+    const std::string strWord = ToLower1251(word), strHead = ToLower1251(strLemma);
+    if (strHead.size() >= strWord.size()) return true;
+    // The spelling dictionary leads a noun of the doer to its verb
+    // (maintainer, committer): a word in -er whose headword translates as
+    // a verb is no comparative of it, and no form of the verb.
+    if (EndsWithAny(strWord, {"er", "ers"}) && IsVerbTranslation(m_strTo, strValue)) return false;
+    // An adverb in -ly names its adjective: a headword that translates as
+    // no adjective is another word spelled alike (merely, mere: a lake).
+    if (strWord.ends_with("ly") && !strHead.ends_with("ly") && !HasAdjective(strValue)) return false;
+    return true;
 }
 
 namespace {
@@ -396,10 +451,16 @@ bool IsPrefix(std::string_view part) {
                        [&](const char* psz) { return strLower == psz; });
 }
 
+// Whether a part of a compound has a vowel: a bare letter sequence (Sch,
+// Str) is an abbreviation or an interjection, no part of a word.
+bool HasVowel(std::string_view part) {
+    return ToLower1251(part).find_first_of("aeiouy") != std::string::npos;
+}
+
 }  // namespace
 
 bool CTranslator::FindCompoundFront(std::string_view front, Found& found, int nLevels) const {
-    if (IsPrefix(front)) return false;
+    if (IsPrefix(front) || !HasVowel(front)) return false;
     // The part as it may stand in the dictionary: without its linking
     // letters, or as it is.
     std::vector<std::string_view> spellings;
@@ -445,6 +506,7 @@ bool CTranslator::FindCompound(std::string_view word, Found& found, int nLevels)
     for (int nPass = 0; nPass < 2; ++nPass) {
         for (size_t nAt = kShortestFront; nAt + kShortestHead <= word.size(); ++nAt) {
             const std::string strHead = Capitalised(std::string(word.substr(nAt)));
+            if (!HasVowel(strHead)) continue;
             Found head;
             const bool bHead = nPass == 0 ? FindPlain(strHead, head) : findInflected(strHead, head);
             if (!bHead) continue;
@@ -508,21 +570,6 @@ std::string CTranslator::TranslateFurther(std::string_view read) const {
     return bAny ? strResult : std::string();
 }
 
-namespace {
-
-// Whether a translation is a verb, where the target language shows it:
-// Russian infinitives end in -ть, -ти or -чь (with -ся or -сь after them).
-bool IsVerbTranslation(const std::string& strTo, const std::string& strValue) {
-    if (strTo != "RU") return false;
-    std::string str = ToLower1251(strValue);
-    for (const char* pszReflexive : {"\xF1\xFF", "\xF1\xFC"})  // ся, сь
-        if (str.size() > 4 && str.ends_with(pszReflexive)) str.resize(str.size() - 2);
-    for (const char* pszEnding : {"\xF2\xFC", "\xF2\xE8", "\xF7\xFC"})  // ть, ти, чь
-        if (str.size() > 3 && str.ends_with(pszEnding)) return true;
-    return false;
-}
-
-}  // namespace
 
 std::string CTranslator::OtherHeadword(std::string_view read, const std::string& strShown,
                                        const std::vector<std::string>* pLemmas) const {

@@ -97,6 +97,11 @@ private:
     bool FindWord(std::string_view word, Found& found, int nDepth) const;
     bool FindElided(std::string_view word, Found& found, int nDepth) const;
     bool FindThroughLemma(std::string_view word, Found& found, bool bGuess) const;
+    // Whether an English word may be answered by the entry of a shorter
+    // headword with that translation: no noun of the doer by its verb, no
+    // adverb by a word that is no adjective.
+    bool FitsEnglishDerivation(std::string_view word, const std::string& strLemma,
+                               const std::string& strValue) const;
     bool FindCompound(std::string_view word, Found& found, int nLevels) const;
     bool FindCompoundFront(std::string_view front, Found& found, int nLevels) const;
     const CMorphology& Morphology() const;

@@ -108,6 +108,25 @@ TEST(Morphology, SuffixesGuessOnlyWhereNothingElseKnewTheWord) {
     EXPECT_TRUE(morphology.Lemmas("ox").empty());
 }
 
+// German nouns: one made with -ung is no form of its verb, and one that the
+// spelling dictionary has as it stands takes no guessed ending off.
+TEST(Morphology, GermanNounsAreNoFormsOfShorterWords) {
+    CFakeWordStemsProvider provider;
+    provider.m_strLanguage = "GR";
+    provider.m_pStems->m_stems["Einführung"] = {"einführen"};
+    provider.m_pStems->m_stems["Anschauungen"] = {"Anschauung", "anschauen"};
+    provider.m_pStems->m_stems["Linde"] = {"Linde"};
+    provider.m_pStems->m_stems["Häuser"] = {"Haus"};
+    CMorphology morphology("GR", &provider);
+    EXPECT_TRUE(morphology.Lemmas("Einfuehrung").empty());
+    EXPECT_EQ(Utf8(morphology.Lemmas("Anschauungen")), (std::vector<std::string>{"Anschauung"}));
+    EXPECT_TRUE(morphology.Lemmas("Linde").empty());
+    EXPECT_EQ(Utf8(morphology.Lemmas("Haeuser")), (std::vector<std::string>{"Haus"}));
+    // Unknown to the spelling dictionary, or in lower case: the endings guess.
+    EXPECT_TRUE(Contains(morphology.Lemmas("Tische"), "Tisch"));
+    EXPECT_TRUE(Contains(morphology.Lemmas("linde"), "lind"));
+}
+
 TEST(Morphology, BadWordsGiveNothing) {
     CFakeWordStemsProvider provider;
     provider.m_strLanguage = "GR";

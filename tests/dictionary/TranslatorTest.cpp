@@ -195,6 +195,38 @@ TEST(Translator, AFormWithAnEntryOfItsOwnAlsoShowsItsHeadword) {
     }
 }
 
+// English words answered through a shorter headword: the spelling
+// dictionary's stems of a doer's noun lead to the verb (maintainer ->
+// maintain) and an adverb may share its letters with a noun (merely, mere):
+// such answers would be wrong and are not given; comparatives and adverbs
+// of adjectives still are.
+TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
+    CFakeWordStemsProvider provider;
+    provider.m_strLanguage = "EN";
+    provider.m_pStems->m_stems = {{"maintainer", {"maintain"}}, {"older", {"old"}}, {"merely", {"mere"}},
+                                  {"carefully", {"careful"}}, {"maintained", {"maintain"}}};
+    CTranslator translator(WordMap{{"Maintain", W("Поддерживать")}, {"Old", W("Старый")}, {"Mere", W("Озеро")},
+                                   {"Careful", W("Заботливый")}},
+                           "EN", &provider, "RU");
+    struct Case {
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"maintainer", ""},
+        {"merely", ""},
+        {"maintained", "maintain: поддерживать"},
+        {"older", "old: старый"},
+        {"carefully", "careful: заботливый"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        std::string strResult;
+        translator.Translate(c.word, strResult);
+        EXPECT_EQ(Cp1251ToUtf8(strResult), c.translation);
+    }
+}
+
 // A German compound that no entry holds is answered by its parts, the
 // longest known last part first, where the spelling dictionary's compound
 // rules take the whole as a word.
@@ -202,8 +234,10 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
     CFakeWordStemsProvider provider;
     provider.m_strLanguage = "GR";
     provider.m_pStems->m_spelled = {"Handbuchseite", "Zeilennummerierung", "Tastenkombination", "Kursbuch",
-                                    "Handbuchseitenzahl", "Einstellung", "Kindergarten", "Arbeitsplatz"};
-    CTranslator translator(WordMap{{"Handbuch", "Manual"}, {"Seite", "Page"}, {"Zeile", "Line"},
+                                    "Handbuchseitenzahl", "Einstellung", "Kindergarten", "Arbeitsplatz",
+                                    "Schiller"};
+    CTranslator translator(WordMap{{"Sch", "Hush"}, {"Iller", "Iller"},
+                                   {"Handbuch", "Manual"}, {"Seite", "Page"}, {"Zeile", "Line"},
                                    {"Nummerierung", "Numbering"}, {"Tasten", "Grope"}, {"Taste", "Key"},
                                    {"Kombination", "Combination"}, {"Ein", "A"}, {"Stellung", "Position"},
                                    {"Kurs", "Course"}, {"Kur", "Cure"}, {"Buch", "Book"}, {"Zahl", "Number"},
@@ -226,6 +260,7 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
         {"a front part of two parts", "Handbuchseitenzahl", "Handbuch-Seite-Zahl: Manual-Page-Number"},
         {"a compound the dictionary holds", "Kindergarten", "Nursery"},
         {"a prefix is no part", "Einstellung", ""},
+        {"a part without a vowel is no part", "Schiller", ""},
         {"not a word of the spelling dictionary", "Kinderseite", ""},
         {"a part alone", "Seite", "Page"},
     };
