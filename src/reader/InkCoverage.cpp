@@ -52,6 +52,8 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     m_nColumns = std::max(nColumns, 0);
     m_nRows = std::max(nRows, 0);
     m_coverage.assign(static_cast<std::size_t>(m_nColumns) * m_nRows * 3, 0);
+    m_rowSolid.assign(m_nRows, 0);
+    m_colSolid.assign(m_nColumns, 0);
     m_rules.clear();
     m_ruleMask.clear();
     m_smoothing = EGlyphSmoothing::Grey;
@@ -121,19 +123,27 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
         for (int k = r + 1; k < m_nRows && at(c, k) == v && nV < kArea; ++k) ++nV;
         return nH >= kArea && nV >= kArea;
     };
+    // Both passes below ask about the same pixels: each is judged once.
+    const int nNearRowsHere = nBottom - nTop + 1;
+    m_areaMemo.assign(static_cast<std::size_t>(nRight - nLeft + 1) * std::max(nNearRowsHere, 0), -1);
+    auto inAreaOnce = [&](int c, int r) {
+        std::int8_t& m = m_areaMemo[static_cast<std::size_t>(c - nLeft) * nNearRowsHere + (r - nTop)];
+        if (m < 0) m = inArea(c, r) ? 1 : 0;
+        return m != 0;
+    };
     std::vector<COLORREF> inks;
     nFar = 0;
     for (int c = nLeft; c <= nRight; ++c)
         for (int r = nTop; r <= nBottom; ++r) {
             const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
-            if (v != CLR_INVALID && Distance(v & 0xFFFFFF, m_clrBack) >= kMinContrast && !inArea(c, r))
+            if (v != CLR_INVALID && Distance(v & 0xFFFFFF, m_clrBack) >= kMinContrast && !inAreaOnce(c, r))
                 nFar = std::max(nFar, Distance(v & 0xFFFFFF, m_clrBack));
         }
     if (nFar < kMinContrast) return false;
     for (int c = nLeft; c <= nRight; ++c)
         for (int r = nTop; r <= nBottom; ++r) {
             const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
-            if (v != CLR_INVALID && Distance(v & 0xFFFFFF, m_clrBack) * 10 >= nFar * 8 && !inArea(c, r))
+            if (v != CLR_INVALID && Distance(v & 0xFFFFFF, m_clrBack) * 10 >= nFar * 8 && !inAreaOnce(c, r))
                 inks.push_back(v & 0xFFFFFF);
         }
     m_clrInk = MostFrequent(inks, nCount);
@@ -159,6 +169,10 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
                 pOut[0] = aLast[0];
                 pOut[1] = aLast[1];
                 pOut[2] = aLast[2];
+                if (aLast[0] + aLast[1] + aLast[2] >= 3 * 128) {
+                    ++m_rowSolid[r];
+                    ++m_colSolid[c];
+                }
                 continue;
             }
             int aCov[3];
@@ -181,6 +195,10 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
                 }
                 pOut[i] = static_cast<std::uint8_t>(n);
                 aLast[i] = pOut[i];
+            }
+            if (aLast[0] + aLast[1] + aLast[2] >= 3 * 128) {
+                ++m_rowSolid[r];
+                ++m_colSolid[c];
             }
             clrLast = v;
         }
@@ -224,7 +242,11 @@ void CInkCoverage::RemoveRules() {
         int nBegin, nEnd;  // columns [nBegin, nEnd)
     };
     std::vector<Run> runs;
+    // The fewest solid pixels a row needs to hold a rule: kRuleRun columns
+    // at least, four fifths of them solid.
+    constexpr int kRuleSolid = (kRuleRun * 4 + 4) / 5;
     for (int r = 0; r < m_nRows; ++r) {
+        if (m_rowSolid.empty() || m_rowSolid[r] < kRuleSolid) continue;
         // The row's runs of solid ink.
         runs.clear();
         for (int c = 0; c < m_nColumns;) {
@@ -306,8 +328,11 @@ bool CInkCoverage::OnRule(int nColumn, int nRow, int& nRuleTop) const {
 
 void CInkCoverage::ClearAreas() {
     // Runs of solid coverage down each column.
-    std::vector<std::uint8_t> vertical(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
+    // A column or row with fewer solid pixels than an area's side holds none.
+    std::vector<std::uint8_t>& vertical = m_vertical;
+    vertical.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
     for (int c = 0; c < m_nColumns; ++c) {
+        if (m_colSolid[c] < kArea) continue;
         for (int r = 0; r < m_nRows;) {
             if (Mean(c, r) < 128) {
                 ++r;
@@ -324,6 +349,7 @@ void CInkCoverage::ClearAreas() {
     // stem crossing a bar (T, H) is one column of them, not many.
     auto tall = [&](int c, int r) { return vertical[static_cast<std::size_t>(c) * m_nRows + r] != 0; };
     for (int r = 0; r < m_nRows; ++r) {
+        if (m_rowSolid[r] < kArea) continue;
         for (int c = 0; c < m_nColumns;) {
             if (!tall(c, r)) {
                 ++c;

@@ -69,6 +69,12 @@ private:
     int m_nRows = 0;
     int m_nBoxTop = 0, m_nBoxBottom = -1;  // the rows of the point's background
     std::vector<std::uint8_t> m_coverage;
+    // Solid pixels (mean coverage of at least half) per row and per column
+    // as Measure left them: the coverage only loses ink afterwards, so these
+    // bound from above what a row or column can still hold.
+    std::vector<int> m_rowSolid, m_colSolid;
+    std::vector<std::uint8_t> m_vertical;  // ClearAreas' scratch, kept between reads
+    std::vector<std::int8_t> m_areaMemo;   // Measure's scratch: whether a pixel near the point lies in an area
     COLORREF m_clrBack = 0;
     COLORREF m_clrInk = 0;
     EGlyphSmoothing m_smoothing = EGlyphSmoothing::Grey;
