@@ -286,6 +286,11 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     };
 
     const auto& classes = set.Classes();
+    // No step goes farther than the widest template: from a column on,
+    // only that many columns can be reached or asked about.
+    int nWidest = 1;
+    for (const auto& cls : classes)
+        for (const GlyphTemplate& t : cls.phases) nWidest = std::max(nWidest, t.nWidth);
     std::vector<int> aTop, aBottom, aBottomMax;
     // Columns reached so far, cheapest first from the right: a column whose
     // best reading costs much more than one that reaches as far or farther
@@ -299,9 +304,12 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     for (int i = 1; i < nStates; ++i) prefix[i] = prefix[i - 1] + place.ColumnMass(i - 1);
     for (int s = 0; s < nStates - 1; ++s) {
         if (dp[s].empty()) continue;
-        // The cheapest reading so far that reaches column i or beyond.
-        suffix[nStates - 1] = reached[nStates - 1];
-        for (int i = nStates - 2; i > s; --i) suffix[i] = std::min(suffix[i + 1], reached[i]);
+        // The cheapest reading so far that reaches column i or beyond. No
+        // reading reaches past nHorizon yet (the steps so far started left
+        // of s), and nothing beyond it is asked about from s.
+        const int nHorizon = std::min(nStates - 1, s + nWidest);
+        suffix[nHorizon] = reached[nHorizon];
+        for (int i = nHorizon - 1; i > s; --i) suffix[i] = std::min(suffix[i + 1], reached[i]);
         const long long nFarther = s + 1 < nStates ? suffix[s + 1] : LLONG_MAX;
         if (nFarther != LLONG_MAX && dp[s][0].nCost > nFarther + nBeam) continue;
         const int c = nCol0 + s;
@@ -317,7 +325,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
         aTop.assign(1, INT_MAX);
         aBottom.assign(1, -1);
         aBottomMax.assign(1, -1);
-        for (int i = s; i < nStates - 1; ++i) {
+        for (int i = s; i < nHorizon; ++i) {
             int nTop = aTop.back(), nBottom = aBottom.back(), nBottomMax = aBottomMax.back();
             if (place.ColumnTop(i) >= 0) {
                 nTop = std::min(nTop, place.ColumnTop(i));
