@@ -222,7 +222,7 @@ constexpr const char* kFaceInfoKey = "hoverlex face measures 1";
 
 }  // namespace
 
-CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser) {}
+CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser), m_recent(kRecent) {}
 
 InkSignature CFontFinder::LineSignature(const CInkCoverage& coverage, const LineMetrics& line) {
     CInkTally tally;
@@ -426,31 +426,11 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     return m_sets.front().get();
 }
 
-void CFontFinder::Remember(const FontChoice& choice, double dQuality) {
-    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
-        if (it->choice.SameAs(choice)) {
-            it->dQuality = std::min(it->dQuality, dQuality);
-            m_recent.splice(m_recent.begin(), m_recent, it);
-            return;
-        }
-    }
-    m_recent.push_front(Recent{choice, dQuality});
-    if (m_recent.size() > kRecent) m_recent.pop_back();
-}
-
 double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
                         const LineMetrics& line, Found& best) {
     const CGlyphSet* pSet = Set(choice, bQuick);
-    ++best.nTried;
-    if (!pSet) return 1e9;
-    std::vector<WordMatch> matches = CGlyphMatcher::Match(coverage, line, *pSet, 0, 4);
-    if (matches.empty()) return 1e9;
-    const double d = matches.front().Quality();
-    if (!bQuick && (!best.pSet || d < best.matches.front().Quality())) {
-        best.pSet = pSet;
-        best.matches = std::move(matches);
-        m_pHeld = pSet;
-    }
+    const double d = MatchFontChoice(pSet, bQuick, coverage, line, best);
+    if (pSet && best.pSet == pSet) m_pHeld = pSet;
     return d;
 }
 
@@ -471,10 +451,10 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     // fits this line as well as it fitted the line it was found on is the
     // font again: a client whose rendering differs a little from the
     // rasteriser's keeps its font without a new search at every word.
-    const std::list<Recent> recent = m_recent;
+    const std::list<CRecentFonts::Recent> recent = m_recent.List();
     std::vector<std::pair<FontChoice, double>> triedRecent;
     bool bFound = false;
-    for (const Recent& r : recent) {
+    for (const CRecentFonts::Recent& r : recent) {
         FaceMetrics m;
         if (!smoothingFits(r.choice.rendering.smoothing) ||
             !BitmapFaceMayFit(r.choice.face, smoothing, line) || !Metrics(r.choice.face, m))
@@ -652,6 +632,6 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost)
             best.matches = std::move(shifted);
     }
-    if (!bPrototype) Remember(best.pSet->Choice(), bestQuality());
+    if (!bPrototype) m_recent.Remember(best.pSet->Choice(), bestQuality());
     return best;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GlyphRasteriser.h"
+#include "reader/FontSearch.h"
 #include "reader/GlyphMatcher.h"
 #include "reader/GlyphSet.h"
 #include "reader/PrototypeFinder.h"
@@ -33,11 +34,7 @@ class CFontFinder {
 public:
     explicit CFontFinder(IGlyphRasteriser& rasteriser);
 
-    struct Found {
-        const CGlyphSet* pSet = nullptr;  // null: no font explains the line
-        std::vector<WordMatch> matches;   // cheapest first
-        int nTried = 0;                   // font choices tried
-    };
+    using Found = FontFound;  // pSet null: no font explains the line
     Found Find(const CInkCoverage& coverage, const LineMetrics& line);
 
     // The prototypes of faces that are not installed, tried where no
@@ -74,11 +71,6 @@ private:
         InkSignature ink;  // per pixel of size
         bool bOk = false;
     };
-    struct Recent {
-        FontChoice choice;
-        double dQuality;  // how well it fitted at best
-    };
-
     const CGlyphSet* Set(const FontChoice& choice, bool bQuick);
     const FaceInfo& Info(std::size_t nFace);
     bool Metrics(const FontFace& face, FaceMetrics& metrics);
@@ -86,7 +78,6 @@ private:
     // (not quick) set that does best so far becomes the one found.
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
-    void Remember(const FontChoice& choice, double dQuality);
     void ListFaces();
 
     // The disk cache: keys, the faces' measures, the recent fonts.
@@ -110,7 +101,7 @@ private:
     const CGlyphSet* m_pHeld = nullptr;     // the best set of the read under way
     int m_nStoresLeft = 0;                  // sets this read may still write to the disk cache
     std::set<const CGlyphSet*> m_unstored;  // rendered sets not written to it
-    std::list<Recent> m_recent;             // most recently found first
+    CRecentFonts m_recent;
     // Searches already made: a line of these heights, stroke and smoothing
     // was found to be in this font, so a line like it that the font
     // explains acceptably needs no search again.

@@ -84,10 +84,10 @@ std::vector<double> SizesFor(const FaceMetrics& m, double dAscender, const LineM
 
 }  // namespace
 
-CPrototypeFinder::CPrototypeFinder(std::string strFile) : m_strFile(std::move(strFile)) {}
+CPrototypeFinder::CPrototypeFinder(std::string strFile) : m_strFile(std::move(strFile)), m_recent(kRecent) {}
 
 CPrototypeFinder::CPrototypeFinder(std::shared_ptr<const CPrototypeData> pData)
-    : m_bTriedLoad(true), m_pData(std::move(pData)) {
+    : m_bTriedLoad(true), m_pData(std::move(pData)), m_recent(kRecent) {
     if (!m_pData || m_pData->Empty()) {
         m_pData.reset();
         m_strError = "no prototypes";
@@ -197,34 +197,12 @@ const CGlyphSet* CPrototypeFinder::Set(const FontChoice& choice, bool bQuick) {
 
 double CPrototypeFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
                              const LineMetrics& line, Found& best) {
-    const CGlyphSet* pSet = Set(choice, bQuick);
-    ++best.nTried;
-    if (!pSet) return 1e9;
-    std::vector<WordMatch> matches = CGlyphMatcher::Match(coverage, line, *pSet, 0, 4);
-    if (matches.empty()) return 1e9;
-    const double d = matches.front().Quality();
-    if (!bQuick && (!best.pSet || d < best.matches.front().Quality())) {
-        best.pSet = pSet;
-        best.matches = std::move(matches);
-    }
-    return d;
-}
-
-void CPrototypeFinder::Remember(const FontChoice& choice, double dQuality) {
-    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
-        if (it->choice.SameAs(choice)) {
-            it->dQuality = std::min(it->dQuality, dQuality);
-            m_recent.splice(m_recent.begin(), m_recent, it);
-            return;
-        }
-    }
-    m_recent.push_front(Recent{choice, dQuality});
-    if (m_recent.size() > kRecent) m_recent.pop_back();
+    return MatchFontChoice(Set(choice, bQuick), bQuick, coverage, line, best);
 }
 
 CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverage, const LineMetrics& line) {
     Found best;
-    if (m_recent.empty() || !m_pData) return best;
+    if (m_recent.List().empty() || !m_pData) return best;
     // Sets are dropped only here and in Find, before a read holds any.
     while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
         m_nSetBytes -= m_sets.back()->Bytes();
@@ -235,9 +213,9 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
     // page's face exactly, and which of the few found lately fits best
     // changes from word to word: then each is tried, the best that fits
     // about as well as when it was found is taken.
-    const std::list<Recent> recent = m_recent;
-    const Recent* pTaken = nullptr;
-    for (const Recent& r : recent) {
+    const std::list<CRecentFonts::Recent> recent = m_recent.List();
+    const CRecentFonts::Recent* pTaken = nullptr;
+    for (const CRecentFonts::Recent& r : recent) {
         if (&r != &recent.front() && !pTaken) break;
         const std::size_t nFace = static_cast<std::size_t>(r.choice.face.nIndex);
         const std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
@@ -252,7 +230,7 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
             pTaken = &r;
         }
     }
-    if (pTaken) Remember(pTaken->choice, best.matches.front().Quality());
+    if (pTaken) m_recent.Remember(pTaken->choice, best.matches.front().Quality());
     return best;
 }
 
@@ -340,7 +318,7 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
     // choose among them.
     std::stable_sort(closeFits.begin(), closeFits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [d, choice] : closeFits)
-        if (d < kAcceptable && !choice.SameAs(best.pSet->Choice())) Remember(choice, d);
-    Remember(best.pSet->Choice(), bestQuality());
+        if (d < kAcceptable && !choice.SameAs(best.pSet->Choice())) m_recent.Remember(choice, d);
+    m_recent.Remember(best.pSet->Choice(), bestQuality());
     return best;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/FontSearch.h"
 #include "reader/GlyphMatcher.h"
 #include "reader/GlyphSet.h"
 #include "reader/PrototypeData.h"
@@ -29,11 +30,7 @@ public:
     // Prototypes already in memory (a tool, a test).
     explicit CPrototypeFinder(std::shared_ptr<const CPrototypeData> pData);
 
-    struct Found {
-        const CGlyphSet* pSet = nullptr;  // null: no prototype explains the line
-        std::vector<WordMatch> matches;   // cheapest first
-        int nTried = 0;
-    };
+    using Found = FontFound;  // pSet null: no prototype explains the line
     // A prototype found lately that fits this line as well as it fitted
     // then: the same page's font again, without a search.
     Found FindRecent(const CInkCoverage& coverage, const LineMetrics& line);
@@ -68,7 +65,6 @@ private:
     const CGlyphSet* Set(const FontChoice& choice, bool bQuick);
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
-    void Remember(const FontChoice& choice, double dQuality);
     void Prepare();
 
     std::string m_strFile;
@@ -88,9 +84,5 @@ private:
     std::vector<double> m_density;
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
-    struct Recent {
-        FontChoice choice;
-        double dQuality;
-    };
-    std::list<Recent> m_recent;
+    CRecentFonts m_recent;
 };

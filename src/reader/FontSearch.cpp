@@ -1,0 +1,30 @@
+#include "reader/FontSearch.h"
+
+#include <algorithm>
+#include <utility>
+
+double MatchFontChoice(const CGlyphSet* pSet, bool bQuick, const CInkCoverage& coverage,
+                       const LineMetrics& line, FontFound& best) {
+    ++best.nTried;
+    if (!pSet) return 1e9;
+    std::vector<WordMatch> matches = CGlyphMatcher::Match(coverage, line, *pSet, 0, 4);
+    if (matches.empty()) return 1e9;
+    const double d = matches.front().Quality();
+    if (!bQuick && (!best.pSet || d < best.matches.front().Quality())) {
+        best.pSet = pSet;
+        best.matches = std::move(matches);
+    }
+    return d;
+}
+
+void CRecentFonts::Remember(const FontChoice& choice, double dQuality) {
+    for (auto it = m_list.begin(); it != m_list.end(); ++it) {
+        if (it->choice.SameAs(choice)) {
+            it->dQuality = std::min(it->dQuality, dQuality);
+            m_list.splice(m_list.begin(), m_list, it);
+            return;
+        }
+    }
+    m_list.push_front(Recent{choice, dQuality});
+    if (m_list.size() > m_nKeep) m_list.pop_back();
+}
