@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchData.h"
 #include "support/ChildProcess.h"
 #include "support/VirtualDisplay.h"
 
@@ -34,14 +35,6 @@ long CpuTicks(pid_t pid) {
         if (i == 15) nSystem = std::stol(field);
     }
     return nUser + nSystem;
-}
-
-long ResidentKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
 }
 
 void BM_HovLexIdle(benchmark::State& state) {
@@ -85,7 +78,7 @@ void BM_HovLexIdle(benchmark::State& state) {
         state.SetIterationTime(dSeconds);
         const double dCpu = static_cast<double>(nAfter - nBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
         state.counters["cpu_percent_of_one_core"] = 100.0 * dCpu / dSeconds;
-        state.counters["resident_MiB"] = static_cast<double>(ResidentKiB(hovlex.Pid())) / 1024.0;
+        state.counters["resident_MiB"] = static_cast<double>(ResidentKiB(std::to_string(hovlex.Pid()))) / 1024.0;
         hovlex.Kill();
         hovlex.Wait(std::chrono::seconds(5));
     }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchData.h"
 #include "app/HovLexDlg.h"
 #include "app/HovLexParts.h"
 #include "dictionary/Translator.h"
@@ -60,14 +61,6 @@ QApplication& App() {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
     return app;
-}
-
-long ResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
 }
 
 // The bytes the heap has handed out and not taken back.

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 // The data folder of the build (laid out as an installation), which the
@@ -18,4 +19,13 @@ inline bool HaveBuiltDictionaries(benchmark::State& state) {
         "the built dictionaries (data/en.dic, data/ru.dic) are missing: install the dictionary "
         "packages and build the 'dictionaries' target");
     return false;
+}
+
+// The resident memory of a process ("self" or a process id), in KiB; -1
+// when its status cannot be read.
+inline long ResidentKiB(const std::string& strProcess = "self") {
+    std::ifstream in("/proc/" + strProcess + "/status");
+    for (std::string strLine; std::getline(in, strLine);)
+        if (strLine.rfind("VmRSS:", 0) == 0) return std::stol(strLine.substr(6));
+    return -1;
 }

@@ -66,21 +66,13 @@ struct Pair {
 constexpr Pair kPairs[] = {{"EN", "RU"}, {"RU", "EN"}, {"GR", "EN"}, {"FR", "EN"}, {"GR", "RU"}, {"FR", "RU"}};
 constexpr const char* kMemoryVariable = "HOVERLEX_DICTIONARY_MEMORY";
 
-size_t ResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string strLine;
-    while (std::getline(in, strLine))
-        if (strLine.rfind("VmRSS:", 0) == 0) return std::stoul(strLine.substr(6));
-    return 0;
-}
-
 // In the child: the pair loaded with every entry (the dictionary window)
 // or with its single words (what the translator loads).
 int MeasureMemory(int nPair, int nKeys, int fd) {
     const Pair& pair = kPairs[nPair];
     CFakeMessageBox messageBox;
     CFakeProcessControl process;
-    size_t nBefore = ResidentKiB();
+    const long nBefore = ResidentKiB();
     WordMap map;
     LoadDictionaries(map, pair.pszFrom, pair.pszTo, LoadPolicy::WarnAndGoOn, messageBox, process, kBenchDataDir,
                      nKeys == 0 ? LoadKeys::AllEntries : LoadKeys::SingleWords);

@@ -149,14 +149,6 @@ void BM_CreateTranslator(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateTranslator)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-size_t ResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string strLine;
-    while (std::getline(in, strLine))
-        if (strLine.rfind("VmRSS:", 0) == 0) return std::stoul(strLine.substr(6));
-    return 0;
-}
-
 // The memory a pair adds to a fresh process: its dictionary alone, and the
 // whole translator with what it loads beside the dictionary. The benchmark
 // starts itself again for each measure (HOVERLEX_MEMORY_PAIR), so that no
@@ -172,7 +164,7 @@ int MeasureMemoryOfPair(int nPair, int nMode, int fd) {
     CFakeMessageBox messageBox;
     CFakeProcessControl process;
     CHunspellStemsProvider provider;
-    size_t nBefore = ResidentKiB();
+    const long nBefore = ResidentKiB();
     double value = 0;
     if (nMode == 0) {
         WordMap map;

@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchData.h"
 #include "dictionary/Transliteration.h"
 #include "fakes/FakeScreen.h"
 #include "platform/CacheFolder.h"
@@ -167,13 +168,6 @@ void EnsureGui() {
     if (QGuiApplication::instance()) return;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
-}
-
-long ResidentKiB() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 struct Point {
