@@ -10,13 +10,16 @@
 //    taught from; the font engine (HovLex's default) reads smoothed DejaVu
 //    Sans 13 px and the two-colour page, over every font installed on this
 //    machine, with its disk cache in a private folder of the benchmark's
-//    (HovLex's is in the user's cache folder), and with the shipped
+//    (HovLex's is in the user's cache folder) shared by its rows, which
+//    keeps the fonts found lately as HovLex keeps them (a later row's
+//    reader starts with the fonts an earlier one found), and with the shipped
 //    prototypes a smoothed page in a face that is neither installed nor
 //    among the prototypes' faces (PT Sans Narrow, from the font package the
 //    build unpacks for the prototypes, loaded by Qt from its file as a page
 //    loads a web font). Its first read is measured with that cache empty
 //    (cold: everything rendered and measured) and filled by an earlier
-//    reader (warm: as at HovLex's next start).
+//    reader (warm: as at HovLex's next start), with the fonts that reader
+//    found kept or not (the search for a font new to the reader).
 
 #include <benchmark/benchmark.h>
 
@@ -337,9 +340,12 @@ const Engine kMemory = {"symbols memory engine, shipped base.mem", &MakeMemoryRe
 // beside it.
 class CFontEngineReader : public IWordReader {
 public:
-    explicit CFontEngineReader(const std::string& strCacheFolder, bool bPrototypes = false)
+    // The fonts found lately are kept in the disk cache as HovLex keeps
+    // them, unless bRecentKept is false.
+    explicit CFontEngineReader(const std::string& strCacheFolder, bool bPrototypes = false, bool bRecentKept = true)
         : m_cache(strCacheFolder, kGlyphCacheBytes), m_reader(m_rasteriser, kBaseMem) {
         m_rasteriser.SetCache(&m_cache);
+        m_reader.FontPath().Finder().SetRecentKept(bRecentKept);
         if (bPrototypes)
             m_reader.FontPath().Finder().SetPrototypes(
                 std::make_unique<CPrototypeFinder>(HOVERLEX_DATA_DIR "/prototypes.dat"));
@@ -463,30 +469,36 @@ void FirstRead(benchmark::State& state, const Engine& engine, const Page& page) 
         reader.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(std::string("real: a new reader (") + engine.pszName + ") and its first read, in-process; " +
+    state.SetLabel(std::string("real: a new reader (") + engine.pszName +
+                   ") and its first read, in-process, its disk cache (if any) as the rows before left it; " +
                    page.Describe());
 }
 
 // A new font reader and its first read, with its disk cache empty (cold)
-// or filled by a reader that read the page before (warm). FreeType and
-// fontconfig are started once for the process, as HovLex starts them once:
-// their start is in the first iteration only.
-void FirstReadFontCache(benchmark::State& state, bool bWarm) {
+// or filled by a reader that read the page before (warm). Warm, the reader
+// either finds the fonts the earlier one found lately (HovLex keeps them:
+// its next start on the same desktop) or does not know them (a font new to
+// the reader: the search over the faces' measures and the glyph sets on
+// disk). FreeType and fontconfig are started once for the process, as
+// HovLex starts them once: their start is in the first iteration only.
+enum class ECache { Cold, WarmRecent, WarmSearch };
+
+void FirstReadFontCache(benchmark::State& state, ECache cache) {
     const Page& page = SmoothedPage();
     if (!page.strError.empty()) return state.SkipWithError(page.strError.c_str());
     CImageScreenDC dc;
     dc.SetImage(page.image);
     CTempFolder warm;
-    if (bWarm) {
+    if (cache != ECache::Cold) {
         CFontEngineReader reader(warm / "glyphs");
         benchmark::DoNotOptimize(reader.ReadWordAt(dc, page.points[0].x, page.points[0].y));
     }
     for (auto _ : state) {
         state.PauseTiming();
         auto pCold = std::make_unique<CTempFolder>();
-        const std::string strFolder = bWarm ? warm / "glyphs" : *pCold / "glyphs";
+        const std::string strFolder = cache != ECache::Cold ? warm / "glyphs" : *pCold / "glyphs";
         state.ResumeTiming();
-        auto reader = std::make_unique<CFontEngineReader>(strFolder);
+        auto reader = std::make_unique<CFontEngineReader>(strFolder, false, cache != ECache::WarmSearch);
         std::string strWord = reader->ReadWordAt(dc, page.points[0].x, page.points[0].y);
         benchmark::DoNotOptimize(strWord);
         state.PauseTiming();
@@ -494,9 +506,12 @@ void FirstReadFontCache(benchmark::State& state, bool bWarm) {
         pCold.reset();
         state.ResumeTiming();
     }
+    const char* pszCache = cache == ECache::Cold ? "disk cache cold (empty folder)"
+                           : cache == ECache::WarmRecent
+                               ? "disk cache warm (filled by an earlier reader), the fonts it found lately kept"
+                               : "disk cache warm (filled by an earlier reader), the font new to this reader (a search)";
     state.SetLabel(std::string("real: a new reader (font engine, installed fonts) and its first read, in-process, ") +
-                   (bWarm ? "disk cache warm (filled by an earlier reader)" : "disk cache cold (empty folder)") +
-                   "; " + page.Describe());
+                   pszCache + "; " + page.Describe());
 }
 
 // Every word of the page read three times: the first time each face and
@@ -513,10 +528,12 @@ void BM_ReadFontInProcessTwoColours(benchmark::State& state) { ReadInProcess(sta
 BENCHMARK(BM_ReadFontInProcessTwoColours)->Iterations(kPageReads);
 void BM_FirstReadFont(benchmark::State& state) { FirstRead(state, kFont, SmoothedPage()); }
 BENCHMARK(BM_FirstReadFont)->Unit(benchmark::kMillisecond);
-void BM_FirstReadFontColdCache(benchmark::State& state) { FirstReadFontCache(state, false); }
+void BM_FirstReadFontColdCache(benchmark::State& state) { FirstReadFontCache(state, ECache::Cold); }
 BENCHMARK(BM_FirstReadFontColdCache)->Unit(benchmark::kMillisecond);
-void BM_FirstReadFontWarmCache(benchmark::State& state) { FirstReadFontCache(state, true); }
+void BM_FirstReadFontWarmCache(benchmark::State& state) { FirstReadFontCache(state, ECache::WarmRecent); }
 BENCHMARK(BM_FirstReadFontWarmCache)->Unit(benchmark::kMillisecond);
+void BM_FirstReadFontWarmCacheNewFont(benchmark::State& state) { FirstReadFontCache(state, ECache::WarmSearch); }
+BENCHMARK(BM_FirstReadFontWarmCacheNewFont)->Unit(benchmark::kMillisecond);
 
 
 void BM_ResidentGrowthPrototypes(benchmark::State& state) { ResidentGrowth(state, kPrototypes, WebFontPage()); }

@@ -12,11 +12,7 @@
 namespace {
 
 std::string Sealed(std::string bytes) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
+    const std::uint64_t h = CGlyphSet::Checksum(bytes);
     for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<char>(h >> (8 * k)));
     return bytes;
 }

@@ -42,6 +42,8 @@ std::unique_ptr<IWordReader> CHovLexFactory::CreateReader(const std::string& str
         auto pPrototypes = std::make_unique<CPrototypeFinder>(kPrototypesFile);
         pPrototypes->SetReport([](const std::string& strWhy) { std::fprintf(stderr, "HovLex: %s\n", strWhy.c_str()); });
         pReader->FontPath().Finder().SetPrototypes(std::move(pPrototypes));
+        // The desktop's fonts found before are tried first at the next start.
+        pReader->FontPath().Finder().SetRecentKept(true);
         return pReader;
     }
     auto pReader = std::make_unique<CScreenReader>(strMemFile);

@@ -219,6 +219,7 @@ bool HasSeparator(const std::string& str) {
 }
 
 constexpr const char* kFaceInfoKey = "hoverlex face measures 1";
+constexpr const char* kRecentKey = "hoverlex recent fonts 1";
 
 }  // namespace
 
@@ -382,6 +383,69 @@ void CFontFinder::StoreFaceInfo() {
     m_pCache->Store(kFaceInfoKey, strBytes);
 }
 
+// The fonts found lately, kept for the next start: a line per font, most
+// recently found first, with its file's stamp (a changed or removed file
+// drops the line) and how well it fitted.
+void CFontFinder::LoadRecent() {
+    std::string strBytes;
+    if (!m_pCache || !m_pCache->Load(kRecentKey, strBytes)) return;
+    std::vector<CRecentFonts::Recent> loaded;
+    std::size_t nPos = 0;
+    while (nPos < strBytes.size() && loaded.size() < kRecent) {
+        const std::size_t nEnd = strBytes.find('\n', nPos);
+        if (nEnd == std::string::npos) break;  // a line cut short
+        const std::vector<std::string> f = SplitTabs(strBytes.substr(nPos, nEnd - nPos));
+        nPos = nEnd + 1;
+        // file, index, bitmap pixels, stamp, family, style, pixel size,
+        // smoothing, hinting, quality
+        if (f.size() != 10 || f[0].empty() || f[3].empty()) continue;
+        long long nIndex = 0, nBitmap = 0, nSmoothing = 0, nHinting = 0;
+        CRecentFonts::Recent r{};
+        if (!ParseInt(f[1], nIndex) || !ParseInt(f[2], nBitmap) || !ParseExact(f[6], r.choice.dPixelSize) ||
+            !ParseInt(f[7], nSmoothing) || !ParseInt(f[8], nHinting) || !ParseExact(f[9], r.dQuality))
+            continue;
+        if (nIndex < 0 || nIndex > 0xFFFF || nBitmap < 0 || nBitmap > 1000 || r.choice.dPixelSize <= 0 ||
+            r.choice.dPixelSize > 512 || nSmoothing < 0 ||
+            nSmoothing > static_cast<long long>(EGlyphSmoothing::SubpixelBgr) || nHinting < 0 ||
+            nHinting > static_cast<long long>(EGlyphHinting::Full) || r.dQuality < 0 || r.dQuality >= kAcceptable)
+            continue;
+        if (Stamp(f[0]) != f[3]) continue;
+        r.choice.face = FontFace{f[0], static_cast<int>(nIndex), f[4], f[5], static_cast<int>(nBitmap)};
+        r.choice.rendering = GlyphRendering{static_cast<EGlyphSmoothing>(nSmoothing), static_cast<EGlyphHinting>(nHinting)};
+        loaded.push_back(std::move(r));
+    }
+    // Remembered oldest first, so that the list keeps its order.
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) m_recent.Remember(it->choice, it->dQuality);
+    m_strStoredRecent = RecentBytes();
+}
+
+std::string CFontFinder::RecentBytes() {
+    std::string strBytes;
+    for (const CRecentFonts::Recent& r : m_recent.List()) {
+        const FontFace& face = r.choice.face;
+        const std::string strStamp = Stamp(face.strFile);
+        if (HasSeparator(face.strFile) || HasSeparator(face.strFamily) || HasSeparator(face.strStyle) ||
+            strStamp.empty() || HasSeparator(strStamp))
+            continue;
+        strBytes += face.strFile + "\t" + std::to_string(face.nIndex) + "\t" + std::to_string(face.nBitmapPixels) +
+                    "\t" + strStamp + "\t" + face.strFamily + "\t" + face.strStyle + "\t" +
+                    Exact(r.choice.dPixelSize) + "\t" +
+                    std::to_string(static_cast<int>(r.choice.rendering.smoothing)) + "\t" +
+                    std::to_string(static_cast<int>(r.choice.rendering.hinting)) + "\t" + Exact(r.dQuality) +
+                    "\n";
+    }
+    return strBytes;
+}
+
+void CFontFinder::StoreRecent() {
+    if (!m_pCache || !m_bRecentKept) return;
+    std::string strBytes = RecentBytes();
+    // Written only when it changed: most reads find the font they found
+    // last, as well as before.
+    if (strBytes == m_strStoredRecent) return;
+    if (m_pCache->Store(kRecentKey, strBytes)) m_strStoredRecent = std::move(strBytes);
+}
+
 const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     for (auto it = m_sets.begin(); it != m_sets.end(); ++it) {
         if ((*it)->Choice().SameAs(choice) && (*it)->IsQuick() == bQuick) {
@@ -438,6 +502,10 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     m_pHeld = nullptr;
     m_nStoresLeft = kStoresPerRead;
     m_pCache = m_rasteriser.Cache();
+    if (m_bRecentKept && !m_bRecentLoaded) {
+        m_bRecentLoaded = true;
+        LoadRecent();
+    }
     Found best;
     auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
     const EGlyphSmoothing smoothing = coverage.Smoothing();
@@ -632,6 +700,9 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost)
             best.matches = std::move(shifted);
     }
-    if (!bPrototype) m_recent.Remember(best.pSet->Choice(), bestQuality());
+    if (!bPrototype) {
+        m_recent.Remember(best.pSet->Choice(), bestQuality());
+        StoreRecent();
+    }
     return best;
 }

@@ -43,6 +43,11 @@ public:
         m_pPrototypes = std::move(pPrototypes);
     }
     CPrototypeFinder* Prototypes() { return m_pPrototypes.get(); }
+    // Whether the fonts found lately are kept in the disk cache for the next
+    // start (HovLex keeps them: its first read after a start finds the
+    // desktop's font at once). Off by default, so that a measuring tool's
+    // reads do not depend on what an earlier run found.
+    void SetRecentKept(bool bKept) { m_bRecentKept = bKept; }
     // The time in ms the search among the prototypes may take (the search
     // among the installed faces is bounded by its steps alone).
     void SetPrototypeBudget(int nMilliseconds) { m_nPrototypeBudgetMs = nMilliseconds; }
@@ -85,6 +90,9 @@ private:
     std::string Stamp(const std::string& strFile);
     void LoadFaceInfo();
     void StoreFaceInfo();
+    void LoadRecent();
+    void StoreRecent();
+    std::string RecentBytes();
 
     IGlyphRasteriser& m_rasteriser;
     IGlyphCache* m_pCache = nullptr;
@@ -102,6 +110,9 @@ private:
     int m_nStoresLeft = 0;                  // sets this read may still write to the disk cache
     std::set<const CGlyphSet*> m_unstored;  // rendered sets not written to it
     CRecentFonts m_recent;
+    bool m_bRecentKept = false;
+    bool m_bRecentLoaded = false;
+    std::string m_strStoredRecent;  // the recent fonts as the disk cache holds them
     // Searches already made: a line of these heights, stroke and smoothing
     // was found to be in this font, so a line like it that the font
     // explains acceptably needs no search again.

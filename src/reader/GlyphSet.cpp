@@ -31,28 +31,39 @@ void AddRange(std::vector<CandidateChar>& out, char32_t first, char32_t last) {
 // What follows from a template's coverage: its ink rows, masses and solid
 // runs per column. False when nothing in it is visible.
 bool FillShape(GlyphTemplate& t) {
-    t.nInkTop = t.nHeight;
-    t.nInkBottom = -1;
-    t.nMass = 0;
-    t.columnMass.assign(static_cast<std::size_t>(t.nWidth), 0);
-    t.solidTop.assign(static_cast<std::size_t>(t.nWidth), -1);
-    t.solidBottom.assign(static_cast<std::size_t>(t.nWidth), -1);
-    for (int c = 0; c < t.nWidth; ++c) {
-        for (int r = 0; r < t.nHeight; ++r) {
-            const std::uint8_t* px = &t.coverage[(static_cast<std::size_t>(c) * t.nHeight + r) * 3];
-            if (std::max({px[0], px[1], px[2]}) >= CGlyphSet::kVisible) {
-                t.nInkTop = std::min(t.nInkTop, r);
-                t.nInkBottom = std::max(t.nInkBottom, r);
+    const int nWidth = t.nWidth, nHeight = t.nHeight;
+    int nInkTop = nHeight, nInkBottom = -1, nMass = 0;
+    t.columnMass.assign(static_cast<std::size_t>(nWidth), 0);
+    t.solidTop.assign(static_cast<std::size_t>(nWidth), -1);
+    t.solidBottom.assign(static_cast<std::size_t>(nWidth), -1);
+    // Locals in the loop: the coverage is bytes, which the compiler must
+    // otherwise assume every store into the template may change.
+    const std::uint8_t* px = t.coverage.data();
+    const int nSolidRows = std::min(nHeight, 128);
+    for (int c = 0; c < nWidth; ++c) {
+        int nColumn = 0, nSolidTop = -1, nSolidBottom = -1;
+        for (int r = 0; r < nHeight; ++r, px += 3) {
+            const int a = px[0], b = px[1], d = px[2];
+            if (std::max({a, b, d}) >= CGlyphSet::kVisible) {
+                nInkTop = std::min(nInkTop, r);
+                nInkBottom = std::max(nInkBottom, r);
             }
-            t.columnMass[c] += px[0] + px[1] + px[2];
-            if (px[0] + px[1] + px[2] >= 3 * CGlyphSet::kSolid && r < 128) {
-                if (t.solidTop[c] < 0) t.solidTop[c] = static_cast<std::int8_t>(r);
-                t.solidBottom[c] = static_cast<std::int8_t>(r);
+            const int nSum = a + b + d;
+            nColumn += nSum;
+            if (nSum >= 3 * CGlyphSet::kSolid && r < nSolidRows) {
+                if (nSolidTop < 0) nSolidTop = r;
+                nSolidBottom = r;
             }
         }
-        t.nMass += t.columnMass[c];
+        t.columnMass[static_cast<std::size_t>(c)] = nColumn;
+        t.solidTop[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(nSolidTop);
+        t.solidBottom[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(nSolidBottom);
+        nMass += nColumn;
     }
-    return t.nInkBottom >= 0;
+    t.nInkTop = nInkTop;
+    t.nInkBottom = nInkBottom;
+    t.nMass = nMass;
+    return nInkBottom >= 0;
 }
 
 // What a template takes in memory.
@@ -62,7 +73,7 @@ std::size_t TemplateBytes(const GlyphTemplate& t) {
 }
 
 // The bytes of a glyph set: little-endian numbers after a magic and the
-// format's version, a checksum (64-bit FNV-1a) of everything before it last.
+// format's version, a checksum of everything before it last.
 constexpr char kMagic[4] = {'H', 'L', 'G', 'S'};
 // Limits of what a set may hold, far above what any font choice draws, so
 // that damaged counts are caught before anything is allocated by them.
@@ -84,14 +95,17 @@ std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h = 146959810393466560
 // A fingerprint of the candidate list: a set written over another list
 // (another build of the program) is foreign.
 std::uint64_t CandidatesPrint() {
-    std::uint64_t h = Fnv1a({});
-    for (const CandidateChar& c : CandidateChars()) {
-        for (int k = 0; k < 4; ++k) {
-            const char b = static_cast<char>((static_cast<std::uint32_t>(c.ch) >> (8 * k)) & 0xFF);
-            h = Fnv1a(std::string_view(&b, 1), h);
+    static const std::uint64_t nPrint = [] {
+        std::uint64_t h = Fnv1a({});
+        for (const CandidateChar& c : CandidateChars()) {
+            for (int k = 0; k < 4; ++k) {
+                const char b = static_cast<char>((static_cast<std::uint32_t>(c.ch) >> (8 * k)) & 0xFF);
+                h = Fnv1a(std::string_view(&b, 1), h);
+            }
         }
-    }
-    return h;
+        return h;
+    }();
+    return nPrint;
 }
 
 class CByteWriter {
@@ -189,6 +203,23 @@ EScript ScriptOf(char32_t ch) {
     if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0x24F)) return EScript::Latin;
     if (ch >= 0x400 && ch <= 0x4FF) return EScript::Cyrillic;
     return EScript::Neutral;
+}
+
+// The checksum of a set's bytes: FNV-1a over eight bytes at a step (a set
+// is read at every start, and a byte at a step cost as much as the rest of
+// reading it), each step's product folded so that every bit of a word
+// reaches the low bits.
+std::uint64_t CGlyphSet::Checksum(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 32;
+    }
+    h = Fnv1a(bytes.substr(i), h);
+    return (h ^ bytes.size()) * 1099511628211ull;
 }
 
 bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bool bQuick) {
@@ -312,7 +343,7 @@ std::string CGlyphSet::ToBytes() const {
             w.Raw(t.coverage);
         }
     }
-    w.U64(Fnv1a(w.Bytes()));
+    w.U64(Checksum(w.Bytes()));
     return std::move(w.Bytes());
 }
 
@@ -326,7 +357,7 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
     if (bytes.size() < 8 + sizeof(kMagic) + 4 + 8) return fail("cut short");
     const std::string_view body = bytes.substr(0, bytes.size() - 8);
     CByteReader tail(bytes.substr(bytes.size() - 8));
-    if (tail.U64() != Fnv1a(body)) return fail("damaged (checksum differs)");
+    if (tail.U64() != Checksum(body)) return fail("damaged (checksum differs)");
 
     CByteReader r(body);
     r.U32();  // the magic, checked above
@@ -356,8 +387,11 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
     if (nPhases > kMaxPhases || (nPhases == 0) != (nClasses == 0)) return fail("the phase count is out of range");
     if (nClasses > cands.size()) return fail("more classes than candidates");
 
-    std::map<char32_t, int> indexOf;
-    for (std::size_t i = 0; i < cands.size(); ++i) indexOf.emplace(cands[i].ch, static_cast<int>(i));
+    static const std::map<char32_t, int> indexOf = [&] {
+        std::map<char32_t, int> m;
+        for (std::size_t i = 0; i < cands.size(); ++i) m.emplace(cands[i].ch, static_cast<int>(i));
+        return m;
+    }();
     std::vector<bool> seen(cands.size(), false);
     std::vector<GlyphClass> classes(nClasses);
     std::size_t nBytes = 0;

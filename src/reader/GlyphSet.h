@@ -76,9 +76,11 @@ public:
     // it says what is wrong in strError and leaves the set as it was.
     std::string ToBytes() const;
     bool FromBytes(std::string_view bytes, std::string& strError);
+    // The checksum that ends a set's bytes, of the bytes before it.
+    static std::uint64_t Checksum(std::string_view bytes);
     // Changes whenever the bytes or the candidates change: older files are
     // foreign then.
-    static constexpr std::uint32_t kFormatVersion = 1;
+    static constexpr std::uint32_t kFormatVersion = 2;
 
     // Coverage that counts as visible in a template.
     static constexpr int kVisible = 24;

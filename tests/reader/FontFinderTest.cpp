@@ -41,7 +41,10 @@ public:
                 FontFace{"decoy" + std::to_string(i) + ".ttf", 0, "Decoy", std::to_string(i), 0});
         m_faces.push_back(FontFace{"true.ttf", 0, "True", "Regular", 0});
     }
-    std::vector<FontFace> ListFaces() override { return m_faces; }
+    std::vector<FontFace> ListFaces() override {
+        ++nListed;
+        return m_faces;
+    }
     IGlyphCache* Cache() override { return m_pCache; }
     bool GetFaceMetrics(const FontFace&, FaceMetrics& m) override {
         m = FaceMetrics{0.5, 0.75, 0.8, 0.2};  // x-height 6 and cap height 9 at 12 px
@@ -74,6 +77,7 @@ public:
         return true;
     }
     int nSetRenders = 0;
+    int nListed = 0;
     IGlyphCache* m_pCache = nullptr;
 
 private:
@@ -94,8 +98,12 @@ public:
         ++nStores;
         return true;
     }
-    std::string FileStamp(const std::string& strPath) override { return strPath + "@1"; }
+    std::string FileStamp(const std::string& strPath) override {
+        const auto it = stamps.find(strPath);
+        return it == stamps.end() ? strPath + "@1" : it->second;
+    }
     std::map<std::string, std::string> files;
+    std::map<std::string, std::string> stamps;  // a font file changed since
     int nStores = 0;
 };
 
@@ -171,6 +179,49 @@ TEST(FontFinder, TheNextStartReadsFromTheDiskCacheAndReplacesDamage) {
         EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
         EXPECT_GT(cache.nStores, nStoresBefore);
     }
+}
+
+// The fonts found lately are kept for the next start where the reader
+// says so: that start reads with the font found before without listing or
+// ranking a face; a font file changed since is searched for again.
+TEST(FontFinder, KeptRecentFontsServeTheNextStart) {
+    CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+    DrawWord(dc);
+    CMemoryCache cache;
+    auto read = [&](bool bKept, int& nTried, int& nListed) {
+        CManyFacesRasteriser rasteriser(40);
+        rasteriser.m_pCache = &cache;
+        CFontReader reader(rasteriser);
+        reader.SetExplain(true);
+        reader.Finder().SetRecentKept(bKept);
+        EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+        EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
+        nTried = reader.Explain().nTried;
+        nListed = rasteriser.nListed;
+    };
+    int nTried = 0, nListed = 0;
+    read(true, nTried, nListed);
+    EXPECT_GT(nTried, 1);
+    const std::size_t nFiles = cache.files.size();
+    // Not kept: a search, as at the first start.
+    read(false, nTried, nListed);
+    EXPECT_GT(nTried, 1);
+    EXPECT_EQ(cache.files.size(), nFiles);
+    read(true, nTried, nListed);
+    EXPECT_EQ(nTried, 1);
+    EXPECT_EQ(nListed, 0);
+    // The file of the font changed: the font kept is not taken on trust.
+    cache.stamps["true.ttf"] = "true.ttf@2";
+    read(true, nTried, nListed);
+    EXPECT_GT(nTried, 1);
+    EXPECT_EQ(nListed, 1);
+    read(true, nTried, nListed);
+    EXPECT_EQ(nTried, 1);
+    // A damaged list is ignored, line by line.
+    for (auto& [strKey, strBytes] : cache.files)
+        if (strKey.find("recent fonts") != std::string::npos) strBytes = "true.ttf\t0\t0\tbad\n\x01garbage";
+    read(true, nTried, nListed);
+    EXPECT_GT(nTried, 1);
 }
 
 }  // namespace

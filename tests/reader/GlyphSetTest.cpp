@@ -169,11 +169,7 @@ TEST(GlyphSetTest, EveryTruncationIsRefused) {
 // The FNV-1a checksum the bytes end with, for changes that must reach the
 // checks behind it.
 void Reseal(std::string& bytes) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 1099511628211ull;
-    }
+    const std::uint64_t h = CGlyphSet::Checksum(std::string_view(bytes).substr(0, bytes.size() - 8));
     for (int k = 0; k < 8; ++k) bytes[bytes.size() - 8 + k] = static_cast<char>(h >> (8 * k));
 }
 
