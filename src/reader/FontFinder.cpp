@@ -680,10 +680,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (m_searched.size() > kSearched) m_searched.pop_back();
         }
     }
-    // No installed face fits well: the prototypes may (their own search
-    // still stops at a time limit).
-    if (!bFound && m_pPrototypes && bestQuality() >= kGood)
-        takePrototype(m_pPrototypes->Find(coverage, line, m_nPrototypeBudgetMs));
+    // No installed face fits well: the prototypes may.
+    if (!bFound && m_pPrototypes && bestQuality() >= kGood) takePrototype(m_pPrototypes->Find(coverage, line));
     if (m_bInfoDirty) StoreFaceInfo();
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;

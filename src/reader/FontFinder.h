@@ -48,9 +48,6 @@ public:
     // desktop's font at once). Off by default, so that a measuring tool's
     // reads do not depend on what an earlier run found.
     void SetRecentKept(bool bKept) { m_bRecentKept = bKept; }
-    // The time in ms the search among the prototypes may take (the search
-    // among the installed faces is bounded by its steps alone).
-    void SetPrototypeBudget(int nMilliseconds) { m_nPrototypeBudgetMs = nMilliseconds; }
 
     // A match this good (cost per unit of ink) is taken at once; a worse
     // one than kAcceptable is no reading.
@@ -122,5 +119,4 @@ private:
     };
     std::list<Searched> m_searched;
     std::unique_ptr<CPrototypeFinder> m_pPrototypes;
-    int m_nPrototypeBudgetMs = 300;
 };

@@ -24,8 +24,6 @@ constexpr double kDensityWeight = 0.5;
 // that counts in a stroke.
 constexpr const char32_t* kProbeChars = U"nolea";
 constexpr int kSignatureInk = CGlyphSet::kVisible;
-// The share (per cent) of the search's time for quick looks.
-constexpr int kQuickShare = 60;
 
 std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
     switch (smoothing) {
@@ -234,13 +232,9 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
     return best;
 }
 
-CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, const LineMetrics& line, int nBudgetMs) {
+CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
     Found best;
     if (!Load()) return best;
-    const auto tStart = std::chrono::steady_clock::now();
-    auto overBudget = [&](int nShare) {
-        return std::chrono::steady_clock::now() - tStart > std::chrono::milliseconds(nBudgetMs * nShare / 100);
-    };
     while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
         m_nSetBytes -= m_sets.back()->Bytes();
         m_sets.pop_back();
@@ -283,7 +277,6 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
     };
     std::vector<Look> looks;
     for (std::size_t n = 0; n < candidates.size() && n < kQuickFaces; ++n) {
-        if (overBudget(kQuickShare)) break;
         const Candidate& c = candidates[n];
         double d = 1e9;
         for (double dSize : c.sizes)
@@ -293,7 +286,6 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
     std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
     std::vector<std::pair<double, FontChoice>> closeFits;  // each closely looked face's best
     for (std::size_t n = 0; n < looks.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
-        if (n > 0 && overBudget(100)) break;
         const std::size_t nFace = looks[n].nFace;
         std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
         if (sizes.size() > kCloseSizes) sizes.resize(kCloseSizes);

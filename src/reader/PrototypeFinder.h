@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -34,8 +33,9 @@ public:
     // A prototype found lately that fits this line as well as it fitted
     // then: the same page's font again, without a search.
     Found FindRecent(const CInkCoverage& coverage, const LineMetrics& line);
-    // The search, within the time given.
-    Found Find(const CInkCoverage& coverage, const LineMetrics& line, int nBudgetMs);
+    // The search, bounded by its steps alone: the same line gives the same
+    // result however busy the machine is.
+    Found Find(const CInkCoverage& coverage, const LineMetrics& line);
 
     // Whether the file is loaded (loads it now), and why not.
     bool Load();
@@ -56,8 +56,7 @@ public:
     // A result worse than this explains nothing.
     static constexpr double kAcceptable = 0.45;
     // The steps of one search: faces matched with their quick sets in rank
-    // order, and faces then looked at closely (the time given bounds it
-    // too).
+    // order, and faces then looked at closely.
     static constexpr std::size_t kQuickFaces = 48;
     static constexpr std::size_t kCloseFaces = 4;
 

@@ -230,13 +230,6 @@ public:
             [](const std::string& strWhy) { std::fprintf(stderr, "hoverlex read: %s\n", strWhy.c_str()); },
             bPrototypesGiven);
         m_reader.Finder().SetPrototypes(std::move(pPrototypes));
-        // How long the search among the prototypes may look, in
-        // milliseconds: the tests of a slow (sanitizer) build let it run to
-        // its end.
-        int nBudget = 0;
-        if (const char* pszBudget = std::getenv("HOVERLEX_FONT_SEARCH_MS"); pszBudget && ParseInt(pszBudget, nBudget) &&
-                                                                             nBudget > 0)
-            m_reader.Finder().SetPrototypeBudget(nBudget);
         m_rasteriser.SetCache(&m_cache);
     }
     std::string Read(IScreenDC& dc, int x, int y) { return m_reader.ReadWordAt(dc, x, y); }

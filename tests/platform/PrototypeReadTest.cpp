@@ -117,7 +117,6 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
     };
     CNoFacesRasteriser none;
     CFontReader reader(none);
-    reader.Finder().SetPrototypeBudget(10 * 60 * 1000);  // to its end: what is found must not depend on the clock
     reader.Finder().SetPrototypes(std::make_unique<CPrototypeFinder>(pData));
     reader.SetExplain(true);
     for (const Case& c : kCases) {

@@ -156,7 +156,7 @@ TEST(PrototypeFinder, ADamagedFileIsReportedOnceAndReadsNothing) {
     std::vector<std::string> reports;
     finder.SetReport([&](const std::string& s) { reports.push_back(s); });
     for (int i = 0; i < 3; ++i) {
-        const CPrototypeFinder::Found found = finder.Find(coverage, line, 1000);
+        const CPrototypeFinder::Found found = finder.Find(coverage, line);
         EXPECT_EQ(found.pSet, nullptr);
     }
     ASSERT_EQ(reports.size(), 1u) << "said once, not at every read";

@@ -424,7 +424,7 @@ TEST_F(ReadToolTest, TheLanguagesDictionaryJudgesLookAlikeReadings) {
         ASSERT_TRUE(WriteFileBytes(strDir + "/ru.dic", "\xEB\xE0\xEC\xEF\xE0\r\n"));
         CChildProcess child;
         ASSERT_TRUE(child.Start({HOVERLEX_TOOL, "read", "--lang", "EN", "--dir", strDir, "lamp.png", x, "21"},
-                                {"HOVERLEX_FONT_SEARCH_MS=600000"}, m_dir.Path(), m_dir / "out.txt"));
+                                {}, m_dir.Path(), m_dir / "out.txt"));
         EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 0);
         EXPECT_EQ(ReadFileBytes(m_dir / "out.txt"), c.want);
     }
