@@ -11,7 +11,7 @@
 //             upscaled 3x
 //   score     the table: words exactly right, characters right, median and
 //             99th-percentile read time per condition, beside Tesseract, and
-//             the misses counted by cause
+//             the misses counted by cause (and each listed with --misses)
 // Files between the steps are tab-separated text, one record a line.
 
 #include <tesseract/baseapi.h>
@@ -916,6 +916,17 @@ int RunScore(const std::map<std::string, std::string>& o) {
                                  {"face", {}},                       {"size", {}},   {"words", {}},
                                  {"client", {}}};
     Row all, installedDict;
+    // Every miss on a line of its own, for looking at them: the truth, what
+    // was read, the cause, the condition and the point.
+    std::ofstream misses;
+    if (o.count("misses")) {
+        misses.open(o.at("misses"));
+        if (!misses) {
+            std::fprintf(stderr, "reading_accuracy: cannot write %s\n", o.at("misses").c_str());
+            return 2;
+        }
+        misses << "# TRUTH\tREAD\tCAUSE\tCLIENT\tSMOOTH\tHINT\tTHEME\tFAMILY\tSIZE\tSCALE\tIMAGE\tX\tY\tLANG\n";
+    }
     std::map<std::string, long> causes, confusions;
     std::map<std::string, std::map<std::string, long>> causesByClient;
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -945,6 +956,11 @@ int RunScore(const std::map<std::string, std::string>& o) {
             const std::string strCause = MissCause(strRead, strTruth, nStatus, confusions);
             ++causes[strCause];
             ++causesByClient[p.strClient][strCause];
+            if (misses)
+                misses << Cp1251ToUtf8(strTruth) << '\t' << Cp1251ToUtf8(strRead) << '\t' << strCause << '\t'
+                       << p.strClient << '\t' << p.strSmooth << '\t' << p.strHint << '\t' << p.strTheme << '\t'
+                       << p.strFamily << '\t' << p.nSize << '\t' << p.nScale << '\t' << s.strImage << '\t' << s.x
+                       << '\t' << s.y << '\t' << s.strLang << '\n';
         }
         const std::string strSize = p.nScale == 2 ? "HiDPI 2x (18-40 px)"
                                     : p.strClient == "xcore" ? "bitmap font's own"
@@ -1024,7 +1040,8 @@ int Usage() {
                  "       reading_accuracy render-qt --plan PLAN --out DIR\n"
                  "       reading_accuracy prepare --plan PLAN --lines A,B --samples OUT --batch OUT\n"
                  "       reading_accuracy tesseract --samples S [--threads N] [--psm N]\n"
-                 "       reading_accuracy score --plan PLAN --samples S --reads R [--tess T] [--engine E] [--set S]\n");
+                 "       reading_accuracy score --plan PLAN --samples S --reads R [--tess T] [--engine E] [--set S]\n"
+                 "                          [--misses FILE]\n");
     return 2;
 }
 

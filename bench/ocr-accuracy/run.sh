@@ -205,6 +205,7 @@ engine_name="${engine:-default}"
 echo
 "$bench" score --plan "$run/plan.tsv" --samples "$run/samples.tsv" --reads "$run/reads.tsv" "${tess_args[@]}" \
   --engine "$engine_name ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown))" --set "$set_name" \
+  --misses "$run/misses.tsv" \
   | tee "$run/table.txt"
 echo
-echo "($(( $(date +%s) - start )) s; the files of this run are in $run)"
+echo "($(( $(date +%s) - start )) s; the files of this run are in $run, every miss in misses.tsv)"
