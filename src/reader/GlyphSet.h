@@ -56,7 +56,7 @@ struct GlyphTemplate {
 class CGlyphSet {
 public:
     // Renders the set; false when the face could not be opened. A quick set
-    // has the whole-pixel phase only: enough to tell faces apart.
+    // has the letters and digits only: enough to tell faces apart.
     bool Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bool bQuick = false);
     bool IsQuick() const { return m_bQuick; }
 

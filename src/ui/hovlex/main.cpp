@@ -121,7 +121,12 @@ int main(int argc, char* argv[]) {
     CCacheFolder glyphCache(GlyphCacheFolder(), kGlyphCacheBytes);
     CFreeTypeRasteriser rasteriser;
     rasteriser.SetCache(&glyphCache);
-    CHovLexFactory factory(newSymbol, messageBox, process, &stems, rasteriser.IsOpen() ? &rasteriser : nullptr);
+    // HOVERLEX_ENGINE=memory: the designed reader alone (the symbols memory,
+    // no font path), as "hoverlex read --engine memory" reads, for
+    // comparisons.
+    const char* pszEngine = std::getenv("HOVERLEX_ENGINE");
+    const bool bFontPath = !(pszEngine && std::string(pszEngine) == "memory") && rasteriser.IsOpen();
+    CHovLexFactory factory(newSymbol, messageBox, process, &stems, bFontPath ? &rasteriser : nullptr);
 
     CHovLexWindow window;
     CTipWindow tipWindow;
