@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Readings kept per column while cutting.
@@ -34,6 +38,45 @@ struct Entry {
     int nGlyphCost = 0;
     std::uint64_t nHash = 0;  // the classes so far, to keep readings apart
 };
+
+// Over n bytes: the sum of |a - b| and the sum of a.
+inline void AddDifference(const std::uint8_t* a, const std::uint8_t* b, int n, int& nDiff, int& nSum) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i diff = zero, sum = zero;
+    for (; j + 16 <= n; j += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+        diff = _mm_add_epi64(diff, _mm_sad_epu8(va, vb));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(va, zero));
+    }
+    nDiff += _mm_cvtsi128_si32(diff) + _mm_cvtsi128_si32(_mm_srli_si128(diff, 8));
+    nSum += _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
+#endif
+    for (; j < n; ++j) {
+        const int d = static_cast<int>(a[j]) - static_cast<int>(b[j]);
+        nSum += a[j];
+        nDiff += d < 0 ? -d : d;
+    }
+}
+
+// Over n bytes: the sum of how far a exceeds b.
+inline int Excess(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    int nExcess = 0, j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (; j + 16 <= n; j += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_subs_epu8(va, vb), zero));
+    }
+    nExcess = _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
+#endif
+    for (; j < n; ++j) nExcess += std::max(0, static_cast<int>(a[j]) - static_cast<int>(b[j]));
+    return nExcess;
+}
 
 // The line's coverage for one font choice and baseline, and the cost of a
 // template placed on it.
@@ -176,14 +219,10 @@ public:
                 }
                 if (k >= nShared) nCost += m_colMass[i] - nInside;
             } else if (k < nShared) {
-                for (int j = 3 * yFirst; j < 3 * yEnd; ++j) nCost += std::max(0, pT[j] - pO[j]);
+                if (yEnd > yFirst) nCost += Excess(pT + 3 * yFirst, pO + 3 * yFirst, 3 * (yEnd - yFirst));
             } else {
                 int nInside = 0, nDiff = 0;
-                for (int j = 3 * yFirst; j < 3 * yEnd; ++j) {
-                    const int d = static_cast<int>(pO[j]) - static_cast<int>(pT[j]);
-                    nInside += pO[j];
-                    nDiff += d < 0 ? -d : d;
-                }
+                if (yEnd > yFirst) AddDifference(pO + 3 * yFirst, pT + 3 * yFirst, 3 * (yEnd - yFirst), nDiff, nInside);
                 nCost += nDiff;
                 // The line's ink in this column above and below the template.
                 nCost += m_colMass[i] - nInside;
@@ -204,6 +243,61 @@ private:
     std::vector<std::uint8_t> m_unknown;     // per pixel: under a cleared rule
     std::vector<std::uint8_t> m_colUnknown;  // per column: any such pixel
     long long m_nMass = 0;
+};
+
+// The templates of a set by width and by the strip row of their first ink
+// (on a given baseline), so that from a column only those whose ink can lie
+// over the columns there are looked at. Within a cell the templates keep
+// the set's order (class, then phase).
+class CTemplateIndex {
+public:
+    struct Ref {
+        int nClass;
+        int nPhase;
+        int nInkBottom;  // strip row of the template's last ink
+    };
+
+    CTemplateIndex(const CGlyphSet& set, int nBase) {
+        const auto& classes = set.Classes();
+        for (const auto& cls : classes) {
+            for (const GlyphTemplate& t : cls.phases) {
+                if (t.nWidth < 1) continue;
+                const int nTop = nBase + 1 - t.nTop + t.nInkTop;
+                nWidest = std::max(nWidest, t.nWidth);
+                nTopMin = std::min(nTopMin, nTop);
+                nTopMax = std::max(nTopMax, nTop);
+            }
+        }
+        if (nTopMin > nTopMax) nTopMin = nTopMax = 0;
+        m_nSpan = nTopMax - nTopMin + 1;
+        const int nCells = nWidest * m_nSpan;
+        cellStart.assign(static_cast<std::size_t>(nCells) + 1, 0);
+        for (const auto& cls : classes)
+            for (const GlyphTemplate& t : cls.phases)
+                if (t.nWidth >= 1) ++cellStart[Cell(t.nWidth, nBase + 1 - t.nTop + t.nInkTop) + 1];
+        for (int n = 0; n < nCells; ++n) cellStart[n + 1] += cellStart[n];
+        refs.resize(static_cast<std::size_t>(cellStart[nCells]));
+        std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
+        for (int g = 0; g < static_cast<int>(classes.size()); ++g) {
+            const auto& phases = classes[g].phases;
+            for (int p = 0; p < static_cast<int>(phases.size()); ++p) {
+                const GlyphTemplate& t = phases[p];
+                if (t.nWidth < 1) continue;
+                const int nRowOfTop = nBase + 1 - t.nTop;
+                refs[next[Cell(t.nWidth, nRowOfTop + t.nInkTop)]++] = Ref{g, p, nRowOfTop + t.nInkBottom};
+            }
+        }
+    }
+
+    int Cell(int nWidth, int nInkTop) const { return (nWidth - 1) * m_nSpan + (nInkTop - nTopMin); }
+
+    int nWidest = 1;
+    int nTopMin = INT_MAX, nTopMax = INT_MIN;
+    std::vector<int> cellStart;  // per cell its first ref, and the end
+    std::vector<Ref> refs;
+
+private:
+    int m_nSpan = 1;
 };
 
 std::uint64_t HashWith(std::uint64_t h, int nClass) {
@@ -286,11 +380,16 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     };
 
     const auto& classes = set.Classes();
+    const CTemplateIndex index(set, place.Base());
     // No step goes farther than the widest template: from a column on,
     // only that many columns can be reached or asked about.
-    int nWidest = 1;
-    for (const auto& cls : classes)
-        for (const GlyphTemplate& t : cls.phases) nWidest = std::max(nWidest, t.nWidth);
+    const int nWidest = index.nWidest;
+    struct Fit {
+        int nClass;
+        int nPhase;
+        long long nBound;
+    };
+    std::vector<Fit> fits;
     std::vector<int> aTop, aBottom, aBottomMax;
     // Columns reached so far, cheapest first from the right: a column whose
     // best reading costs much more than one that reaches as far or farther
@@ -343,27 +442,45 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
             // Sharing columns needs a glyph before.
             if (nShared > 0 && (s < nShared || dp[s].front().nClass < 0 || place.ColumnMass(s - nShared) == 0)) break;
             const int nStart = c - nShared;
-            for (int g = 0; g < static_cast<int>(classes.size()); ++g) {
+            // The templates whose ink may lie over the columns from here
+            // on: for each width, those whose first ink row is within a
+            // row of the ink's top over that many columns, and whose ink
+            // ends where the ink's bottom allows.
+            fits.clear();
+            for (int w = 1; w <= index.nWidest; ++w) {
+                const int nLen = w - nShared;
+                if (nLen <= 0 || s + nLen >= nStates || aTop[nLen] == INT_MAX) continue;
+                for (int nRow = std::max(index.nTopMin, aTop[nLen] - kRowSlack);
+                     nRow <= std::min(index.nTopMax, aTop[nLen] + kRowSlack); ++nRow) {
+                    const int nCell = index.Cell(w, nRow);
+                    for (int n = index.cellStart[nCell]; n < index.cellStart[nCell + 1]; ++n) {
+                        const CTemplateIndex::Ref& ref = index.refs[n];
+                        if (ref.nInkBottom < aBottom[nLen] - kRowSlack || ref.nInkBottom > aBottomMax[nLen] + kRowSlack)
+                            continue;
+                        const GlyphTemplate& t = classes[ref.nClass].phases[ref.nPhase];
+                        if (!place.ShapeFits(t, nStart, nShared)) continue;
+                        long long nBound = 0;
+                        for (int k = nShared; k < t.nWidth; ++k)
+                            nBound += std::abs(place.ColumnMass(s + k - nShared) - t.columnMass[k]);
+                        fits.push_back(Fit{ref.nClass, ref.nPhase, nBound});
+                    }
+                }
+            }
+            // Class by class, in the order of the set, each class's phases
+            // in their own order.
+            std::sort(fits.begin(), fits.end(), [](const Fit& a, const Fit& b) {
+                return a.nClass != b.nClass ? a.nClass < b.nClass : a.nPhase < b.nPhase;
+            });
+            for (std::size_t nFit = 0; nFit < fits.size();) {
+                const int g = fits[nFit].nClass;
                 const auto& phases = classes[g].phases;
                 // The phases whose ink per column comes closest, by the
                 // bound that ink gives on the cost.
                 int aPhase[2] = {-1, -1};
                 long long aBound[2] = {LLONG_MAX, LLONG_MAX};
-                for (int p = 0; p < static_cast<int>(phases.size()); ++p) {
-                    const GlyphTemplate& t = phases[p];
-                    const int nTo = s - nShared + t.nWidth;
-                    if (nTo <= s || nTo >= nStates) continue;
-                    // The ink's top and bottom over the glyph's own columns
-                    // must be the template's.
-                    const int nLen = nTo - s;
-                    const int nTopRow = place.Base() + 1 - t.nTop;
-                    if (aTop[nLen] == INT_MAX || std::abs(aTop[nLen] - (nTopRow + t.nInkTop)) > kRowSlack ||
-                        nTopRow + t.nInkBottom < aBottom[nLen] - kRowSlack ||
-                        nTopRow + t.nInkBottom > aBottomMax[nLen] + kRowSlack)
-                        continue;
-                    if (!place.ShapeFits(t, nStart, nShared)) continue;
-                    long long nBound = 0;
-                    for (int k = nShared; k < t.nWidth; ++k) nBound += std::abs(place.ColumnMass(s + k - nShared) - t.columnMass[k]);
+                for (; nFit < fits.size() && fits[nFit].nClass == g; ++nFit) {
+                    const int p = fits[nFit].nPhase;
+                    const long long nBound = fits[nFit].nBound;
                     if (nBound < aBound[0]) {
                         aBound[1] = aBound[0];
                         aPhase[1] = aPhase[0];
