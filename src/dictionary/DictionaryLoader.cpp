@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -108,12 +109,14 @@ std::string MissingDictionaryText(std::string_view strFileName) {
 }
 
 PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords,
-                                LoadKeys keys) {
+                                LoadKeys keys, const LaterRowFunction& laterRow) {
     // The pairs are sorted first and go into the map in its order, each at
     // its end: a few hundred thousand keys load in a fraction of the time
-    // that inserting them one by one at their place takes. A stable sort
-    // keeps the first line of equal keys first, and that one wins.
+    // that inserting them one by one at their place takes. Equal keys stay
+    // in the order of their lines, so the first line wins.
+    const PairedLines counts = {CountLines(source, 0), CountLines(target, 0)};
     std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    pairs.reserve(std::min(counts.nSourceLines, counts.nTargetLines));
     size_t nSource = 0, nTarget = 0;
     std::string_view key, value;
     while (NextLine(source, nSource, key) && NextLine(target, nTarget, value)) {
@@ -121,21 +124,68 @@ PairedLines PairDictionaryLines(std::string_view source, std::string_view target
         if (keys == LoadKeys::SingleWords && key.find(' ') != std::string_view::npos) continue;
         pairs.emplace_back(key, value);
     }
-    // string_view orders bytes as unsigned values, as the map's keys do.
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [k, v] : pairs) {
-        if (!mapWords.empty() && !(std::string_view(mapWords.rbegin()->first) < k)) {
-            mapWords.emplace(k, v);  // an equal key (the first one stays), or a map that was not empty
-            continue;
-        }
-        mapWords.emplace_hint(mapWords.end(), k, v);
+    // The sort compares the first sixteen bytes of the keys as two numbers
+    // (most keys are no longer) and the rest only where those are equal: a
+    // comparison of the text each time cost most of the load. Bytes count as
+    // unsigned values, as the map's keys do; a key padded with zeros sorts
+    // before a longer one that begins with it, and keys of other lengths are
+    // compared whole where their numbers are equal. Line numbers break ties.
+    struct SortKey {
+        uint64_t nHigh, nLow;
+        uint32_t nLine;
+        uint32_t nSize;
+    };
+    auto bytesAt = [](std::string_view k, size_t nFrom) {
+        uint64_t n = 0;
+        for (size_t b = nFrom; b < nFrom + 8; ++b)
+            n = (n << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+        return n;
+    };
+    std::vector<SortKey> order(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const std::string_view k = pairs[i].first;
+        order[i] = {bytesAt(k, 0), bytesAt(k, 8), static_cast<uint32_t>(i), static_cast<uint32_t>(k.size())};
     }
-    return {CountLines(source, 0), CountLines(target, 0)};
+    // -1, 0 or 1 as the keys of two entries compare.
+    auto compareKeys = [&](const SortKey& a, const SortKey& b) {
+        if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh ? -1 : 1;
+        if (a.nLow != b.nLow) return a.nLow < b.nLow ? -1 : 1;
+        if (a.nSize <= 16 && a.nSize == b.nSize) return 0;
+        const int n = pairs[a.nLine].first.compare(pairs[b.nLine].first);
+        return n < 0 ? -1 : n > 0 ? 1 : 0;
+    };
+    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
+        const int n = compareKeys(a, b);
+        return n != 0 ? n < 0 : a.nLine < b.nLine;
+    });
+    const bool bWasEmpty = mapWords.empty();
+    // The lines are taken in the keys' order, far apart in the files: their
+    // bytes are fetched a few entries ahead, so that the copies into the map
+    // do not wait for memory one after the other.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 * kAhead < order.size()) __builtin_prefetch(&pairs[order[i + 2 * kAhead].nLine]);
+        if (i + kAhead < order.size()) {
+            const auto& ahead = pairs[order[i + kAhead].nLine];
+            __builtin_prefetch(ahead.first.data());
+            __builtin_prefetch(ahead.second.data());
+        }
+        const auto& [k, v] = pairs[order[i].nLine];
+        if (!bWasEmpty) {
+            // A key already there keeps its value.
+            if (!mapWords.emplace(k, v).second && laterRow) laterRow(k, v);
+        } else if (i == 0 || compareKeys(order[i - 1], order[i]) != 0) {
+            mapWords.emplace_hint(mapWords.end(), k, v);
+        } else if (laterRow) {
+            laterRow(k, v);  // a later line of a key: the first one stays
+        }
+    }
+    return counts;
 }
 
 bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo,
                       LoadPolicy policy, IMessageBox& messageBox, IProcessControl& process,
-                      const std::string& strFolder, LoadKeys keys) {
+                      const std::string& strFolder, LoadKeys keys, const LaterRowFunction& laterRow) {
     const std::string strSourceName = GetDictionaryFileName(strFrom);
     const std::string strTargetName = strSourceName.empty() ? std::string() : GetDictionaryFileName(strTo);
     if (strSourceName.empty() || strTargetName.empty()) {
@@ -158,7 +208,7 @@ bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::
         return false;
     }
 
-    PairedLines counts = PairDictionaryLines(strSource, strTarget, mapWords, keys);
+    PairedLines counts = PairDictionaryLines(strSource, strTarget, mapWords, keys, laterRow);
     // A line lost in one file pairs every later line with its neighbour's
     // translation: never silently.
     if (counts.nSourceLines != counts.nTargetLines) {

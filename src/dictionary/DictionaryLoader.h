@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,12 @@ struct PairedLines {
     size_t nSourceLines = 0;
     size_t nTargetLines = 0;
 };
+// Later lines of a key that the map already holds, with their values, go to
+// the laterRow callback where one is given (each key's in the order of its
+// lines): the map keeps the first, a caller may want another sense.
+using LaterRowFunction = std::function<void(std::string_view key, std::string_view value)>;
 PairedLines PairDictionaryLines(std::string_view source, std::string_view target, WordMap& mapWords,
-                                LoadKeys keys = LoadKeys::AllEntries);
+                                LoadKeys keys = LoadKeys::AllEntries, const LaterRowFunction& laterRow = {});
 
 // Fills the map with the pairs of the dictionaries of two languages, found
 // by the language table in the folder (empty: the current directory). The
@@ -60,6 +65,8 @@ PairedLines PairDictionaryLines(std::string_view source, std::string_view target
 // loader returns false right after asking it to end the process.
 // With LoadKeys::SingleWords, the pairs whose key holds a space are left out
 // (their lines still count).
+// laterRow is handed the later lines of keys, as PairDictionaryLines does.
 bool LoadDictionaries(WordMap& mapWords, const std::string& strFrom, const std::string& strTo,
                       LoadPolicy policy, IMessageBox& messageBox, IProcessControl& process,
-                      const std::string& strFolder = std::string(), LoadKeys keys = LoadKeys::AllEntries);
+                      const std::string& strFolder = std::string(), LoadKeys keys = LoadKeys::AllEntries,
+                      const LaterRowFunction& laterRow = {});

@@ -1,6 +1,7 @@
 #include "dictionary/Morphology.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "dictionary/IrregularForms.h"
 #include "dictionary/Transliteration.h"
@@ -93,8 +94,7 @@ struct Suffix {
 constexpr Suffix kEnglishSuffixes[] = {
     {"ies", "y"}, {"ied", "y"}, {"iest", "y"}, {"ier", "y"}, {"ily", "y"}, {"ves", "f"}, {"ves", "fe"},
     {"es", ""},   {"s", ""},    {"ed", ""},    {"ed", "e"},  {"d", ""},    {"ing", ""},  {"ing", "e"},
-    {"est", ""},  {"est", "e"}, {"er", ""},    {"er", "e"},  {"ly", ""},   {"ness", ""}, {"'s", ""},
-    {"s'", ""},
+    {"est", ""},  {"est", "e"}, {"er", ""},    {"er", "e"},  {"ly", ""},   {"'s", ""},   {"s'", ""},
 };
 constexpr Suffix kGermanSuffixes[] = {
     {"ern", ""},  {"en", ""},   {"n", ""},    {"e", ""},    {"es", ""},   {"s", ""},    {"er", ""},
@@ -219,6 +219,38 @@ void EnglishVerbsOf(const std::string& lower, std::vector<std::string>& out) {
     }
 }
 
+// Whether an English word is an inflection of the stem: a plural or a
+// third person (-s, -es, -ies), a past (-ed, -d, -ied), an -ing form, a
+// comparative or superlative (-er, -est, -ier, -iest), an adverb in -ly, a
+// possessive, with a final e dropped, y turned into i, f into v, or the last
+// consonant doubled. Derivations (-ment, -ness, -ive, -ion) are other words.
+bool IsEnglishInflection(const std::string& word, const std::string& stem) {
+    size_t n = 0;
+    while (n < word.size() && n < stem.size() && word[n] == stem[n]) ++n;
+    if (n == 0 || stem.size() < 2) return false;
+    std::string_view stemRest = std::string_view(stem).substr(n);
+    std::string_view wordRest = std::string_view(word).substr(n);
+    static const char* const kAfterStem[] = {"s", "es",  "ed", "d",  "ing", "er",
+                                             "r", "est", "st", "ly", "'s",  "s'"};
+    auto isEnding = [](std::string_view rest, std::initializer_list<const char*> endings) {
+        return std::any_of(endings.begin(), endings.end(), [&](const char* psz) { return rest == psz; });
+    };
+    if (stemRest.empty()) {
+        if (std::any_of(std::begin(kAfterStem), std::end(kAfterStem),
+                        [&](const char* psz) { return wordRest == psz; }))
+            return true;
+        // stopped, running, bigger: the stem's last consonant doubled.
+        if (wordRest.size() >= 3 && !stem.empty() && wordRest[0] == stem.back())
+            return isEnding(wordRest.substr(1), {"ed", "ing", "er", "est"});
+        return false;
+    }
+    if (stemRest == "e") return isEnding(wordRest, {"ing", "ed", "er", "est", "es"});      // making, larger
+    if (stemRest == "y") return isEnding(wordRest, {"ies", "ied", "ier", "iest", "ily"});  // tried, happier
+    if (stemRest == "ie") return isEnding(wordRest, {"ying"});                             // dying
+    if (stemRest == "f" || stemRest == "fe") return isEnding(wordRest, {"ves"});           // knives
+    return false;
+}
+
 }  // namespace
 
 std::string FoldYo(std::string_view word) {
@@ -233,6 +265,19 @@ CMorphology::CMorphology(const std::string& strLanguage, IWordStemsProvider* pPr
     AddIrregularForms(OwnIrregularForms(strLanguage));
     if (!pProvider) return;
     AddIrregularForms(pProvider->IrregularForms(strLanguage));
+    // The forms that the lists give only as forms of verbs (stood, meant):
+    // a translation that shows no verb is no answer for them.
+    CMorphology verbs("", nullptr);
+    verbs.AddIrregularForms(pProvider->IrregularVerbForms(strLanguage));
+    for (const auto& entry : verbs.m_irregular) {
+        const std::vector<std::string>& verbLemmas = entry.second;
+        auto it = m_irregular.find(entry.first);
+        if (it != m_irregular.end() &&
+            std::all_of(it->second.begin(), it->second.end(), [&](const std::string& s) {
+                return std::find(verbLemmas.begin(), verbLemmas.end(), s) != verbLemmas.end();
+            }))
+            m_verbForms.insert(entry.first);
+    }
     m_pStems = pProvider->OpenStems(strLanguage);
     // French arrives without its accents: the entries of the spelling
     // dictionary tell which letters had which.
@@ -453,19 +498,46 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     const size_t nFromTables = lemmas.size();
 
     // Whether the spelling dictionary has the word as a dictionary form of
-    // its own.
+    // its own, and, for German, as a noun of its own: a capitalised entry
+    // spelled as the word is ("Begriff", "Speicher"), whatever verb the same
+    // letters in lower case are a form of.
     bool bOwnForm = false;
+    bool bOwnNoun = false;
+    bool bStemmed = false;  // it led the word to a stem turned away below
+    const bool bCapitalised = IsUpper1251(static_cast<unsigned char>(word[0])) &&
+                              std::any_of(word.begin() + 1, word.end(),
+                                          [](char c) { return IsLower1251(static_cast<unsigned char>(c)); });
     if (m_pStems) {
         for (const std::string& strSpelling : Spellings(lower, word)) {
+            const std::vector<std::string> stems = m_pStems->Stems(strSpelling);
+            // The spelling dictionary gives stems to words it does not know
+            // ("main" -> "mai" in German): those are no forms of anything.
+            if (stems.empty() || !m_pStems->Spell(strSpelling)) continue;
             bool bAny = false;
-            for (const std::string& strStem : m_pStems->Stems(strSpelling)) {
+            for (const std::string& strStem : stems) {
                 bool bOk = true;
                 std::string str = Utf8ToCp1251Transliterated(strStem, '?', &bOk);
-                if (bOk && FoldYo(str) == key) bOwnForm = true;
+                // A noun spelled as a word read in lower case is another
+                // word's dictionary form ("Linde" for "linde").
+                if (bOk && FoldYo(str) == key &&
+                    (bCapitalised || !IsUpper1251(static_cast<unsigned char>(str[0])) || lower != word))
+                    bOwnForm = true;
+                if (bOk && m_strLanguage == "GR" && bCapitalised && strStem == strSpelling &&
+                    IsUpper1251(static_cast<unsigned char>(str[0])))
+                    bOwnNoun = true;
                 // A stem that does not begin as the word does is the part of
                 // a compound or of a prefixed verb ("verwenden" is no form of
                 // "wenden"), not its dictionary form.
                 if (!bOk || FoldYo(str) == key || !SameBeginning(FoldYo(str), key)) continue;
+                // English stems of the spelling dictionary include derivations
+                // (enlistment -> enlist, usefulness -> useful): only those the
+                // word is an inflection of count. German stems of two letters
+                // are the affix rules' accidents (oben -> ob).
+                if ((m_strLanguage == "EN" && !IsEnglishInflection(lower, ToLower1251(str))) ||
+                    (m_strLanguage == "GR" && str.size() < 3)) {
+                    bStemmed = true;
+                    continue;
+                }
                 AddUnique(lemmas, std::move(str));
                 bAny = true;
             }
@@ -483,12 +555,26 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
             if (SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
     }
     if (m_strLanguage == "GR") DropVerbsOfNouns(key, lemmas);
+    // A German noun of its own is no form of a verb or an adjective: the
+    // lower-case dictionary forms of its letters are another word's
+    // (begriff of begreifen, linde of lind).
+    if (bOwnNoun) {
+        lemmas.erase(std::remove_if(
+                         lemmas.begin(), lemmas.end(),
+                         [](const std::string& s) { return !IsUpper1251(static_cast<unsigned char>(s[0])); }),
+                     lemmas.end());
+    }
     // Suffixes of our own only where nothing better knew the word: they
     // guess, and a guess must not hide what a dictionary said. A German
     // noun that the spelling dictionary has as it stands is no form of a
     // shorter word: the -e or -er of Linde, Schiller are its own letters.
-    const bool bOwnNoun = m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
-    const bool bGuessed = lemmas.empty() && bGuess && !bOwnNoun;
+    // A word it does not know at all is a name, a term or a misreading
+    // (CATED, buildd), no form of anything; nor is one it led to stems that
+    // the checks above turned away (oben -> ob).
+    const bool bOwnGermanNoun =
+        m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
+    const bool bGuessed =
+        lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && (!m_pStems || Knows(word));
     if (bGuessed) SuffixLemmas(lower, lemmas);
     if (pSources) {
         pSources->nFromTables = nFromTables;
@@ -582,6 +668,10 @@ bool CMorphology::SpelledInLowerCase(std::string_view word) const {
     }
     return std::any_of(spellings.begin(), spellings.end(),
                        [&](const std::string& str) { return m_pStems->Spell(str); });
+}
+
+bool CMorphology::IsIrregularVerbForm(std::string_view word) const {
+    return !m_verbForms.empty() && word.size() <= kLongestWord && m_verbForms.count(FoldYo(word)) > 0;
 }
 
 bool CMorphology::Knows(std::string_view word) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -67,18 +68,27 @@ public:
     // calls of the spelling dictionary.
     bool Knows(std::string_view word) const;
 
+    // Whether the lists of irregular forms give the word as a form of verbs
+    // and of nothing else (stood, meant; not "better", not "saw" of the noun
+    // lists).
+    bool IsIrregularVerbForm(std::string_view word) const;
+
     // Adds lists of irregular forms: lines of a form followed by its
     // dictionary forms, separated by spaces or tabs, UTF-8 ("went go",
     // "better good well"); underscores stand for spaces. Lines that are not
     // of that shape are skipped. Returns the number of forms added.
     size_t AddIrregularForms(std::string_view strUtf8);
 
+    // Whether the spelling dictionary takes the word as it is written, in
+    // its own letters (German: without turning it into a noun): a German
+    // word in lower case that it takes is a verb or an adjective.
+    bool SpelledInLowerCase(std::string_view word) const;
+
     // Whether the spelling dictionary of the system was found.
     bool HasStems() const { return m_pStems != nullptr; }
 
 private:
     std::vector<std::string> Spellings(std::string_view lower, std::string_view word) const;
-    bool SpelledInLowerCase(std::string_view word) const;
     void PrefixedIrregular(const std::string& key, std::vector<std::string>& lemmas) const;
     void AddAccentedEntry(const std::string& strUtf8);
     void RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const;
@@ -89,6 +99,8 @@ private:
     // Irregular forms by their lower-case spelling (ё as е), to their
     // dictionary forms.
     std::unordered_map<std::string, std::vector<std::string>> m_irregular;
+    // The keys of m_irregular that are forms of verbs only.
+    std::unordered_set<std::string> m_verbForms;
     // French: the entries of the spelling dictionary with accents, by their
     // lower-case spelling without them, sorted for the nearest match.
     std::vector<std::pair<std::string, std::string>> m_accented;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,13 +12,37 @@
 #include "dictionary/LookAlikes.h"
 #include "platform/Cp1251.h"
 
+namespace {
+
+// Whether a translation is a verb, where the target language shows it.
+bool IsVerbTranslation(const std::string& strTo, const std::string& strValue);
+
+}  // namespace
+
 CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, IMessageBox& messageBox,
                          IProcessControl& process, const std::string& strFolder, IWordStemsProvider* pStems)
     : m_strFrom(strFrom), m_strTo(strTo), m_pStemsProvider(pStems) {
     StartMorphologyLoad();
     StartEnglishLoad(strTo, strFolder);
+    // English headwords whose first row translates as a noun (Call:
+    // звонок) may have a later row that gives the verb (Call: назвать): that
+    // one answers the verb's forms (called).
+    LaterRowFunction laterRow;
+    if (strFrom == "EN" && strTo == "RU") {
+        laterRow = [this](std::string_view key, std::string_view value) {
+            if (IsVerbTranslation("RU", std::string(value))) m_verbRows.emplace(key, value);
+        };
+    }
     LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder,
-                     LoadKeys::SingleWords);
+                     LoadKeys::SingleWords, laterRow);
+    for (auto it = m_verbRows.begin(); it != m_verbRows.end();) {
+        auto itFirst = m_mapWords.find(it->first);
+        if (itFirst == m_mapWords.end() || IsVerbTranslation("RU", itFirst->second)) {
+            it = m_verbRows.erase(it);
+        } else {
+            ++it;
+        }
+    }
     MeasureKeys();
 }
 
@@ -349,8 +374,14 @@ bool CTranslator::FindWord(std::string_view word, Found& found, int nDepth) cons
     if (word.find('\'') != std::string_view::npos) return FindElided(word, found, nDepth);
 
     if (FindThroughLemma(word, found, true)) return true;
-    // A German compound that no entry holds: its parts.
-    return m_strFrom == "GR" && nDepth == 0 && FindCompound(word, found, 1);
+    // A German compound that no entry holds: its parts. A word in lower case
+    // that the spelling dictionary takes as it is written is a verb or an
+    // adjective, most often with a prefix (vereinfachen is no Verein-fachen,
+    // kennengelernt no kennen-gelernt); a noun read without its capital is
+    // still split.
+    if (m_strFrom != "GR" || nDepth != 0) return false;
+    if (!HasUpperCase(word) && Morphology().SpelledInLowerCase(word)) return false;
+    return FindCompound(word, found, 1);
 }
 
 bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGuess) const {
@@ -358,7 +389,14 @@ bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGu
     const std::vector<std::string> lemmas = Morphology().Lemmas(word, bGuess, &sources);
     for (size_t i = 0; i < lemmas.size(); ++i) {
         if (!FindPlain(lemmas[i], found)) continue;
-        if (!FitsEnglishDerivation(word, lemmas[i], found.strValue)) continue;
+        if (!FitsEnglishDerivation(word, lemmas[i], found.strValue)) {
+            // A later row of the headword may give the sense that fits
+            // (called: call, назвать).
+            auto itVerb = m_verbRows.find(found.strKey);
+            if (itVerb == m_verbRows.end() || !FitsEnglishDerivation(word, lemmas[i], itVerb->second))
+                continue;
+            found.strValue = itVerb->second;
+        }
         found.bThroughLemma = true;
         // The other headwords the word may be a form of, for the answer to
         // name: not guesses, and of English only the tables' (the spelling
@@ -372,18 +410,39 @@ bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGu
 
 namespace {
 
+// Common Russian nouns that end as infinitives do (рукоять, часть, путь,
+// ночь), and every noun in -ость.
+const std::unordered_set<std::string>& NounsLikeVerbs() {
+    static const std::unordered_set<std::string> s_nouns = [] {
+        std::unordered_set<std::string> nouns;
+        for (const char* psz :
+             {"рукоять",   "память", "опять",  "пять",    "часть",  "власть",  "страсть", "снасть",  "масть",
+              "сласть",    "честь",  "весть",  "месть",   "лесть",  "совесть", "повесть", "жесть",   "шерсть",
+              "шесть",     "смерть", "треть",  "сеть",    "плеть",  "клеть",   "мать",    "кровать", "печать",
+              "благодать", "рать",   "нить",   "путь",    "суть",   "ртуть",   "плоть",   "ломоть",  "локоть",
+              "ноготь",    "коготь", "деготь", "копоть",  "похоть", "ночь",    "дочь",    "речь",    "мелочь",
+              "горечь",    "желчь",  "дичь",   "сволочь", "полночь"})
+            nouns.insert(Utf8ToCp1251(psz));
+        return nouns;
+    }();
+    return s_nouns;
+}
+
 // Whether a translation is a verb, where the target language shows it:
-// Russian infinitives end in -ть, -ти or -чь (with -ся or -сь after them).
+// Russian infinitives end in -ть, -ти or -чь (with -ся or -сь after them),
+// as do a few nouns, which are told apart. The last word of the
+// translation counts ("Сделать вывод", "Мог бы").
 bool IsVerbTranslation(const std::string& strTo, const std::string& strValue) {
     if (strTo != "RU") return false;
     std::string str = ToLower1251(strValue);
-    for (const char* pszReflexive : {"\xF1\xFF", "\xF1\xFC"})  // ся, сь
+    if (size_t nSpace = str.find_last_of(" ,;("); nSpace != std::string::npos) str.erase(0, nSpace + 1);
+    if (NounsLikeVerbs().count(str) || str.ends_with("\xEE\xF1\xF2\xFC")) return false;  // -ость
+    for (const char* pszReflexive : {"\xF1\xFF", "\xF1\xFC"})                            // ся, сь
         if (str.size() > 4 && str.ends_with(pszReflexive)) str.resize(str.size() - 2);
     for (const char* pszEnding : {"\xF2\xFC", "\xF2\xE8", "\xF7\xFC"})  // ть, ти, чь
         if (str.size() > 3 && str.ends_with(pszEnding)) return true;
     return false;
 }
-
 
 bool EndsWithAny(std::string_view str, std::initializer_list<const char*> endings) {
     return std::any_of(endings.begin(), endings.end(), [&](const char* psz) { return str.ends_with(psz); });
@@ -412,6 +471,12 @@ bool CTranslator::FitsEnglishDerivation(std::string_view word, const std::string
                                         const std::string& strValue) const {
     if (m_strFrom != "EN" || m_strTo != "RU") return true;
     const std::string strWord = ToLower1251(word), strHead = ToLower1251(strLemma);
+    // A past or an -ing form led to its verb, and a form that the lists give
+    // as a verb's only (stood, meant, lit), is answered only by a translation
+    // that shows a verb: "called" is no "звонок", "stood" no "остановка".
+    const bool bVerbForm = (EndsWithAny(strWord, {"ed", "ing"}) && !EndsWithAny(strHead, {"ed", "ing"})) ||
+                           Morphology().IsIrregularVerbForm(strWord);
+    if (bVerbForm && !IsVerbTranslation(m_strTo, strValue)) return false;
     if (strHead.size() >= strWord.size()) return true;
     // The spelling dictionary leads a noun of the doer to its verb
     // (maintainer, committer): a word in -er whose headword translates as
@@ -569,7 +634,6 @@ std::string CTranslator::TranslateFurther(std::string_view read) const {
     }
     return bAny ? strResult : std::string();
 }
-
 
 std::string CTranslator::OtherHeadword(std::string_view read, const std::string& strShown,
                                        const std::vector<std::string>* pLemmas) const {

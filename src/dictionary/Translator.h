@@ -123,6 +123,9 @@ private:
     // language, loaded beside the pair where neither side is English.
     mutable std::unique_ptr<CTranslator> m_pEnglish;
     mutable std::future<std::unique_ptr<CTranslator>> m_englishLoad;
+    // English into Russian: a later row's verb for the headwords whose first
+    // row translates as no verb (Call: назвать beside звонок).
+    std::unordered_map<std::string, std::string> m_verbRows;
     // Russian keys written with ё, by their spelling with е.
     std::unordered_map<std::string, std::string> m_yoKeys;
 };

@@ -34,4 +34,7 @@ public:
     // per line followed by its dictionary forms, separated by spaces
     // ("went go", "mice mouse"), UTF-8; empty when there are none.
     virtual std::string IrregularForms(const std::string& strLanguage) = 0;
+    // Of those lists, the ones of verbs' forms ("went go", "stood stand"),
+    // in the same shape; empty where the lists do not tell verbs apart.
+    virtual std::string IrregularVerbForms(const std::string& /*strLanguage*/) { return std::string(); }
 };

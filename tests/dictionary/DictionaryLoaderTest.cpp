@@ -264,3 +264,31 @@ TEST(DictionaryLoader, ReadsTheShippedTestDictionariesFromTheirFolder) {
     EXPECT_EQ(map.count(W("Лишний")), 0u);
     EXPECT_EQ(map.at(W("Вода")), "Water");
 }
+
+// Keys that agree in their first bytes, differ only in length or in bytes
+// above 0x7F, and equal keys far apart: every key once, with its first
+// line's value, in the map's order; the later lines of a key go to the
+// caller that asks for them, in line order.
+TEST(DictionaryLoader, KeysSharingTheirBeginningsKeepTheirOrderAndTheirFirstLine) {
+    const std::string strLong = "Zeilennummerierung";  // longer than sixteen bytes
+    const std::string source = strLong + "en\n" + strLong + "\nAb\nA\n\xC0\xE1\nAbc\n" + strLong + "\nA\nAb\n" +
+                               strLong + "\n";
+    const std::string target = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
+    WordMap map;
+    Pairs later;
+    PairDictionaryLines(source, target, map, LoadKeys::AllEntries, [&](std::string_view k, std::string_view v) {
+        later.emplace_back(std::string(k), std::string(v));
+    });
+    EXPECT_EQ(ToPairs(map), (Pairs{{"A", "4"}, {"Ab", "3"}, {"Abc", "6"}, {strLong, "2"}, {strLong + "en", "1"},
+                                   {"\xC0\xE1", "5"}}));
+    EXPECT_EQ(later, (Pairs{{"A", "8"}, {"Ab", "9"}, {strLong, "7"}, {strLong, "10"}}));
+    // Into a map that holds keys already: those keep their values.
+    WordMap filled{{"Ab", "old"}};
+    Pairs laterFilled;
+    PairDictionaryLines(source, target, filled, LoadKeys::AllEntries, [&](std::string_view k, std::string_view v) {
+        laterFilled.emplace_back(std::string(k), std::string(v));
+    });
+    EXPECT_EQ(filled.at("Ab"), "old");
+    EXPECT_EQ(filled.at(strLong), "2");
+    EXPECT_EQ(laterFilled.size(), 5u);
+}

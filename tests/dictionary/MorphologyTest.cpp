@@ -97,15 +97,45 @@ TEST(Morphology, GivesTheSpellingDictionaryTheRealLetters) {
     }
 }
 
+// Suffixes guess only for words that the spelling dictionary takes but
+// leads nowhere; a word it does not know at all (a name, a misreading) is
+// no guessed form of a shorter word.
+// Its own stems count where the word is a word it takes, and for English
+// only inflections, no derivations.
 TEST(Morphology, SuffixesGuessOnlyWhereNothingElseKnewTheWord) {
     CFakeWordStemsProvider provider;
-    provider.m_pStems->m_stems["cats"] = {"cat"};
+    provider.m_pStems->m_stems = {{"cats", {"cat"}},
+                                  {"enlistment", {"enlistment", "enlist"}},
+                                  {"usefulness", {"usefulness", "useful"}},
+                                  {"stopped", {"stop"}},
+                                  {"knives", {"knife"}}};
+    provider.m_pStems->m_spelled = {"jumped", "running"};
     CMorphology morphology("EN", &provider);
     EXPECT_EQ(Utf8(morphology.Lemmas("cats")), (std::vector<std::string>{"cat"}));
-    std::vector<std::string> guessed = morphology.Lemmas("jumped");
-    EXPECT_TRUE(Contains(guessed, "jump"));
+    EXPECT_EQ(Utf8(morphology.Lemmas("stopped")), (std::vector<std::string>{"stop"}));
+    EXPECT_EQ(Utf8(morphology.Lemmas("knives")), (std::vector<std::string>{"knife"}));
+    EXPECT_TRUE(Contains(morphology.Lemmas("jumped"), "jump"));
     EXPECT_TRUE(Contains(morphology.Lemmas("running"), "run"));
-    EXPECT_TRUE(morphology.Lemmas("ox").empty());
+    for (const char* pszWord : {"ox", "enlistment", "usefulness", "cated", "CATED", "buildd"}) {
+        SCOPED_TRACE(pszWord);
+        EXPECT_EQ(Utf8(morphology.Lemmas(pszWord)), std::vector<std::string>());
+    }
+    // Without a spelling dictionary, the suffixes are all there is.
+    EXPECT_TRUE(Contains(CMorphology("EN", nullptr).Lemmas("cated"), "cat"));
+}
+
+// The lists tell the forms of verbs apart: a form that they give only as a
+// verb's.
+TEST(Morphology, KnowsTheFormsThatAreFormsOfVerbsOnly) {
+    CFakeWordStemsProvider provider;
+    provider.m_irregular["EN"] = "stood stand\nlit light\nbetter good well\ngasses gas\ngasses gas gasse\n";
+    provider.m_verbForms["EN"] = "stood stand\nlit light\ngasses gas\n";
+    CMorphology morphology("EN", &provider);
+    EXPECT_TRUE(morphology.IsIrregularVerbForm("stood"));
+    EXPECT_TRUE(morphology.IsIrregularVerbForm("LIT"));
+    EXPECT_FALSE(morphology.IsIrregularVerbForm("better"));
+    EXPECT_FALSE(morphology.IsIrregularVerbForm("gasses"));  // also a form in another list
+    EXPECT_FALSE(morphology.IsIrregularVerbForm("walked"));
 }
 
 // German nouns: one made with -ung is no form of its verb, and one that the
@@ -117,12 +147,26 @@ TEST(Morphology, GermanNounsAreNoFormsOfShorterWords) {
     provider.m_pStems->m_stems["Anschauungen"] = {"Anschauung", "anschauen"};
     provider.m_pStems->m_stems["Linde"] = {"Linde"};
     provider.m_pStems->m_stems["Häuser"] = {"Haus"};
+    // A noun of its own whose letters in lower case are a verb's form or an
+    // adjective's: the noun only.
+    provider.m_pStems->m_stems["Begriff"] = {"begriff", "Begriff"};
+    provider.m_pStems->m_stems["begriff"] = {"begreifen"};
+    provider.m_pStems->m_stems["Speicher"] = {"speicher", "speichern", "Speicher"};
+    // Stems of words it does not take, and of two letters, are no forms.
+    provider.m_pStems->m_stems["main"] = {"mai"};
+    provider.m_pStems->m_stems["oben"] = {"ob"};
+    provider.m_pStems->m_unspelled = {"main"};
+    provider.m_pStems->m_spelled = {"Tische", "linde"};
     CMorphology morphology("GR", &provider);
     EXPECT_TRUE(morphology.Lemmas("Einfuehrung").empty());
     EXPECT_EQ(Utf8(morphology.Lemmas("Anschauungen")), (std::vector<std::string>{"Anschauung"}));
     EXPECT_TRUE(morphology.Lemmas("Linde").empty());
     EXPECT_EQ(Utf8(morphology.Lemmas("Haeuser")), (std::vector<std::string>{"Haus"}));
-    // Unknown to the spelling dictionary, or in lower case: the endings guess.
+    EXPECT_TRUE(morphology.Lemmas("Begriff").empty());
+    EXPECT_TRUE(morphology.Lemmas("Speicher").empty());
+    EXPECT_TRUE(morphology.Lemmas("main").empty());
+    EXPECT_TRUE(morphology.Lemmas("oben").empty());
+    // A word it takes but leads nowhere, or in lower case: the endings guess.
     EXPECT_TRUE(Contains(morphology.Lemmas("Tische"), "Tisch"));
     EXPECT_TRUE(Contains(morphology.Lemmas("linde"), "lind"));
 }

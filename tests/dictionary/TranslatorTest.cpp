@@ -197,16 +197,21 @@ TEST(Translator, AFormWithAnEntryOfItsOwnAlsoShowsItsHeadword) {
 
 // English words answered through a shorter headword: the spelling
 // dictionary's stems of a doer's noun lead to the verb (maintainer ->
-// maintain) and an adverb may share its letters with a noun (merely, mere):
-// such answers would be wrong and are not given; comparatives and adverbs
-// of adjectives still are.
+// maintain), an adverb may share its letters with a noun (merely, mere)
+// and a verb's form with its noun (called, call: a ring): such answers
+// would be wrong and are not given; comparatives and adverbs of adjectives
+// still are.
 TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
     CFakeWordStemsProvider provider;
     provider.m_strLanguage = "EN";
-    provider.m_pStems->m_stems = {{"maintainer", {"maintain"}}, {"older", {"old"}}, {"merely", {"mere"}},
-                                  {"carefully", {"careful"}}, {"maintained", {"maintain"}}};
+    provider.m_pStems->m_stems = {{"maintainer", {"maintain"}}, {"older", {"old"}},      {"merely", {"mere"}},
+                                  {"carefully", {"careful"}},    {"maintained", {"maintain"}}, {"called", {"call"}},
+                                  {"filtering", {"filter"}},     {"maintaining", {"maintain"}}};
+    provider.m_irregular["EN"] = "stood stand\nwent go\n";
+    provider.m_verbForms["EN"] = "stood stand\nwent go\n";
     CTranslator translator(WordMap{{"Maintain", W("Поддерживать")}, {"Old", W("Старый")}, {"Mere", W("Озеро")},
-                                   {"Careful", W("Заботливый")}},
+                                   {"Careful", W("Заботливый")}, {"Call", W("Звонок")}, {"Filter", W("Фильтр")},
+                                   {"Stand", W("Остановка")}, {"Go", W("Идти")}},
                            "EN", &provider, "RU");
     struct Case {
         const char* word;
@@ -215,6 +220,12 @@ TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
     const Case kCases[] = {
         {"maintainer", ""},
         {"merely", ""},
+        // A verb's forms are answered only by a verb.
+        {"called", ""},
+        {"filtering", ""},
+        {"stood", ""},
+        {"went", "go: идти"},
+        {"maintaining", "maintain: поддерживать"},
         {"maintained", "maintain: поддерживать"},
         {"older", "old: старый"},
         {"carefully", "careful: заботливый"},
@@ -227,6 +238,37 @@ TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
     }
 }
 
+// A verb's form whose headword's first row gives a noun is answered by a
+// later row of the headword that gives the verb; the headword itself keeps
+// its first row, and a form without such a row stays unanswered.
+TEST(Translator, AVerbsFormTakesTheLaterRowOfItsHeadwordThatGivesTheVerb) {
+    CDictionaryFolder folder({{"Call", "Звонок"},
+                              {"Walk", "Ходьба"},
+                              {"Call", "Зов"},
+                              {"Call", "Назвать"},
+                              {"Call", "Позвонить"},
+                              {"Walk", "Прогулка"},
+                              {"Build", "Строить"},
+                              {"Build", "Сборка"}});
+    CFakeWordStemsProvider provider;
+    provider.m_pStems->m_stems = {{"called", {"call"}}, {"walked", {"walk"}}, {"building", {"build"}}};
+    std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+    struct Case {
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"call", "звонок"},
+        {"called", "call: назвать"},
+        {"walked", ""},
+        {"building", "build: строить"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(folder.Translate(*pTranslator, c.word), c.translation);
+    }
+}
+
 // A German compound that no entry holds is answered by its parts, the
 // longest known last part first, where the spelling dictionary's compound
 // rules take the whole as a word.
@@ -235,14 +277,14 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
     provider.m_strLanguage = "GR";
     provider.m_pStems->m_spelled = {"Handbuchseite", "Zeilennummerierung", "Tastenkombination", "Kursbuch",
                                     "Handbuchseitenzahl", "Einstellung", "Kindergarten", "Arbeitsplatz",
-                                    "Schiller"};
+                                    "Schiller", "vereinfachen"};
     CTranslator translator(WordMap{{"Sch", "Hush"}, {"Iller", "Iller"},
                                    {"Handbuch", "Manual"}, {"Seite", "Page"}, {"Zeile", "Line"},
                                    {"Nummerierung", "Numbering"}, {"Tasten", "Grope"}, {"Taste", "Key"},
                                    {"Kombination", "Combination"}, {"Ein", "A"}, {"Stellung", "Position"},
                                    {"Kurs", "Course"}, {"Kur", "Cure"}, {"Buch", "Book"}, {"Zahl", "Number"},
                                    {"Kindergarten", "Nursery"}, {"Kinder", "Children"}, {"Garten", "Garden"},
-                                   {"Arbeit", "Work"}, {"Platz", "Place"}},
+                                   {"Arbeit", "Work"}, {"Platz", "Place"}, {"Verein", "Club"}, {"Fachen", "Fan"}},
                            "GR", &provider, "EN");
     struct Case {
         const char* name;
@@ -261,6 +303,7 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
         {"a compound the dictionary holds", "Kindergarten", "Nursery"},
         {"a prefix is no part", "Einstellung", ""},
         {"a part without a vowel is no part", "Schiller", ""},
+        {"a verb in lower case is no compound", "vereinfachen", ""},
         {"not a word of the spelling dictionary", "Kinderseite", ""},
         {"a part alone", "Seite", "Page"},
     };

@@ -14,6 +14,7 @@ class CFakeWordStems : public IWordStems {
 public:
     bool Spell(const std::string& strUtf8) const override {
         m_asked.push_back(strUtf8);
+        if (m_unspelled.count(strUtf8)) return false;
         return m_spelled.count(strUtf8) > 0 || m_stems.count(strUtf8) > 0;
     }
     std::vector<std::string> Stems(const std::string& strUtf8) const override {
@@ -24,6 +25,8 @@ public:
     std::vector<std::string> Entries() const override { return m_entries; }
 
     std::set<std::string> m_spelled;
+    // Words it gives stems for but does not take (as Hunspell stems "main").
+    std::set<std::string> m_unspelled;
     std::map<std::string, std::vector<std::string>> m_stems;
     std::vector<std::string> m_entries;
     mutable std::vector<std::string> m_asked;
@@ -43,10 +46,15 @@ public:
         auto it = m_irregular.find(strLanguage);
         return it == m_irregular.end() ? std::string() : it->second;
     }
+    std::string IrregularVerbForms(const std::string& strLanguage) override {
+        auto it = m_verbForms.find(strLanguage);
+        return it == m_verbForms.end() ? std::string() : it->second;
+    }
 
     std::string m_strLanguage = "EN";
     std::unique_ptr<CFakeWordStems> m_pStems = std::make_unique<CFakeWordStems>();
     CFakeWordStems* m_pLast = nullptr;  // the dictionary handed out, owned by its taker
     std::map<std::string, std::string> m_irregular;
+    std::map<std::string, std::string> m_verbForms;  // of those, the forms of verbs
     int m_nOpened = 0;
 };

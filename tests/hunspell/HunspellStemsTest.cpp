@@ -34,10 +34,32 @@ TEST(HunspellStems, InstalledDictionariesLeadFormsToTheirHeadwords) {
     }
 }
 
+// With the real dictionaries: what they turn away and what the lists tell
+// of verbs.
+TEST(HunspellStems, InstalledDictionariesGiveNoDerivationsAndTellVerbForms) {
+    CHunspellStemsProvider provider;
+    CMorphology english("EN", &provider);
+    ASSERT_TRUE(english.HasStems()) << "the Hunspell dictionary of EN is not installed";
+    // Derivations are other words; a word it does not know is no form.
+    for (const char* pszWord : {"enlistment", "usefulness", "interactive", "CATED", "buildd"}) {
+        SCOPED_TRACE(pszWord);
+        EXPECT_EQ(english.Lemmas(pszWord), std::vector<std::string>());
+    }
+    EXPECT_TRUE(english.IsIrregularVerbForm("stood"));
+    EXPECT_TRUE(english.IsIrregularVerbForm("went"));
+    EXPECT_FALSE(english.IsIrregularVerbForm("mice"));
+    EXPECT_FALSE(english.IsIrregularVerbForm("better"));
+    // A German stem of two letters is the affix rules' accident.
+    CMorphology german("GR", &provider);
+    ASSERT_TRUE(german.HasStems()) << "the Hunspell dictionary of GR is not installed";
+    EXPECT_EQ(german.Lemmas("oben"), std::vector<std::string>());
+}
+
 TEST(HunspellStems, AMissingFolderGivesNoDictionaryAndNoList) {
     CHunspellStemsProvider provider("/nonexistent/hunspell", "/nonexistent/wordnet");
     EXPECT_EQ(provider.OpenStems("EN"), nullptr);
     EXPECT_EQ(provider.IrregularForms("EN"), "");
+    EXPECT_EQ(provider.IrregularVerbForms("EN"), "");
     EXPECT_EQ(CHunspellStemsProvider().OpenStems("XX"), nullptr);
     EXPECT_EQ(CHunspellStemsProvider().IrregularForms("RU"), "");
 }

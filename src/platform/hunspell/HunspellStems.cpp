@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -90,16 +91,30 @@ std::unique_ptr<IWordStems> CHunspellStemsProvider::OpenStems(const std::string&
     return nullptr;
 }
 
-std::string CHunspellStemsProvider::IrregularForms(const std::string& strLanguage) {
-    if (strLanguage != "EN") return std::string();
-    // WordNet's exception lists: "went go", "mice mouse", "better good well".
+namespace {
+
+// WordNet's exception lists, one after the other: "went go", "mice mouse",
+// "better good well".
+std::string ReadLists(const std::string& strFolder, std::initializer_list<const char*> lists) {
     std::string strText;
-    for (const char* pszList : {"verb.exc", "noun.exc", "adj.exc", "adv.exc"}) {
-        std::string strPath = m_strWordNetFolder + "/" + pszList;
+    for (const char* pszList : lists) {
+        std::string strPath = strFolder + "/" + pszList;
         if (!IsRegularFile(strPath)) continue;
         std::ifstream in(strPath, std::ios::binary);
         strText.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (!strText.empty() && strText.back() != '\n') strText += '\n';
     }
     return strText;
+}
+
+}  // namespace
+
+std::string CHunspellStemsProvider::IrregularForms(const std::string& strLanguage) {
+    if (strLanguage != "EN") return std::string();
+    return ReadLists(m_strWordNetFolder, {"verb.exc", "noun.exc", "adj.exc", "adv.exc"});
+}
+
+std::string CHunspellStemsProvider::IrregularVerbForms(const std::string& strLanguage) {
+    if (strLanguage != "EN") return std::string();
+    return ReadLists(m_strWordNetFolder, {"verb.exc"});
 }

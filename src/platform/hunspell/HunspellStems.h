@@ -18,6 +18,7 @@ public:
 
     std::unique_ptr<IWordStems> OpenStems(const std::string& strLanguage) override;
     std::string IrregularForms(const std::string& strLanguage) override;
+    std::string IrregularVerbForms(const std::string& strLanguage) override;
 
 private:
     std::string m_strHunspellFolder;
