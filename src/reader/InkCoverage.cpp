@@ -18,6 +18,8 @@ constexpr int kArea = 16;
 // Colours closer to the background than this (sum over the channels) are
 // not text.
 constexpr int kMinContrast = 90;
+// The pixels that must reach a colour for it to count as the strokes' own.
+constexpr int kFarPixels = 3;
 
 int Distance(COLORREF a, COLORREF b) {
     return std::abs(static_cast<int>(GetRValue(a)) - static_cast<int>(GetRValue(b))) +
@@ -44,6 +46,56 @@ COLORREF MostFrequent(std::vector<COLORREF>& values, int& nCount) {
         i = j;
     }
     return best;
+}
+
+// The ink's full colour, channel by channel. Smoothing leaves most of a
+// stroke's pixels partly covered, and sub-pixel smoothing gives each channel
+// a coverage of its own, so the most frequent of the far colours may be a
+// fringe's (reddish on one side of a dark stem, bluish on the other). Each
+// channel the ink moves is taken as far from the background as the strokes
+// near the point take it, a stray pixel aside. A pixel with a channel
+// moving against the ink, or one left near the background while the others
+// move, is of another colour (the filters of sub-pixel smoothing keep
+// neighbouring channels within a third or so of each other): it does not
+// count.
+template <class Stroke>
+COLORREF FullInk(const COLORREF* pStrip, int nRows, int nLeft, int nRight, int nTop, int nBottom,
+                 COLORREF clrBack, COLORREF clrInk, Stroke isStroke) {
+    int aDir[3], aMode[3], aBest[3][2];
+    bool bAny = false;
+    for (int i = 0; i < 3; ++i) {
+        const int d = static_cast<int>(Channel(clrInk, i)) - static_cast<int>(Channel(clrBack, i));
+        aDir[i] = std::abs(d) < kChannelContrast ? 0 : d > 0 ? 1 : -1;
+        aMode[i] = aBest[i][0] = aBest[i][1] = std::abs(d);
+        bAny = bAny || aDir[i] != 0;
+    }
+    if (!bAny) return clrInk;
+    for (int c = nLeft; c <= nRight; ++c)
+        for (int r = nTop; r <= nBottom; ++r) {
+            const COLORREF v = pStrip[static_cast<std::size_t>(c) * nRows + r];
+            if (v == CLR_INVALID || (v & 0xFFFFFF) == clrInk ||
+                Distance(v & 0xFFFFFF, clrBack) < kMinContrast)
+                continue;
+            int aReach[3];
+            bool bAgainst = false;
+            for (int i = 0; i < 3; ++i) {
+                aReach[i] =
+                    (static_cast<int>(Channel(v, i)) - static_cast<int>(Channel(clrBack, i))) * aDir[i];
+                bAgainst = bAgainst || (aDir[i] != 0 && aReach[i] * 4 < aMode[i]);
+            }
+            if (bAgainst || !isStroke(c, r)) continue;
+            for (int i = 0; i < 3; ++i) {
+                if (aDir[i] == 0 || aReach[i] <= aBest[i][1]) continue;
+                aBest[i][1] = std::min(aReach[i], aBest[i][0]);
+                aBest[i][0] = std::max(aReach[i], aBest[i][0]);
+            }
+        }
+    unsigned aOut[3];
+    for (int i = 0; i < 3; ++i)
+        aOut[i] = aDir[i] == 0
+                      ? Channel(clrInk, i)
+                      : static_cast<unsigned>(static_cast<int>(Channel(clrBack, i)) + aDir[i] * aBest[i][1]);
+    return RGB(aOut[0], aOut[1], aOut[2]);
 }
 
 }  // namespace
@@ -132,13 +184,23 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
         return m != 0;
     };
     std::vector<COLORREF> inks;
-    nFar = 0;
+    // How far the strokes reach is what a few pixels reach: a single pixel
+    // of another colour (a dot of an icon, a pointer's remains) does not
+    // decide which colours count as the farthest.
+    int aFar[kFarPixels] = {};
     for (int c = nLeft; c <= nRight; ++c)
         for (int r = nTop; r <= nBottom; ++r) {
             const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
-            if (v != CLR_INVALID && Distance(v & 0xFFFFFF, m_clrBack) >= kMinContrast && !inAreaOnce(c, r))
-                nFar = std::max(nFar, Distance(v & 0xFFFFFF, m_clrBack));
+            if (v == CLR_INVALID) continue;
+            int d = Distance(v & 0xFFFFFF, m_clrBack);
+            if (d < kMinContrast || d <= aFar[kFarPixels - 1] || inAreaOnce(c, r)) continue;
+            for (int k = 0; k < kFarPixels; ++k)
+                if (d > aFar[k]) std::swap(d, aFar[k]);
         }
+    // Fewer far pixels than that: the nearest of them.
+    nFar = 0;
+    for (int k = 0; k < kFarPixels; ++k)
+        if (aFar[k] > 0) nFar = aFar[k];
     if (nFar < kMinContrast) return false;
     for (int c = nLeft; c <= nRight; ++c)
         for (int r = nTop; r <= nBottom; ++r) {
@@ -147,6 +209,8 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
                 inks.push_back(v & 0xFFFFFF);
         }
     m_clrInk = MostFrequent(inks, nCount);
+    m_clrInk = FullInk(pStrip, m_nRows, nLeft, nRight, nTop, nBottom, m_clrBack, m_clrInk,
+                       [&](int c, int r) { return !inAreaOnce(c, r); });
 
     int aDiff[3];
     bool aMeasured[3];

@@ -397,7 +397,8 @@ TEST_F(ReadToolTest, TheLanguagesDictionaryJudgesLookAlikeReadings) {
     image.fill(Qt::white);
     QPainter painter(&image);
     QFont font("Liberation Sans");
-    font.setPixelSize(12);
+    // At 10 px the two stand equally tall, so the pixels alone leave them open.
+    font.setPixelSize(10);
     font.setHintingPreference(QFont::PreferVerticalHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
     painter.setFont(font);
