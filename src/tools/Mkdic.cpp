@@ -1817,6 +1817,177 @@ void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, s
     nRowsDropped += nBefore - rows.size();
 }
 
+// The perfective verbs a Russian imperfective infinitive may pair with by
+// the regular changes of its suffix (сравнивать: сравнить, обновлять:
+// обновить, отправлять: отправить, обрабатывать: обработать, создавать:
+// создать, заменять: заменить, решать: решить, выражать: выразить,
+// сокращать: сократить, убеждать: убедить), the reflexive ones kept
+// reflexive, lower case, UTF-8. They are only candidates: the spelling
+// dictionary decides which are words. The changes that would give another
+// verb (купать: купить, стоять: стоить, давать: давить, выбрать: выбрить)
+// are not tried, or only after a prefix.
+std::vector<std::string> RussianPerfectiveCandidates(std::string_view strInfinitive) {
+    std::string_view word = strInfinitive;
+    std::string_view reflexive;
+    if (word.ends_with("ться")) {
+        reflexive = "ся";
+        word.remove_suffix(std::string_view("ся").size());
+    }
+    if (!word.ends_with("ть")) return {};
+    static const char* const kPrefixes[] = {"вы",  "за",  "на",  "об", "от",  "по",  "под", "пере", "при", "про",
+                                            "раз", "рас", "со",  "из", "ис",  "вз",  "вс",  "до",   "пре", "воз",
+                                            "вос", "о",   "с",   "у",  "в"};
+    auto hasPrefix = [&](std::string_view stem) {
+        for (const char* pszPrefix : kPrefixes) {
+            std::string_view prefix = pszPrefix;
+            // The prefix and at least two letters of a root after it.
+            if (stem.starts_with(prefix) && stem.size() >= prefix.size() + 2 * 2) return true;
+        }
+        return false;
+    };
+    auto endsWithConsonant = [](std::string_view stem) {
+        static const std::string_view kVowels[] = {"а", "е", "ё", "и", "о", "у", "ы", "э", "ю", "я", "ь", "ъ", "й"};
+        for (std::string_view v : kVowels)
+            if (stem.ends_with(v)) return false;
+        return !stem.empty();
+    };
+    // The last "а" of a stem as "о": обрабат- -> обработ-, заканч- -> законч-.
+    auto withO = [](std::string_view stem) {
+        std::string str(stem);
+        size_t nPos = str.rfind("а");
+        if (nPos == std::string::npos) return std::string();
+        str.replace(nPos, std::string_view("а").size(), "о");
+        return str;
+    };
+    // A labial before "л" loses the "л": отправл- -> отправ-, установл- -> установ-.
+    auto withoutL = [](std::string_view stem) {
+        if (!stem.ends_with("л")) return std::string();
+        std::string_view before = stem.substr(0, stem.size() - std::string_view("л").size());
+        for (const char* pszLabial : {"б", "в", "м", "п", "ф"})
+            if (before.ends_with(pszLabial)) return std::string(before);
+        return std::string();
+    };
+    std::vector<std::string> stems;  // with the infinitive's ending
+    auto add = [&](std::string str, std::string_view ending) {
+        if (str.empty()) return;
+        str += ending;
+        if (std::find(stems.begin(), stems.end(), str) == stems.end()) stems.push_back(std::move(str));
+    };
+    auto strip = [&](std::string_view suffix, std::string_view& stem) {
+        if (!word.ends_with(suffix)) return false;
+        stem = word.substr(0, word.size() - suffix.size());
+        return true;
+    };
+    // A stem that is only a prefix makes a perfective of a verb of its own
+    // (нажать of жать, начать, понять), which the changes would turn into
+    // another verb (нажить).
+    auto isBarePrefix = [&](std::string_view stem) {
+        for (const char* pszPrefix : kPrefixes)
+            if (stem == pszPrefix) return true;
+        return stem.empty();
+    };
+    std::string_view stem;
+    if (strip("ывать", stem) || strip("ивать", stem)) {
+        const bool bHard = word.ends_with("ывать");  // after a hard consonant
+        // The stem's own length keeps out the verbs of one root letter
+        // (бывать, which is no form of быть's perfective). The -рывать
+        // verbs have a perfective of another root (вырывать: вырвать,
+        // распарывать: распороть), but for -крывать: -крыть (открывать).
+        if (word.ends_with("крывать")) {
+            add(std::string(stem), "ыть");
+        } else if (stem.ends_with("б") && bHard) {
+            if (stem.size() >= 3 * 2) add(std::string(stem), "ыть");  // прибывать: прибыть
+        } else if (stem.size() >= 3 * 2 && !word.ends_with("рывать")) {
+            if (bHard) add(std::string(stem), "ыть");  // застывать: застыть
+            // -ать (показывать: показать) or -ить (сравнивать: сравнить),
+            // also with the root's "о" (обрабатывать: обработать) and its
+            // consonant changed back (пересаживать: пересадить,
+            // подслащивать: подсластить, останавливать: остановить).
+            for (const std::string& s : {std::string(stem), withO(stem)}) {
+                if (s.empty()) continue;
+                add(s, "ать");
+                add(s, "ить");
+                for (const auto& [pszFrom, pszTo] : {std::pair{"ж", "д"}, std::pair{"ж", "з"}, std::pair{"щ", "ст"}})
+                    if (std::string_view(s).ends_with(pszFrom))
+                        add(s.substr(0, s.size() - std::string_view(pszFrom).size()) + pszTo, "ить");
+                add(withoutL(s), "ить");
+            }
+        }
+    } else if (strip("авать", stem)) {
+        if (!stem.empty()) add(std::string(stem), "ать");
+    } else if (strip("евать", stem)) {
+        if (hasPrefix(stem)) add(std::string(stem), "еть");
+    } else if (strip("ять", stem)) {
+        const bool bPrefixedNyat = stem.ends_with("н") && isBarePrefix(stem.substr(0, stem.size() - std::string_view("н").size()));
+        if (endsWithConsonant(stem) && !bPrefixedNyat) {
+            add(std::string(stem), "ить");
+            add(withoutL(stem), "ить");
+        }
+    } else if (strip("ждать", stem)) {
+        if (hasPrefix(stem)) add(std::string(stem), "дить");
+    } else if (strip("щать", stem)) {
+        if (hasPrefix(stem)) {
+            add(std::string(stem), "стить");
+            add(std::string(stem), "тить");
+        }
+    } else if (strip("жать", stem)) {
+        if (!isBarePrefix(stem) && stem.size() >= 3 * 2) {
+            add(std::string(stem), "жить");
+            if (hasPrefix(stem)) add(std::string(stem), "зить");
+        }
+    } else if (strip("шать", stem) || strip("чать", stem)) {
+        if (!isBarePrefix(stem)) add(std::string(word.substr(0, word.size() - std::string_view("ать").size())), "ить");
+    }
+    std::vector<std::string> candidates;
+    for (std::string& s : stems) candidates.push_back(s + std::string(reflexive));
+    return candidates;
+}
+
+// Rows for the perfective partners of the Russian imperfective verbs that
+// the sources give (the English-Russian dictionary translates most verbs by
+// their imperfective only: avoid -> избегать, compare -> сравнивать), where
+// the partner has no row of its own: the same cells as the imperfective's
+// first row, the one its lookup finds, so that the perfective answers as
+// its partner does. A candidate counts only where the spelling dictionary
+// holds it as an entry of its own, and only where it is the one candidate
+// that is a word.
+void AddPerfectiveRows(std::vector<Row>& rows, IWordStemsProvider* pStems, size_t& nAdded) {
+    std::unique_ptr<IWordStems> stems = pStems ? pStems->OpenStems("RU") : nullptr;
+    if (!stems) return;
+    std::unordered_set<std::string> russianKeys;
+    for (const Row& row : rows)
+        if (!row.values[kRussian].empty()) russianKeys.insert(row.values[kRussian]);
+    std::unordered_set<std::string> seen;
+    std::vector<Row> added;
+    for (const Row& row : rows) {
+        const std::string& strRussian = row.values[kRussian];
+        if (strRussian.empty() || row.values[kEnglish].empty() || !seen.insert(strRussian).second) continue;
+        if (strRussian.find(' ') != std::string::npos) continue;
+        const std::string strLower = Cp1251ToUtf8(ToLower1251(strRussian));
+        // The one candidate that is a word; where two are (смешивать:
+        // смешать, смешить; помещать: поместить, пометить) the changes
+        // cannot tell which is the partner, and the verb gets none.
+        std::string strPartner;
+        size_t nWords = 0;
+        for (const std::string& strCandidate : RussianPerfectiveCandidates(strLower)) {
+            if (!stems->Spell(strCandidate)) continue;
+            const std::vector<std::string> lemmas = stems->Stems(strCandidate);
+            if (std::find(lemmas.begin(), lemmas.end(), strCandidate) == lemmas.end()) continue;
+            ++nWords;
+            strPartner = strCandidate;
+        }
+        if (nWords != 1) continue;
+        const std::string strEntry = ToEntry(strPartner);
+        if (strEntry.empty() || russianKeys.count(strEntry)) continue;
+        Row partner = row;
+        partner.values[kRussian] = strEntry;
+        russianKeys.insert(strEntry);
+        added.push_back(std::move(partner));
+        ++nAdded;
+    }
+    rows.insert(rows.end(), added.begin(), added.end());
+}
+
 // How many distinct headwords of each source are keys of their language's
 // column.
 struct Reach {
@@ -1931,6 +2102,8 @@ int RunMkdic(const std::vector<std::string>& args) {
     rows.insert(rows.end(), extra.begin(), extra.end());
     size_t nFormCells = 0, nFormRows = 0;
     EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, &stems, nFormCells, nFormRows);
+    size_t nPerfectiveRows = 0;
+    AddPerfectiveRows(rows, &stems, nPerfectiveRows);
 
     std::array<std::string, kColumns> files;
     std::array<size_t, kColumns> perLanguage{};
@@ -1974,6 +2147,8 @@ int RunMkdic(const std::vector<std::string>& args) {
         std::printf("  %zu cells of inflected forms of another key emptied or given their headword in the last pass, %zu rows left "
                     "with fewer than two cells dropped\n",
                     nFormCells, nFormRows);
+        std::printf("  %zu rows of Russian perfective verbs that answer as their imperfective partner's first row\n",
+                    nPerfectiveRows);
         std::printf("  headwords of each source reachable in their own language, before / after:\n");
         for (size_t i = 0; i < std::size(kReach); ++i) {
             size_t nDistinct = 0;

@@ -326,6 +326,53 @@ TEST(MkdicTool, PairsOnlyWordsThatADictionaryPairs) {
     }
 }
 
+// The English-Russian dictionary gives most verbs as their imperfective
+// only; the perfective partner answers as the imperfective does, where the
+// regular change of the suffix gives one word that the spelling dictionary
+// holds and that has no row of its own.
+TEST(MkdicTool, PerfectiveVerbsAnswerAsTheirImperfectivePartner) {
+    CTempFolder folder;
+    WriteSources(folder);
+    WriteDatabase(folder / "dictd", "mueller7",
+                  {
+                      {"compare", "compare\n   [kəmˈpɛə] _v. сравнивать\n"},
+                      {"send", "send\n   [send] _v. отправлять; посылать\n"},
+                      {"return", "return\n   [rɪˈtəːn] _v. возвращаться\n"},
+                      {"mix", "mix\n   [mɪks] _v. смешивать\n"},
+                      {"avoid", "avoid\n   [əˈvɔɪd] _v. избегать\n"},
+                      {"decide", "decide\n   [dɪˈsaɪd] _v. решать\n"},
+                      {"solve", "solve\n   [sɔlv] _v. решить\n"},
+                      {"window", "window\n   [ˈwɪndəʊ] _n. окно\n"},
+                  });
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    std::vector<std::vector<std::string>> files;
+    for (const char* name : {"en.dic", "ru.dic"})
+        files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
+    auto english = [&](const std::string& strRussian) -> std::string {
+        for (size_t k = 0; k < files[1].size(); ++k)
+            if (Cp1251ToUtf8(files[1][k]) == strRussian && !files[0][k].empty()) return Cp1251ToUtf8(files[0][k]);
+        return "(no row)";
+    };
+    const std::pair<const char*, const char*> kCases[] = {
+        {"Сравнить", "Compare"},
+        {"Отправить", "Send"},       // the л after a labial goes
+        {"Возвратиться", "Return"},  // reflexive, щ back to т
+        // Two candidates are words (смешать, смешить): neither is taken.
+        {"Смешать", "(no row)"},
+        {"Смешить", "(no row)"},
+        // A perfective with a row of its own keeps its own English.
+        {"Решить", "Solve"},
+        // No regular change leads from избегать to избежать.
+        {"Избежать", "(no row)"},
+    };
+    for (const auto& [russian, expected] : kCases) {
+        SCOPED_TRACE(russian);
+        EXPECT_EQ(english(russian), expected);
+    }
+    EXPECT_EQ(english("Сравнивать"), "Compare");
+}
+
 TEST(MkdicTool, RunsTheSameTwice) {
     CTempFolder folder;
     WriteSources(folder);
