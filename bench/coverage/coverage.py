@@ -198,11 +198,14 @@ def inflected(args, builds, out):
         dst = "RU" if lang == "EN" else "EN"
         mine = [r for r in rows if r[0] == lang]
         # The headwords as the build under test knows them: a form counts only
-        # where its headword has a translation.
+        # where its headword has a translation of its own (one reached
+        # through the morphology, "забывать: forget" for забыть, is no row of
+        # the headword).
         last = builds[-1][1]
         heads = last.translate(lang, dst, [r[3] for r in mine])
-        counted = [r for r in mine if shown(heads[r[3]])]
-        missing = [r for r in mine if not shown(heads[r[3]])]
+        has_row = lambda r: shown(heads[r[3]]) and not through_morphology(r[3], heads[r[3]].split("; ")[0])
+        counted = [r for r in mine if has_row(r)]
+        missing = [r for r in mine if not has_row(r)]
         # [headword's translation per build, forms, any answer per build]
         per_kind = collections.defaultdict(lambda: [[0] * len(builds), 0, [0] * len(builds)])
         for i, (name, tr) in enumerate(builds):

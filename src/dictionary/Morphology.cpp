@@ -184,14 +184,51 @@ constexpr Suffix kRussianDerivations[] = {
     {"фленный", "фить"}, {"щенный", "стить"}, {"щённый", "стить"}, {"ченный", "тить"},
     {"чённый", "тить"},  {"женный", "зить"},  {"жённый", "зить"},  {"жденный", "дить"},
     {"ждённый", "дить"},
+    // найденный -> найти, выведенный -> вывести.
+    {"йденный", "йти"},  {"йдённый", "йти"},  {"веденный", "вести"}, {"ведённый", "вести"},
 };
+
+// A perfective verb and the imperfective of its pair, which the
+// dictionaries list more often: сравнить -> сравнивать, найти -> находить,
+// показать -> показывать, ответить -> отвечать. A candidate counts only
+// where the spelling dictionary knows it (and the translator only where the
+// dictionary has it), so the list may offer several.
+constexpr Suffix kRussianImperfectives[] = {
+    {"йти", "ходить"},  {"вести", "водить"}, {"нести", "носить"}, {"везти", "возить"}, {"ыть", "ывать"},
+    {"нять", "нимать"}, {"чать", "чинать"},  {"ереть", "ирать"},  {"дать", "давать"},  {"ать", "ывать"},
+    {"ать", "ивать"},   {"жать", "гать"},    {"ить", "ивать"},    {"чить", "чать"},    {"шить", "шать"},
+    {"щить", "щать"},   {"жить", "жать"},    {"вить", "влять"},   {"бить", "блять"},   {"мить", "млять"},
+    {"пить", "плять"},  {"дить", "ждать"},   {"тить", "щать"},    {"тить", "чать"},    {"тить", "чивать"},
+    {"зить", "жать"},   {"стить", "щать"},   {"стить", "скать"},
+};
+
+// The imperfectives a Russian verb (lower case) may pair with, as above;
+// a reflexive verb keeps its -ся.
+void RussianImperfectives(const std::string& verb, std::vector<std::string>& out) {
+    static const std::string kSya = Utf8ToCp1251("ся"), kIt = Utf8ToCp1251("ить"), kYat = Utf8ToCp1251("ять"),
+                             kOyti = Utf8ToCp1251("ойти"), kKhodit = Utf8ToCp1251("ходить");
+    std::string stem = verb, reflexive;
+    if (stem.size() > kSya.size() + 3 && stem.ends_with(kSya)) {
+        reflexive = kSya;
+        stem.resize(stem.size() - kSya.size());
+    }
+    std::vector<std::string> found;
+    ApplySuffixes(stem, kRussianImperfectives, 1, found);  // ввести -> вводить
+    // заменить -> заменять; a short verb is no perfective (стоить, стоять).
+    if (stem.size() >= 7 && stem.ends_with(kIt)) AddUnique(found, stem.substr(0, stem.size() - kIt.size()) + kYat);
+    // войти -> входить, подойти -> подходить: the vowel after the prefix goes.
+    if (stem.size() > kOyti.size() && stem.ends_with(kOyti))
+        AddUnique(found, stem.substr(0, stem.size() - kOyti.size()) + kKhodit);
+    for (std::string& str : found)
+        if (str != stem) AddUnique(out, str + reflexive);
+}
 
 // The verb that a Russian word may be derived from by one of the endings
 // above, if the word has one.
 void DeriveRussianVerb(const std::string& word, std::vector<std::string>& out) {
     for (const Suffix& d : kRussianDerivations) {
         std::string ending = Utf8ToCp1251(d.pszEnding);
-        if (word.size() > ending.size() + 2 && word.ends_with(ending))
+        if (word.size() >= ending.size() + 2 && word.ends_with(ending))
             AddUnique(out, word.substr(0, word.size() - ending.size()) + Utf8ToCp1251(d.pszReplacement));
     }
 }
@@ -553,6 +590,17 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
         DeriveRussianVerb(key, derived);
         for (std::string& strVerb : derived)
             if (SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
+        // A perfective verb, the word or the verb it is a form of, leads to
+        // the imperfective of its pair last: a rule of our own, so only with
+        // bGuess (a perfective with an entry of its own names no other
+        // headword for it).
+        if (bGuess) {
+            std::vector<std::string> verbs = lemmas, imperfectives;
+            verbs.push_back(key);
+            for (const std::string& strVerb : verbs) RussianImperfectives(strVerb, imperfectives);
+            for (std::string& strVerb : imperfectives)
+                if (FoldYo(strVerb) != key && SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
+        }
     }
     if (m_strLanguage == "GR") DropVerbsOfNouns(key, lemmas);
     // A German noun of its own is no form of a verb or an adjective: the
@@ -570,11 +618,14 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     // shorter word: the -e or -er of Linde, Schiller are its own letters.
     // A word it does not know at all is a name, a term or a misreading
     // (CATED, buildd), no form of anything; nor is one it led to stems that
-    // the checks above turned away (oben -> ob).
+    // the checks above turned away (oben -> ob). French words arrive without
+    // their accents, and the accents given back are a guess of their own
+    // (partagee is not found as partagée): there a word unknown still
+    // takes the suffixes.
     const bool bOwnGermanNoun =
         m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
-    const bool bGuessed =
-        lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && (!m_pStems || Knows(word));
+    const bool bUnknown = m_pStems && m_strLanguage != "FR" && !Knows(word);
+    const bool bGuessed = lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && !bUnknown;
     if (bGuessed) SuffixLemmas(lower, lemmas);
     if (pSources) {
         pSources->nFromTables = nFromTables;

@@ -34,7 +34,8 @@ public:
     // The dictionary forms the word may be a form of, the likeliest first,
     // without the word itself; at most a handful. Case as the sources give
     // it (German nouns capitalised). Without bGuess, only what the tables
-    // and the spelling dictionary know, no suffix of our own.
+    // and the spelling dictionary know, no suffix of our own and no
+    // imperfective of a Russian perfective verb.
     // Where they came from: the first nFromTables from the tables of
     // irregular forms, all of them from suffixes of our own when bGuessed.
     struct LemmaSources {

@@ -428,20 +428,28 @@ const std::unordered_set<std::string>& NounsLikeVerbs() {
     return s_nouns;
 }
 
-// Whether a translation is a verb, where the target language shows it:
-// Russian infinitives end in -ть, -ти or -чь (with -ся or -сь after them),
-// as do a few nouns, which are told apart. The last word of the
-// translation counts ("Сделать вывод", "Мог бы").
-bool IsVerbTranslation(const std::string& strTo, const std::string& strValue) {
-    if (strTo != "RU") return false;
-    std::string str = ToLower1251(strValue);
-    if (size_t nSpace = str.find_last_of(" ,;("); nSpace != std::string::npos) str.erase(0, nSpace + 1);
+// Whether one Russian word (lower case) is an infinitive: it ends in -ть,
+// -ти or -чь (with -ся or -сь after them), as a few nouns do too, which are
+// told apart.
+bool IsInfinitive(std::string str) {
     if (NounsLikeVerbs().count(str) || str.ends_with("\xEE\xF1\xF2\xFC")) return false;  // -ость
     for (const char* pszReflexive : {"\xF1\xFF", "\xF1\xFC"})                            // ся, сь
         if (str.size() > 4 && str.ends_with(pszReflexive)) str.resize(str.size() - 2);
     for (const char* pszEnding : {"\xF2\xFC", "\xF2\xE8", "\xF7\xFC"})  // ть, ти, чь
         if (str.size() > 3 && str.ends_with(pszEnding)) return true;
     return false;
+}
+
+// Whether a translation is a verb, where the target language shows it: in
+// Russian, its first or its last word is an infinitive ("Потерпеть
+// неудачу", "Заново создать").
+bool IsVerbTranslation(const std::string& strTo, const std::string& strValue) {
+    if (strTo != "RU") return false;
+    const std::string str = ToLower1251(strValue);
+    const size_t nFirstEnd = str.find_first_of(" ,;(");
+    if (nFirstEnd == std::string::npos) return IsInfinitive(str);
+    const size_t nLastStart = str.find_last_of(" ,;(") + 1;
+    return IsInfinitive(str.substr(0, nFirstEnd)) || IsInfinitive(str.substr(nLastStart));
 }
 
 bool EndsWithAny(std::string_view str, std::initializer_list<const char*> endings) {

@@ -265,3 +265,49 @@ TEST(Morphology, HeadwordsOfAFormWithAnEntryOfItsOwn) {
         EXPECT_EQ(Utf8(verbs), c.verbs);
     }
 }
+
+// Russian perfective verbs, as read or as the verb of a form, lead to the
+// imperfective of their pair where the spelling dictionary knows it, after
+// what the spelling dictionary gave; a short verb is no perfective, and a
+// perfective names no imperfective as another headword of its own entry.
+TEST(Morphology, RussianPerfectivesLeadToTheirImperfectives) {
+    struct Case {
+        const char* word;
+        std::vector<std::string> lemmas;  // in this order, among others
+        const char* notLemma;
+    };
+    const Case kCases[] = {
+        {"сравнить", {"сравнивать"}, "сравнить"},
+        {"сравните", {"сравнить", "сравнивать"}, ""},
+        {"найден", {"найденный", "найти", "находить"}, ""},
+        {"ввести", {"вводить"}, ""},
+        {"войти", {"входить"}, ""},
+        {"заменить", {"заменять"}, ""},
+        {"отразится", {"отражаться"}, ""},
+        {"стоить", {}, "стоять"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = "RU";
+        provider.m_pStems->m_stems = {{"сравните", {"сравнить"}}, {"найден", {"найденный"}},
+                                      {"отразится", {"отразиться"}}};
+        provider.m_pStems->m_spelled = {"сравнить", "сравнивать", "найти", "находить", "вводить", "входить",
+                                        "заменять", "отражаться", "стоять", "ввести", "войти", "стоить"};
+        CMorphology morphology("RU", &provider);
+        const std::vector<std::string> lemmas = Utf8(morphology.Lemmas(W(c.word)));
+        size_t nAt = 0;
+        for (const std::string& strLemma : c.lemmas) {
+            auto it = std::find(lemmas.begin(), lemmas.end(), strLemma);
+            ASSERT_NE(it, lemmas.end()) << strLemma;
+            EXPECT_GE(static_cast<size_t>(it - lemmas.begin()), nAt) << strLemma;
+            nAt = static_cast<size_t>(it - lemmas.begin());
+        }
+        if (*c.notLemma) {
+            EXPECT_FALSE(Contains(lemmas, c.notLemma));
+        }
+        std::vector<std::string> others, verbs;
+        morphology.HeadwordsOfForm(W(c.word), others, verbs);
+        EXPECT_FALSE(Contains(Utf8(others), "сравнивать"));
+    }
+}

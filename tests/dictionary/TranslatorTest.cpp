@@ -206,12 +206,14 @@ TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
     provider.m_strLanguage = "EN";
     provider.m_pStems->m_stems = {{"maintainer", {"maintain"}}, {"older", {"old"}},      {"merely", {"mere"}},
                                   {"carefully", {"careful"}},    {"maintained", {"maintain"}}, {"called", {"call"}},
-                                  {"filtering", {"filter"}},     {"maintaining", {"maintain"}}};
+                                  {"filtering", {"filter"}},     {"maintaining", {"maintain"}},
+                                  {"failed", {"fail"}},          {"handling", {"handle"}}};
     provider.m_irregular["EN"] = "stood stand\nwent go\n";
     provider.m_verbForms["EN"] = "stood stand\nwent go\n";
     CTranslator translator(WordMap{{"Maintain", W("Поддерживать")}, {"Old", W("Старый")}, {"Mere", W("Озеро")},
                                    {"Careful", W("Заботливый")}, {"Call", W("Звонок")}, {"Filter", W("Фильтр")},
-                                   {"Stand", W("Остановка")}, {"Go", W("Идти")}},
+                                   {"Stand", W("Остановка")}, {"Go", W("Идти")}, {"Fail", W("Потерпеть неудачу")},
+                                   {"Handle", W("Рукоять")}},
                            "EN", &provider, "RU");
     struct Case {
         const char* word;
@@ -225,6 +227,8 @@ TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
         {"filtering", ""},
         {"stood", ""},
         {"went", "go: идти"},
+        {"failed", "fail: потерпеть неудачу"},  // a verb and its object
+        {"handling", ""},                       // a noun that ends as infinitives do
         {"maintaining", "maintain: поддерживать"},
         {"maintained", "maintain: поддерживать"},
         {"older", "old: старый"},
