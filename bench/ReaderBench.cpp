@@ -19,7 +19,10 @@
 //    loads a web font). Its first read is measured with that cache empty
 //    (cold: everything rendered and measured) and filled by an earlier
 //    reader (warm: as at HovLex's next start), with the fonts that reader
-//    found kept or not (the search for a font new to the reader).
+//    found kept or not (the search for a font new to the reader). A search
+//    makes the glyph sets it is going to look at on up to three worker
+//    threads ahead of it: the times are wall-clock, the CPU column is of the
+//    benchmark's thread alone.
 
 #include <benchmark/benchmark.h>
 
@@ -483,35 +486,46 @@ void FirstRead(benchmark::State& state, const Engine& engine, const Page& page) 
 // HovLex starts them once: their start is in the first iteration only.
 enum class ECache { Cold, WarmRecent, WarmSearch };
 
-void FirstReadFontCache(benchmark::State& state, ECache cache) {
+// The first nWords words of the page, a new reader for each in turn (one:
+// the page's first word, "Of", every time).
+void FirstReadFontCache(benchmark::State& state, ECache cache, std::size_t nWords) {
     const Page& page = SmoothedPage();
     if (!page.strError.empty()) return state.SkipWithError(page.strError.c_str());
+    nWords = std::min(nWords, page.points.size());
     CImageScreenDC dc;
     dc.SetImage(page.image);
     CTempFolder warm;
     if (cache != ECache::Cold) {
-        CFontEngineReader reader(warm / "glyphs");
-        benchmark::DoNotOptimize(reader.ReadWordAt(dc, page.points[0].x, page.points[0].y));
+        for (std::size_t i = 0; i < nWords; ++i) {
+            CFontEngineReader reader(warm / "glyphs");
+            benchmark::DoNotOptimize(reader.ReadWordAt(dc, page.points[i].x, page.points[i].y));
+        }
     }
+    std::size_t nRead = 0, nRight = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto pCold = std::make_unique<CTempFolder>();
         const std::string strFolder = cache != ECache::Cold ? warm / "glyphs" : *pCold / "glyphs";
+        const Point& p = page.points[nRead++ % nWords];
         state.ResumeTiming();
         auto reader = std::make_unique<CFontEngineReader>(strFolder, false, cache != ECache::WarmSearch);
-        std::string strWord = reader->ReadWordAt(dc, page.points[0].x, page.points[0].y);
+        std::string strWord = reader->ReadWordAt(dc, p.x, p.y);
         benchmark::DoNotOptimize(strWord);
         state.PauseTiming();
+        nRight += strWord == p.strTruth;
         reader.reset();
         pCold.reset();
         state.ResumeTiming();
     }
     const char* pszCache = cache == ECache::Cold ? "disk cache cold (empty folder)"
                            : cache == ECache::WarmRecent
-                               ? "disk cache warm (filled by an earlier reader), the fonts it found lately kept"
-                               : "disk cache warm (filled by an earlier reader), the font new to this reader (a search)";
+                               ? "disk cache warm (filled by earlier readers), the fonts they found lately kept"
+                               : "disk cache warm (filled by earlier readers), the font new to this reader (a search)";
+    const std::string strWords = nWords == 1 ? "the page's first word \"" + page.points[0].strTruth + "\""
+                                             : "each of the page's first " + std::to_string(nWords) + " words in turn";
     state.SetLabel(std::string("real: a new reader (font engine, installed fonts) and its first read, in-process, ") +
-                   pszCache + "; " + page.Describe());
+                   pszCache + ", " + strWords + " (" + std::to_string(nRight) + " of " + std::to_string(nRead) +
+                   " read right); " + page.Describe());
 }
 
 // Every word of the page read three times: the first time each face and
@@ -528,13 +542,18 @@ void BM_ReadFontInProcessTwoColours(benchmark::State& state) { ReadInProcess(sta
 BENCHMARK(BM_ReadFontInProcessTwoColours)->Iterations(kPageReads);
 void BM_FirstReadFont(benchmark::State& state) { FirstRead(state, kFont, SmoothedPage()); }
 BENCHMARK(BM_FirstReadFont)->Unit(benchmark::kMillisecond);
-void BM_FirstReadFontColdCache(benchmark::State& state) { FirstReadFontCache(state, ECache::Cold); }
+void BM_FirstReadFontColdCache(benchmark::State& state) { FirstReadFontCache(state, ECache::Cold, 1); }
 BENCHMARK(BM_FirstReadFontColdCache)->Unit(benchmark::kMillisecond);
-void BM_FirstReadFontWarmCache(benchmark::State& state) { FirstReadFontCache(state, ECache::WarmRecent); }
+void BM_FirstReadFontColdCacheTenWords(benchmark::State& state) { FirstReadFontCache(state, ECache::Cold, 10); }
+BENCHMARK(BM_FirstReadFontColdCacheTenWords)->Iterations(10)->Unit(benchmark::kMillisecond);
+void BM_FirstReadFontWarmCache(benchmark::State& state) { FirstReadFontCache(state, ECache::WarmRecent, 1); }
 BENCHMARK(BM_FirstReadFontWarmCache)->Unit(benchmark::kMillisecond);
-void BM_FirstReadFontWarmCacheNewFont(benchmark::State& state) { FirstReadFontCache(state, ECache::WarmSearch); }
+void BM_FirstReadFontWarmCacheNewFont(benchmark::State& state) { FirstReadFontCache(state, ECache::WarmSearch, 1); }
 BENCHMARK(BM_FirstReadFontWarmCacheNewFont)->Unit(benchmark::kMillisecond);
-
+void BM_FirstReadFontWarmCacheNewFontTenWords(benchmark::State& state) {
+    FirstReadFontCache(state, ECache::WarmSearch, 10);
+}
+BENCHMARK(BM_FirstReadFontWarmCacheNewFontTenWords)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ResidentGrowthPrototypes(benchmark::State& state) { ResidentGrowth(state, kPrototypes, WebFontPage()); }
 BENCHMARK(BM_ResidentGrowthPrototypes)->Iterations(1)->Unit(benchmark::kMillisecond);

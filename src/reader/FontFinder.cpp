@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "platform/GlyphCache.h"
 
@@ -17,6 +20,10 @@ constexpr std::size_t kSearched = 32;
 // well it fitted when found.
 constexpr double kRecentSlack = 1.25;
 constexpr double kRecentMargin = 0.02;
+// A search that finds a recent font again, which it had been started for
+// passing over, shows that lines fitted as well as this one are in that
+// font: they take it without a search. Only fits this good count.
+constexpr double kConfirmedAtMost = 0.2;
 // A recent bitmap face is taken again only as exact as it fitted before.
 constexpr double kBitmapAgain = 0.005;
 // Sizes of a face ranked for the quick looks.
@@ -219,11 +226,128 @@ bool HasSeparator(const std::string& str) {
 }
 
 constexpr const char* kFaceInfoKey = "hoverlex face measures 1";
-constexpr const char* kRecentKey = "hoverlex recent fonts 1";
+constexpr const char* kRecentKey = "hoverlex recent fonts 2";
+
+// Sets ahead of consumption that the workers may make.
+constexpr std::size_t kPrefetchAhead = 12;
+// Worker threads at most (besides the one that searches).
+constexpr unsigned kMostWorkers = 3;
 
 }  // namespace
 
+// The quick sets a search is going to look at, in its order, loaded from the
+// disk cache or rendered by worker threads a few sets ahead of the search,
+// each worker with a rasteriser of its own. What a search finds does not
+// depend on it: a set is the same whichever thread made it, and the search
+// takes them in its own order.
+class CFontFinder::CPrefetch {
+public:
+    struct Job {
+        FontChoice choice;
+        std::string strKey;  // in the disk cache; empty: none
+        std::unique_ptr<CGlyphSet> pSet;
+        bool bDone = false;
+        bool bFromDisk = false;
+        bool bTaken = false;  // asked for by the search (read by the searching thread alone)
+    };
+    CPrefetch(IGlyphRasteriser& own, std::vector<std::unique_ptr<IGlyphRasteriser>> workers, IGlyphCache* pCache,
+              std::mutex& cacheMutex, std::vector<Job> jobs)
+        : m_own(own), m_workers(std::move(workers)), m_pCache(pCache), m_cacheMutex(cacheMutex), m_jobs(std::move(jobs)) {
+        for (auto& pWorker : m_workers) m_threads.emplace_back([this, p = pWorker.get()] { Work(*p); });
+    }
+    ~CPrefetch() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_cv.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+    CPrefetch(const CPrefetch&) = delete;
+    CPrefetch& operator=(const CPrefetch&) = delete;
+
+    // The set of the choice when it is one of the jobs (bJob), waiting for
+    // it; null when it could not be made.
+    std::unique_ptr<CGlyphSet> Take(const FontChoice& choice, bool& bJob, bool& bFromDisk) {
+        bJob = false;
+        std::size_t j = 0;
+        while (j < m_jobs.size() && !(m_jobs[j].choice.SameAs(choice) && !m_jobs[j].bTaken)) ++j;
+        if (j == m_jobs.size()) return nullptr;
+        bJob = true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_jobs[j].bTaken = true;
+        m_nTaken = std::max(m_nTaken, j + 1);
+        // A job no worker has begun is done here, rather than waited for:
+        // on a busy machine the workers may not get a core.
+        if (j == m_nNext) {
+            ++m_nNext;
+            lock.unlock();
+            m_cv.notify_all();
+            Make(j, m_own);
+            lock.lock();
+        } else {
+            m_cv.notify_all();
+        }
+        m_cv.wait(lock, [&] { return m_jobs[j].bDone; });
+        bFromDisk = m_jobs[j].bFromDisk;
+        return std::move(m_jobs[j].pSet);
+    }
+
+private:
+    void Work(IGlyphRasteriser& rasteriser) {
+        for (;;) {
+            std::size_t j = 0;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [&] { return m_bStop || m_nNext >= m_jobs.size() || m_nNext < m_nTaken + kPrefetchAhead; });
+                if (m_bStop || m_nNext >= m_jobs.size()) return;
+                j = m_nNext++;
+            }
+            Make(j, rasteriser);
+        }
+    }
+
+    // Loads or renders job j's set.
+    void Make(std::size_t j, IGlyphRasteriser& rasteriser) {
+        Job& job = m_jobs[j];
+        auto pSet = std::make_unique<CGlyphSet>();
+        bool bFromDisk = false;
+        if (m_pCache && !job.strKey.empty()) {
+            std::string strBytes, strError;
+            bool bLoaded = false;
+            {
+                std::lock_guard<std::mutex> lock(m_cacheMutex);
+                bLoaded = m_pCache->Load(job.strKey, strBytes);
+            }
+            bFromDisk = bLoaded && pSet->FromBytes(strBytes, strError) && pSet->Choice().SameAs(job.choice) &&
+                        pSet->IsQuick();
+        }
+        if (!bFromDisk && !pSet->Build(rasteriser, job.choice, true)) pSet.reset();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            job.pSet = std::move(pSet);
+            job.bFromDisk = bFromDisk;
+            job.bDone = true;
+        }
+        m_cv.notify_all();
+    }
+
+    IGlyphRasteriser& m_own;  // the searching thread's
+    std::vector<std::unique_ptr<IGlyphRasteriser>> m_workers;
+    IGlyphCache* m_pCache;
+    std::mutex& m_cacheMutex;
+    std::vector<Job> m_jobs;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::size_t m_nNext = 0;   // the next job a worker takes
+    std::size_t m_nTaken = 0;  // jobs up to here have been asked for
+    bool m_bStop = false;
+};
+
 CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser), m_recent(kRecent) {}
+
+CFontFinder::~CFontFinder() = default;
 
 InkSignature CFontFinder::LineSignature(const CInkCoverage& coverage, const LineMetrics& line) {
     CInkTally tally;
@@ -397,25 +521,31 @@ void CFontFinder::LoadRecent() {
         const std::vector<std::string> f = SplitTabs(strBytes.substr(nPos, nEnd - nPos));
         nPos = nEnd + 1;
         // file, index, bitmap pixels, stamp, family, style, pixel size,
-        // smoothing, hinting, quality
-        if (f.size() != 10 || f[0].empty() || f[3].empty()) continue;
+        // smoothing, hinting, quality, quality confirmed by a search
+        if (f.size() != 11 || f[0].empty() || f[3].empty()) continue;
         long long nIndex = 0, nBitmap = 0, nSmoothing = 0, nHinting = 0;
         CRecentFonts::Recent r{};
         if (!ParseInt(f[1], nIndex) || !ParseInt(f[2], nBitmap) || !ParseExact(f[6], r.choice.dPixelSize) ||
-            !ParseInt(f[7], nSmoothing) || !ParseInt(f[8], nHinting) || !ParseExact(f[9], r.dQuality))
+            !ParseInt(f[7], nSmoothing) || !ParseInt(f[8], nHinting) || !ParseExact(f[9], r.dQuality) ||
+            !ParseExact(f[10], r.dConfirmed))
             continue;
         if (nIndex < 0 || nIndex > 0xFFFF || nBitmap < 0 || nBitmap > 1000 || r.choice.dPixelSize <= 0 ||
             r.choice.dPixelSize > 512 || nSmoothing < 0 ||
             nSmoothing > static_cast<long long>(EGlyphSmoothing::SubpixelBgr) || nHinting < 0 ||
-            nHinting > static_cast<long long>(EGlyphHinting::Full) || r.dQuality < 0 || r.dQuality >= kAcceptable)
+            nHinting > static_cast<long long>(EGlyphHinting::Full) || r.dQuality < 0 || r.dQuality >= kAcceptable ||
+            r.dConfirmed > kConfirmedAtMost)
             continue;
+        if (r.dConfirmed < 0) r.dConfirmed = -1;
         if (Stamp(f[0]) != f[3]) continue;
         r.choice.face = FontFace{f[0], static_cast<int>(nIndex), f[4], f[5], static_cast<int>(nBitmap)};
         r.choice.rendering = GlyphRendering{static_cast<EGlyphSmoothing>(nSmoothing), static_cast<EGlyphHinting>(nHinting)};
         loaded.push_back(std::move(r));
     }
     // Remembered oldest first, so that the list keeps its order.
-    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) m_recent.Remember(it->choice, it->dQuality);
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        m_recent.Remember(it->choice, it->dQuality);
+        if (it->dConfirmed >= 0) m_recent.Confirm(it->choice, it->dConfirmed);
+    }
     m_strStoredRecent = RecentBytes();
 }
 
@@ -432,7 +562,7 @@ std::string CFontFinder::RecentBytes() {
                     Exact(r.choice.dPixelSize) + "\t" +
                     std::to_string(static_cast<int>(r.choice.rendering.smoothing)) + "\t" +
                     std::to_string(static_cast<int>(r.choice.rendering.hinting)) + "\t" + Exact(r.dQuality) +
-                    "\n";
+                    "\t" + Exact(r.dConfirmed) + "\n";
     }
     return strBytes;
 }
@@ -455,9 +585,16 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     }
     auto pSet = std::make_unique<CGlyphSet>();
     std::string strKey;
-    bool bLoaded = false;
-    if (m_pCache) {
-        strKey = SetKey(choice, bQuick);
+    bool bLoaded = false, bJob = false;
+    if (m_pCache) strKey = SetKey(choice, bQuick);
+    if (m_pPrefetch && bQuick) {
+        pSet = m_pPrefetch->Take(choice, bJob, bLoaded);
+        if (bJob && !pSet) return nullptr;
+        if (!bJob) pSet = std::make_unique<CGlyphSet>();
+    }
+    std::unique_lock<std::mutex> cacheLock(m_cacheMutex, std::defer_lock);
+    if (m_pPrefetch) cacheLock.lock();
+    if (m_pCache && !bJob) {
         std::string strBytes, strError;
         // A file of another choice (or of none) is rendered again and
         // replaced.
@@ -465,7 +602,7 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
                   pSet->Choice().SameAs(choice) && pSet->IsQuick() == bQuick;
     }
     if (!bLoaded) {
-        if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
+        if (!bJob && !pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
         if (m_pCache && m_nStoresLeft > 0 && pSet->Bytes() <= kStoreBytes) {
             --m_nStoresLeft;
             m_pCache->Store(strKey, pSet->ToBytes());
@@ -488,6 +625,28 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
         it = prev;
     }
     return m_sets.front().get();
+}
+
+void CFontFinder::StartPrefetch(const std::vector<FontChoice>& choices) {
+    m_pPrefetch.reset();
+    const unsigned nCores = std::thread::hardware_concurrency();
+    const unsigned nWorkers = std::min(kMostWorkers, nCores > 1 ? nCores - 1 : 0u);
+    if (nWorkers == 0 || choices.size() < 2) return;
+    std::vector<std::unique_ptr<IGlyphRasteriser>> workers;
+    for (unsigned i = 0; i < nWorkers; ++i) {
+        std::unique_ptr<IGlyphRasteriser> pWorker = m_rasteriser.NewWorker();
+        if (!pWorker) break;
+        workers.push_back(std::move(pWorker));
+    }
+    if (workers.empty()) return;
+    std::vector<CPrefetch::Job> jobs;
+    for (const FontChoice& choice : choices) {
+        CPrefetch::Job job;
+        job.choice = choice;
+        if (m_pCache) job.strKey = SetKey(choice, true);
+        jobs.push_back(std::move(job));
+    }
+    m_pPrefetch = std::make_unique<CPrefetch>(m_rasteriser, std::move(workers), m_pCache, m_cacheMutex, std::move(jobs));
 }
 
 double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
@@ -537,7 +696,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         // the same size that fits well but not exactly is another face.
         const bool bAgain = r.choice.face.nBitmapPixels > 0
                                 ? d <= r.dQuality + kBitmapAgain
-                                : d < kGood || d <= r.dQuality * kRecentSlack + kRecentMargin;
+                                : d < kGood || d <= r.dQuality * kRecentSlack + kRecentMargin ||
+                                      (r.dConfirmed >= 0 && d <= r.dConfirmed + kRecentMargin);
         if (bAgain) {
             bFound = d <= bestQuality();
             if (bFound) break;
@@ -575,7 +735,9 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             break;
         }
     }
+    bool bSearched = false;
     if (!bFound && (bestQuality() >= kGood || bBitmapBest)) {
+        bSearched = true;
         ListFaces();
         const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing);
         // Every face ranked by how its heights and strokes suit the line at
@@ -650,6 +812,22 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         // that fits well gets a close look at once, the few that fit best a
         // close look at the end.
         std::vector<std::pair<double, std::size_t>> faceQuality;  // best quick quality, face
+        StartPrefetch([&] {
+            // The quick looks below, in their order, as far as their counts go.
+            std::vector<FontChoice> choices;
+            std::size_t nFaces = 0, nBitmapFaces = 0;
+            for (const Candidate& c : candidates) {
+                if (nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) break;
+                const FontFace& face = m_faces[c.nFace];
+                std::size_t& nCount = face.nBitmapPixels > 0 ? nBitmapFaces : nFaces;
+                if (nCount >= (face.nBitmapPixels > 0 ? kBitmapFaces : kQuickFaces)) continue;
+                ++nCount;
+                const GlyphRendering& quick =
+                    face.nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
+                for (double dSize : c.sizes) choices.push_back(FontChoice{face, dSize, quick});
+            }
+            return choices;
+        }());
         std::size_t nFaces = 0, nBitmapFaces = 0;
         for (const Candidate& c : candidates) {
             if ((nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) || bestQuality() < kExact) break;
@@ -668,6 +846,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             faceQuality.emplace_back(dFace, c.nFace);
             if (dFace < kGood) closeLook(c.nFace);
         }
+        m_pPrefetch.reset();
         std::stable_sort(faceQuality.begin(), faceQuality.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t n = 0; n < faceQuality.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
@@ -699,7 +878,14 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             best.matches = std::move(shifted);
     }
     if (!bPrototype) {
-        m_recent.Remember(best.pSet->Choice(), bestQuality());
+        const double dFound = bestQuality();
+        m_recent.Remember(best.pSet->Choice(), dFound);
+        // The whole search came back to a recent font it had passed over.
+        const bool bPassedOver = std::any_of(triedRecent.begin(), triedRecent.end(), [&](const auto& p) {
+            return p.first.SameAs(best.pSet->Choice());
+        });
+        if (bSearched && bPassedOver && best.pSet->Choice().face.nBitmapPixels == 0 && dFound <= kConfirmedAtMost)
+            m_recent.Confirm(best.pSet->Choice(), dFound);
         StoreRecent();
     }
     return best;

@@ -28,3 +28,8 @@ void CRecentFonts::Remember(const FontChoice& choice, double dQuality) {
     m_list.push_front(Recent{choice, dQuality});
     if (m_list.size() > m_nKeep) m_list.pop_back();
 }
+
+void CRecentFonts::Confirm(const FontChoice& choice, double dQuality) {
+    for (Recent& r : m_list)
+        if (r.choice.SameAs(choice)) r.dConfirmed = std::max(r.dConfirmed, dQuality);
+}

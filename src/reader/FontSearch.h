@@ -30,8 +30,12 @@ public:
     struct Recent {
         FontChoice choice;
         double dQuality;
+        // The worst fit at which a search over every face found this font
+        // again after it had been passed over (negative: none).
+        double dConfirmed = -1;
     };
     void Remember(const FontChoice& choice, double dQuality);
+    void Confirm(const FontChoice& choice, double dQuality);
     const std::list<Recent>& List() const { return m_list; }
 
 private:

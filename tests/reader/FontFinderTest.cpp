@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,8 @@ std::vector<std::string> Letter(char32_t ch, int nStem) {
 
 class CManyFacesRasteriser : public IGlyphRasteriser {
 public:
-    explicit CManyFacesRasteriser(int nDecoys) {
+    explicit CManyFacesRasteriser(int nDecoys, bool bWorkers = false)
+        : m_nDecoys(nDecoys), m_bWorkers(bWorkers), m_pRenders(std::make_shared<std::atomic<int>>(0)) {
         for (int i = 0; i < nDecoys; ++i)
             m_faces.push_back(
                 FontFace{"decoy" + std::to_string(i) + ".ttf", 0, "Decoy", std::to_string(i), 0});
@@ -54,7 +57,7 @@ public:
                       std::vector<RasterGlyph>& out) override {
         // The probes that measure a face are drawn at 40 px; glyph sets at
         // the line's size.
-        if (dSize < 40) ++nSetRenders;
+        if (dSize < 40) ++*m_pRenders;
         out.assign(chars.size(), RasterGlyph{});
         if (r.smoothing != EGlyphSmoothing::Mono) return true;  // only drawn without smoothing
         const int nStem = face.strFile == "true.ttf" ? 1 : 2 + static_cast<int>(face.strStyle.size() % 2);
@@ -76,11 +79,21 @@ public:
         }
         return true;
     }
-    int nSetRenders = 0;
+    // Workers render the same faces, counted with this one's renders.
+    std::unique_ptr<IGlyphRasteriser> NewWorker() override {
+        if (!m_bWorkers) return nullptr;
+        auto pWorker = std::make_unique<CManyFacesRasteriser>(m_nDecoys);
+        pWorker->m_pRenders = m_pRenders;
+        return pWorker;
+    }
+    int SetRenders() const { return *m_pRenders; }
     int nListed = 0;
     IGlyphCache* m_pCache = nullptr;
 
 private:
+    int m_nDecoys;
+    bool m_bWorkers;
+    std::shared_ptr<std::atomic<int>> m_pRenders;
     std::vector<FontFace> m_faces;
 };
 
@@ -121,9 +134,10 @@ TEST(FontFinder, FindsTheFaceAmongManyAlikeInABoundedSearch) {
     CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
     DrawWord(dc);
     int nTried = -1;
-    for (int nRun = 0; nRun < 2; ++nRun) {
+    // The last run with workers making the sets ahead of the search.
+    for (int nRun = 0; nRun < 3; ++nRun) {
         SCOPED_TRACE(nRun);
-        CManyFacesRasteriser rasteriser(300);
+        CManyFacesRasteriser rasteriser(300, nRun == 2);
         CFontReader reader(rasteriser);
         reader.SetExplain(true);
         EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
@@ -133,17 +147,18 @@ TEST(FontFinder, FindsTheFaceAmongManyAlikeInABoundedSearch) {
         // looks (four phases a set where hinting does not keep whole pixels).
         const int nMostTried = static_cast<int>(CFontFinder::kQuickFaces * 5 + CFontFinder::kCloseFaces * 8);
         EXPECT_LE(reader.Explain().nTried, nMostTried);
-        EXPECT_LE(rasteriser.nSetRenders, 4 * nMostTried);
-        // The same steps on every run: nothing depends on the clock.
-        if (nRun == 1) {
+        EXPECT_LE(rasteriser.SetRenders(), 4 * nMostTried);
+        // The same steps on every run: nothing depends on the clock or on
+        // which thread made a set.
+        if (nRun > 0) {
             EXPECT_EQ(reader.Explain().nTried, nTried);
         }
         nTried = reader.Explain().nTried;
         // Found again at once.
-        const int nRenders = rasteriser.nSetRenders;
+        const int nRenders = rasteriser.SetRenders();
         EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
         EXPECT_EQ(reader.Explain().nTried, 1);
-        EXPECT_EQ(rasteriser.nSetRenders, nRenders);
+        EXPECT_EQ(rasteriser.SetRenders(), nRenders);
     }
 }
 
@@ -165,13 +180,14 @@ TEST(FontFinder, TheNextStartReadsFromTheDiskCacheAndReplacesDamage) {
         rasteriser.m_pCache = &cache;
         CFontReader reader(rasteriser);
         EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
-        EXPECT_EQ(rasteriser.nSetRenders, 0);
+        EXPECT_EQ(rasteriser.SetRenders(), 0);
     }
-    // Every cached file damaged: ignored, rendered again and replaced.
+    // Every cached file damaged: ignored, rendered again and replaced (by
+    // the workers too, which make the sets ahead of the search).
     for (auto& [strKey, strBytes] : cache.files) strBytes.resize(strBytes.size() / 2);
     const int nStoresBefore = cache.nStores;
     {
-        CManyFacesRasteriser rasteriser(40);
+        CManyFacesRasteriser rasteriser(40, true);
         rasteriser.m_pCache = &cache;
         CFontReader reader(rasteriser);
         reader.SetExplain(true);
@@ -222,6 +238,58 @@ TEST(FontFinder, KeptRecentFontsServeTheNextStart) {
         if (strKey.find("recent fonts") != std::string::npos) strBytes = "true.ttf\t0\t0\tbad\n\x01garbage";
     read(true, nTried, nListed);
     EXPECT_GT(nTried, 1);
+}
+
+// Draws "lonl" in the true face with defects that make it fit less well:
+// the l's cut short by nCut rows at the top, and nBlot pixels of ink in
+// the counters of o and n.
+void DrawFlawedWord(CFakeScreenDC& dc, int nCut, int nBlot) {
+    int x = 100;
+    for (char32_t ch : std::u32string(U"lonl")) {
+        std::vector<std::string> rows = Letter(ch, 1);
+        if (ch == U'l') rows.erase(rows.begin(), rows.begin() + nCut);
+        for (std::size_t r = 1; ch != U'l' && r <= static_cast<std::size_t>(nBlot); ++r) rows[r][2] = '#';
+        dc.DrawPicture(x, 61 - static_cast<int>(rows.size()), rows, RGB(0, 0, 0));
+        x += static_cast<int>(rows[0].size()) + 2;
+    }
+}
+
+// A line the recent font fits less well than it fitted before is searched
+// for; when the search over every face comes back to that font, a line
+// fitted as well (of other heights, so that the search's own memory of
+// lines alike does not serve it) takes the font without a search, also at
+// the next start.
+TEST(FontFinder, ASearchThatFindsTheRecentFontAgainSparesTheNextOne) {
+    CMemoryCache cache;
+    struct Read {
+        const char* name;
+        int nCut, nBlot;
+        bool bSearched;
+    };
+    const Read kFirstStart[] = {
+        {"the word as drawn", 0, 0, true},
+        {"cut short and blotted: fits worse than before", 1, 3, true},
+    };
+    const Read kNextStart[] = {
+        {"blotted: fits as well as the search confirmed", 0, 4, false},
+    };
+    for (const auto& reads : {std::vector<Read>(std::begin(kFirstStart), std::end(kFirstStart)),
+                              std::vector<Read>(std::begin(kNextStart), std::end(kNextStart))}) {
+        CManyFacesRasteriser rasteriser(40);
+        rasteriser.m_pCache = &cache;
+        CFontReader reader(rasteriser);
+        reader.SetExplain(true);
+        reader.Finder().SetRecentKept(true);
+        for (const Read& r : reads) {
+            SCOPED_TRACE(r.name);
+            CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+            DrawFlawedWord(dc, r.nCut, r.nBlot);
+            EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+            EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
+            EXPECT_GT(reader.Explain().dQuality, r.nBlot > 0 ? CFontFinder::kGood : -1.0);
+            EXPECT_EQ(reader.Explain().nTried > 1, r.bSearched);
+        }
+    }
 }
 
 }  // namespace
