@@ -1,6 +1,7 @@
 #include "reader/GlyphMatcher.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 
@@ -27,16 +28,57 @@ constexpr int kBeamShare = 8;
 // Ink of more than this many full pixels that no glyph explains is a glyph
 // of its own, unknown.
 constexpr int kUnknownPixels = 3;
+// A template column without solid ink, in the shapes laid out for the
+// quick comparison; and the columns that comparison takes at a step.
+constexpr std::int16_t kNoSolid = INT16_MIN;
+constexpr int kShapeStep = 8;
+#if defined(__SSE2__)
+// The bits set in each byte.
+constexpr std::array<std::uint8_t, 256> kBits = [] {
+    std::array<std::uint8_t, 256> a{};
+    for (int n = 1; n < 256; ++n) a[n] = static_cast<std::uint8_t>((n & 1) + a[n >> 1]);
+    return a;
+}();
+#endif
 
 struct Entry {
-    long long nCost = LLONG_MAX;
-    int nFrom = -1;    // state the step came from
-    int nRank = 0;     // which of its entries
-    int nClass = -2;   // -2 start, -1 a blank or unexplained column, else a class
-    int nPhase = 0;
-    int nLeft = 0;     // first column of the step
-    int nGlyphCost = 0;
-    std::uint64_t nHash = 0;  // the classes so far, to keep readings apart
+    long long nCost;
+    int nFrom;    // state the step came from
+    int nRank;    // which of its entries
+    int nClass;   // -2 start, -1 a blank or unexplained column, else a class
+    int nPhase;
+    int nLeft;    // first column of the step
+    int nGlyphCost;
+    std::uint64_t nHash;  // the classes so far, to keep readings apart
+};
+
+// The readings kept for one column, cheapest first, in place: one more
+// than are kept, for the moment between taking a reading and dropping the
+// dearest.
+class CKept {
+public:
+    CKept() {}
+    int size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    Entry* begin() { return m_a; }
+    Entry* end() { return m_a + m_n; }
+    const Entry* begin() const { return m_a; }
+    const Entry* end() const { return m_a + m_n; }
+    Entry& operator[](int i) { return m_a[i]; }
+    const Entry& operator[](int i) const { return m_a[i]; }
+    const Entry& front() const { return m_a[0]; }
+    const Entry& back() const { return m_a[m_n - 1]; }
+    void push_back(const Entry& e) { m_a[m_n++] = e; }
+    void insert(Entry* pos, const Entry& e) {
+        std::move_backward(pos, end(), end() + 1);
+        *pos = e;
+        ++m_n;
+    }
+    void pop_back() { --m_n; }
+
+private:
+    Entry m_a[kKeep + 1];
+    int m_n = 0;
 };
 
 // Over n bytes: the sum of |a - b| and the sum of a.
@@ -135,6 +177,18 @@ public:
             if (m_colBottom[i] >= 0) m_colBottomMax[i] = std::max(m_colBottom[i], nLowest);
             if (m_solidBottom[i] >= 0) m_solidBottomMax[i] = std::max(m_solidBottom[i], nLowest);
         }
+        // The solid rows again, as the quick shape comparison takes them:
+        // the rows a template's solid ink may begin and end on, and columns
+        // past the end that fit nothing.
+        const std::size_t nPadded = static_cast<std::size_t>(m_nCols) + kShapeStep;
+        m_shapeTop.assign(nPadded, -1);
+        m_shapeLow.assign(nPadded, 0);
+        m_shapeHigh.assign(nPadded, 0);
+        for (int i = 0; i < m_nCols; ++i) {
+            m_shapeTop[i] = static_cast<std::int16_t>(m_solidTop[i]);
+            m_shapeLow[i] = static_cast<std::int16_t>(m_solidBottom[i] - 1);
+            m_shapeHigh[i] = static_cast<std::int16_t>(m_solidBottomMax[i] + 1);
+        }
     }
 
     int Col0() const { return m_nCol0; }
@@ -155,18 +209,45 @@ public:
 
     // Whether the template's solid ink, column by column, lies where the
     // pixels' does (a row off allowed, and a column or two that another
-    // glyph's ink or a blurred edge changes).
-    bool ShapeFits(const GlyphTemplate& t, int c, int nShared) const {
-        const int nTopRow = m_nBase + 1 - t.nTop;
-        int nMisses = t.nWidth >= 8 ? 2 : 1;
-        for (int k = nShared; k < t.nWidth; ++k) {
-            if (t.solidTop[k] < 0) continue;
-            const int i = c + k - m_nCol0;
-            const int nBottom = nTopRow + t.solidBottom[k];
-            const bool bFits = m_solidTop[i] >= 0 && std::abs(m_solidTop[i] - (nTopRow + t.solidTop[k])) <= 1 &&
-                               nBottom >= m_solidBottom[i] - 1 && nBottom <= m_solidBottomMax[i] + 1;
-            if (!bFits && --nMisses < 0) return false;
+    // glyph's ink or a blurred edge changes): for a template whose solid
+    // rows are laid out on the strip's rows (kNoSolid where a column has
+    // none, and past its width up to a whole step), several columns at a
+    // time.
+    bool ShapeFits(const std::int16_t* pTop, const std::int16_t* pBottom, int nWidth, int c, int nShared) const {
+        const int i0 = c - m_nCol0;
+        const int nAllowed = nWidth >= 8 ? 2 : 1;
+        int nMisses = 0;
+#if defined(__SSE2__)
+        static_assert(kShapeStep == 8, "eight columns of 16 bits to a step");
+        const __m128i none = _mm_set1_epi16(kNoSolid);
+        const __m128i minus1 = _mm_set1_epi16(-1), minus2 = _mm_set1_epi16(-2), two = _mm_set1_epi16(2);
+        const __m128i shared = _mm_set1_epi16(static_cast<std::int16_t>(nShared - 1));
+        __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        for (int k = 0; k < nWidth; k += kShapeStep) {
+            auto load = [](const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+            const __m128i tTop = load(pTop + k), tBottom = load(pBottom + k);
+            const __m128i oTop = load(&m_shapeTop[i0 + k]);
+            const __m128i d = _mm_sub_epi16(oTop, tTop);
+            __m128i ok = _mm_and_si128(_mm_cmpgt_epi16(oTop, minus1),
+                                       _mm_and_si128(_mm_cmpgt_epi16(d, minus2), _mm_cmplt_epi16(d, two)));
+            ok = _mm_andnot_si128(_mm_cmplt_epi16(tBottom, load(&m_shapeLow[i0 + k])), ok);
+            ok = _mm_andnot_si128(_mm_cmpgt_epi16(tBottom, load(&m_shapeHigh[i0 + k])), ok);
+            const __m128i care = _mm_and_si128(_mm_cmpgt_epi16(tTop, none), _mm_cmpgt_epi16(lanes, shared));
+            // One bit per column (the lanes' signs packed to bytes).
+            const __m128i fail = _mm_andnot_si128(ok, care);
+            nMisses += kBits[_mm_movemask_epi8(_mm_packs_epi16(fail, fail)) & 0xFF];
+            if (nMisses > nAllowed) return false;
+            lanes = _mm_add_epi16(lanes, _mm_set1_epi16(kShapeStep));
         }
+#else
+        for (int k = nShared; k < nWidth; ++k) {
+            if (pTop[k] == kNoSolid) continue;
+            const int i = i0 + k;
+            const bool bFits = m_shapeTop[i] >= 0 && std::abs(m_shapeTop[i] - pTop[k]) <= 1 &&
+                               pBottom[k] >= m_shapeLow[i] && pBottom[k] <= m_shapeHigh[i];
+            if (!bFits && ++nMisses > nAllowed) return false;
+        }
+#endif
         return true;
     }
 
@@ -240,6 +321,7 @@ private:
     std::vector<int> m_colTop, m_colBottom;  // rows with ink, -1 none
     std::vector<int> m_solidTop, m_solidBottom;  // rows with solid ink, -1 none
     std::vector<int> m_colBottomMax, m_solidBottomMax;
+    std::vector<std::int16_t> m_shapeTop, m_shapeLow, m_shapeHigh;  // solid top, and the bounds of the bottom
     std::vector<std::uint8_t> m_unknown;     // per pixel: under a cleared rule
     std::vector<std::uint8_t> m_colUnknown;  // per column: any such pixel
     long long m_nMass = 0;
@@ -255,6 +337,8 @@ public:
         int nClass;
         int nPhase;
         int nInkBottom;  // strip row of the template's last ink
+        int nWidth;
+        int nShape;      // where its solid rows and masses begin in shapeTop, shapeBottom and mass
     };
 
     CTemplateIndex(const CGlyphSet& set, int nBase) {
@@ -277,6 +361,14 @@ public:
                 if (t.nWidth >= 1) ++cellStart[Cell(t.nWidth, nBase + 1 - t.nTop + t.nInkTop) + 1];
         for (int n = 0; n < nCells; ++n) cellStart[n + 1] += cellStart[n];
         refs.resize(static_cast<std::size_t>(cellStart[nCells]));
+        std::size_t nShapes = 0;
+        for (const auto& cls : classes)
+            for (const GlyphTemplate& t : cls.phases)
+                if (t.nWidth >= 1) nShapes += static_cast<std::size_t>((t.nWidth + kShapeStep - 1) / kShapeStep * kShapeStep);
+        shapeTop.assign(nShapes, kNoSolid);
+        shapeBottom.assign(nShapes, kNoSolid);
+        mass.assign(nShapes, 0);
+        int nShape = 0;
         std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
         for (int g = 0; g < static_cast<int>(classes.size()); ++g) {
             const auto& phases = classes[g].phases;
@@ -284,7 +376,15 @@ public:
                 const GlyphTemplate& t = phases[p];
                 if (t.nWidth < 1) continue;
                 const int nRowOfTop = nBase + 1 - t.nTop;
-                refs[next[Cell(t.nWidth, nRowOfTop + t.nInkTop)]++] = Ref{g, p, nRowOfTop + t.nInkBottom};
+                // The solid rows on the strip's rows, whole steps of them.
+                for (int k = 0; k < t.nWidth; ++k) {
+                    mass[nShape + k] = t.columnMass[k];
+                    if (t.solidTop[k] < 0) continue;
+                    shapeTop[nShape + k] = static_cast<std::int16_t>(nRowOfTop + t.solidTop[k]);
+                    shapeBottom[nShape + k] = static_cast<std::int16_t>(nRowOfTop + t.solidBottom[k]);
+                }
+                refs[next[Cell(t.nWidth, nRowOfTop + t.nInkTop)]++] = Ref{g, p, nRowOfTop + t.nInkBottom, t.nWidth, nShape};
+                nShape += (t.nWidth + kShapeStep - 1) / kShapeStep * kShapeStep;
             }
         }
     }
@@ -295,6 +395,8 @@ public:
     int nTopMin = INT_MAX, nTopMax = INT_MIN;
     std::vector<int> cellStart;  // per cell its first ref, and the end
     std::vector<Ref> refs;
+    std::vector<std::int16_t> shapeTop, shapeBottom;
+    std::vector<int> mass;  // the templates' ink per column
 
 private:
     int m_nSpan = 1;
@@ -357,12 +459,12 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     const int nStates = place.Cols() + 1;
     if (nStates < 2) return results;
 
-    std::vector<std::vector<Entry>> dp(static_cast<std::size_t>(nStates));
+    std::vector<CKept> dp(static_cast<std::size_t>(nStates));
     dp[0].push_back(Entry{0, -1, 0, -2, 0, nCol0, 0, 1469598103934665603ull});
     auto byCost = [](const Entry& a, const Entry& b) { return a.nCost < b.nCost; };
     std::vector<long long> reached;
     auto push = [&](int s, const Entry& e) {
-        std::vector<Entry>& v = dp[s];
+        CKept& v = dp[s];
         reached[s] = std::min(reached[s], e.nCost);
         if (static_cast<int>(v.size()) == kKeep && e.nCost >= v.back().nCost) return;
         for (Entry& x : v) {
@@ -457,11 +559,12 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                         const CTemplateIndex::Ref& ref = index.refs[n];
                         if (ref.nInkBottom < aBottom[nLen] - kRowSlack || ref.nInkBottom > aBottomMax[nLen] + kRowSlack)
                             continue;
-                        const GlyphTemplate& t = classes[ref.nClass].phases[ref.nPhase];
-                        if (!place.ShapeFits(t, nStart, nShared)) continue;
+                        if (!place.ShapeFits(&index.shapeTop[ref.nShape], &index.shapeBottom[ref.nShape], w,
+                                             nStart, nShared))
+                            continue;
+                        const int* pMass = &index.mass[ref.nShape];
                         long long nBound = 0;
-                        for (int k = nShared; k < t.nWidth; ++k)
-                            nBound += std::abs(place.ColumnMass(s + k - nShared) - t.columnMass[k]);
+                        for (int k = nShared; k < w; ++k) nBound += std::abs(place.ColumnMass(s + k - nShared) - pMass[k]);
                         fits.push_back(Fit{ref.nClass, ref.nPhase, nBound});
                     }
                 }
@@ -525,7 +628,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     }
 
     // The readings that end at the last column, each walked back.
-    const std::vector<Entry>& ends = dp[nStates - 1];
+    const CKept& ends = dp[nStates - 1];
     for (int k = 0; k < static_cast<int>(ends.size()) && static_cast<int>(results.size()) < nBest; ++k) {
         WordMatch m;
         m.nCost = ends[k].nCost;
