@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The neighbourhood of the point whose colours decide background and ink.
@@ -223,11 +227,40 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     const int nTotal = std::abs(aDiff[0]) + std::abs(aDiff[1]) + std::abs(aDiff[2]);
     COLORREF clrLast = CLR_INVALID;
     std::uint8_t aLast[3] = {0, 0, 0};
+    const COLORREF clrBack = m_clrBack;
+    const int nBoxTop = m_nBoxTop, nBoxBottom = m_nBoxBottom;
+    // The coverage of colours met before, by a hash of the colour: smoothed
+    // text repeats a few dozen of them.
+    struct Known {
+        COLORREF clr;
+        std::uint8_t aCov[3];
+    };
+    constexpr unsigned kKnown = 256;
+    Known aKnown[kKnown];
+    for (Known& k : aKnown) k.clr = CLR_INVALID;
+#if defined(__SSE2__)
+    const __m128i invalid = _mm_set1_epi32(static_cast<int>(CLR_INVALID));
+    const __m128i back = _mm_set1_epi32(static_cast<int>(clrBack));
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+#endif
     for (int c = 0; c < m_nColumns; ++c) {
-        for (int r = m_nBoxTop; r <= m_nBoxBottom; ++r) {
-            const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
+        const COLORREF* pColumn = pStrip + static_cast<std::size_t>(c) * m_nRows;
+        for (int r = nBoxTop; r <= nBoxBottom; ++r) {
+#if defined(__SSE2__)
+            // Four pixels at a time over the background.
+            if (r + 3 <= nBoxBottom) {
+                const __m128i v4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pColumn + r));
+                const __m128i none =
+                    _mm_or_si128(_mm_cmpeq_epi32(v4, invalid), _mm_cmpeq_epi32(_mm_and_si128(v4, rgb), back));
+                if (_mm_movemask_epi8(none) == 0xFFFF) {
+                    r += 3;
+                    continue;
+                }
+            }
+#endif
+            const COLORREF v = pColumn[r];
             // Most of a strip is background, and text repeats few colours.
-            if (v == CLR_INVALID || (v & 0xFFFFFF) == m_clrBack) continue;
+            if (v == CLR_INVALID || (v & 0xFFFFFF) == clrBack) continue;
             std::uint8_t* pOut = &m_coverage[(static_cast<std::size_t>(c) * m_nRows + r) * 3];
             if (v == clrLast) {
                 pOut[0] = aLast[0];
@@ -237,6 +270,16 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
                     ++m_rowSolid[r];
                     ++m_colSolid[c];
                 }
+                continue;
+            }
+            Known& known = aKnown[(v ^ (v >> 7) ^ (v >> 15)) % kKnown];
+            if (known.clr == v) {
+                for (int i = 0; i < 3; ++i) pOut[i] = aLast[i] = known.aCov[i];
+                if (aLast[0] + aLast[1] + aLast[2] >= 3 * 128) {
+                    ++m_rowSolid[r];
+                    ++m_colSolid[c];
+                }
+                clrLast = v;
                 continue;
             }
             int aCov[3];
@@ -259,7 +302,9 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
                 }
                 pOut[i] = static_cast<std::uint8_t>(n);
                 aLast[i] = pOut[i];
+                known.aCov[i] = pOut[i];
             }
+            known.clr = v;
             if (aLast[0] + aLast[1] + aLast[2] >= 3 * 128) {
                 ++m_rowSolid[r];
                 ++m_colSolid[c];
@@ -300,8 +345,17 @@ void CInkCoverage::GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) 
 
 void CInkCoverage::RemoveRules() {
     m_rules.clear();
-    m_ruleMask.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
+    // The mask is laid out at the first rule: without one no pixel is on a
+    // rule.
+    m_ruleMask.clear();
     auto solid = [this](int c, int r) { return Mean(c, r) >= 128; };
+    // The same for a pixel of the strip (a mean of at least 128).
+    const int nRows = m_nRows;
+    const std::uint8_t* pCoverage = m_coverage.data();
+    auto solidIn = [nRows, pCoverage](int c, int r) {
+        const std::uint8_t* p = pCoverage + (static_cast<std::size_t>(c) * nRows + r) * 3;
+        return p[0] + p[1] + p[2] >= 3 * 128;
+    };
     struct Run {
         int nBegin, nEnd;  // columns [nBegin, nEnd)
     };
@@ -314,12 +368,13 @@ void CInkCoverage::RemoveRules() {
         // The row's runs of solid ink.
         runs.clear();
         for (int c = 0; c < m_nColumns;) {
-            if (!solid(c, r)) {
+            // A column that held no solid pixel holds none now.
+            if (m_colSolid[c] == 0 || !solidIn(c, r)) {
                 ++c;
                 continue;
             }
             int e = c;
-            while (e < m_nColumns && solid(e, r)) ++e;
+            while (e < m_nColumns && solidIn(e, r)) ++e;
             runs.push_back(Run{c, e});
             c = e;
         }
@@ -351,6 +406,7 @@ void CInkCoverage::RemoveRules() {
             while (nThick <= kRuleRows && longRow(r + nThick)) ++nThick;
             if (nThick > kRuleRows || longRow(r - 1)) continue;
             m_rules.push_back(Rule{r, nThick, nBegin, nEnd - 1});
+            if (m_ruleMask.empty()) m_ruleMask.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
             for (std::size_t k = nFirst; k < j; ++k) {
                 const int c0 = runs[k].nBegin, c1 = runs[k].nEnd;
                 // A stroke that crosses the rule (the descender of a g or p
@@ -393,8 +449,9 @@ bool CInkCoverage::OnRule(int nColumn, int nRow, int& nRuleTop) const {
 void CInkCoverage::ClearAreas() {
     // Runs of solid coverage down each column.
     // A column or row with fewer solid pixels than an area's side holds none.
+    // The runs are laid out at the first one long enough.
     std::vector<std::uint8_t>& vertical = m_vertical;
-    vertical.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
+    bool bTall = false;
     for (int c = 0; c < m_nColumns; ++c) {
         if (m_colSolid[c] < kArea) continue;
         for (int r = 0; r < m_nRows;) {
@@ -404,11 +461,16 @@ void CInkCoverage::ClearAreas() {
             }
             int e = r;
             while (e < m_nRows && Mean(c, e) >= 128) ++e;
-            if (e - r >= kArea)
+            if (e - r >= kArea) {
+                if (!bTall) vertical.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
+                bTall = true;
                 for (int q = r; q < e; ++q) vertical[static_cast<std::size_t>(c) * m_nRows + q] = 1;
+            }
             r = e;
         }
     }
+    // No run that long: no area.
+    if (!bTall) return;
     // Long vertical runs side by side over kArea columns make an area; a
     // stem crossing a bar (T, H) is one column of them, not many.
     auto tall = [&](int c, int r) { return vertical[static_cast<std::size_t>(c) * m_nRows + r] != 0; };
