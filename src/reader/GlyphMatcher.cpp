@@ -81,42 +81,109 @@ private:
     int m_n = 0;
 };
 
-// Over n bytes: the sum of |a - b| and the sum of a.
-inline void AddDifference(const std::uint8_t* a, const std::uint8_t* b, int n, int& nDiff, int& nSum) {
+// A vector whose buffer is kept between uses on one thread: a read matches
+// its line several times, and each match would otherwise allocate and free
+// as much again. It starts empty, with the capacity of an earlier one.
+template <class T>
+class CReused : public std::vector<T> {
+public:
+    CReused() {
+        std::vector<std::vector<T>>& pool = Pool();
+        pool.reserve(kSpare);
+        if (!pool.empty()) {
+            this->swap(pool.back());
+            pool.pop_back();
+            this->clear();
+        }
+    }
+    CReused(const CReused&) = delete;
+    CReused& operator=(const CReused& o) {
+        std::vector<T>::operator=(o);
+        return *this;
+    }
+    ~CReused() {
+        // The pool's room was reserved: giving the buffer back allocates
+        // nothing.
+        std::vector<std::vector<T>>& pool = Pool();
+        if (pool.size() < pool.capacity()) {
+            pool.emplace_back();
+            pool.back().swap(*this);
+        }
+    }
+
+private:
+    static constexpr std::size_t kSpare = 16;
+    static std::vector<std::vector<T>>& Pool() {
+        thread_local std::vector<std::vector<T>> pool;
+        return pool;
+    }
+};
+
+// Over n bytes: the sum of |a - b| and the sum of a, leaving out the bytes
+// where the mask m (when bMasked) is set.
+template <bool bMasked>
+inline void AddDifference(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* m, int n, int& nDiff,
+                          int& nSum) {
     int j = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i diff = zero, sum = zero;
-    for (; j + 16 <= n; j += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+    auto add = [&](__m128i va, __m128i vb, __m128i vm) {
+        if (bMasked) {
+            va = _mm_andnot_si128(vm, va);
+            vb = _mm_andnot_si128(vm, vb);
+        }
         diff = _mm_add_epi64(diff, _mm_sad_epu8(va, vb));
         sum = _mm_add_epi64(sum, _mm_sad_epu8(va, zero));
+    };
+    for (; j + 16 <= n; j += 16)
+        add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)),
+            bMasked ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + j)) : zero);
+    if (j + 8 <= n) {
+        add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + j)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + j)),
+            bMasked ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + j)) : zero);
+        j += 8;
     }
     nDiff += _mm_cvtsi128_si32(diff) + _mm_cvtsi128_si32(_mm_srli_si128(diff, 8));
     nSum += _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
 #endif
     for (; j < n; ++j) {
+        if (bMasked && m[j]) continue;
         const int d = static_cast<int>(a[j]) - static_cast<int>(b[j]);
         nSum += a[j];
         nDiff += d < 0 ? -d : d;
     }
 }
 
-// Over n bytes: the sum of how far a exceeds b.
-inline int Excess(const std::uint8_t* a, const std::uint8_t* b, int n) {
+// Over n bytes: the sum of how far a exceeds b, leaving out the bytes where
+// the mask m (when bMasked) is set.
+template <bool bMasked>
+inline int Excess(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* m, int n) {
     int nExcess = 0, j = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
-    for (; j + 16 <= n; j += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
-        sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_subs_epu8(va, vb), zero));
+    auto add = [&](__m128i va, __m128i vb, __m128i vm) {
+        __m128i over = _mm_subs_epu8(va, vb);
+        if (bMasked) over = _mm_andnot_si128(vm, over);
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(over, zero));
+    };
+    for (; j + 16 <= n; j += 16)
+        add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)),
+            bMasked ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + j)) : zero);
+    if (j + 8 <= n) {
+        add(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + j)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + j)),
+            bMasked ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + j)) : zero);
+        j += 8;
     }
     nExcess = _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
 #endif
-    for (; j < n; ++j) nExcess += std::max(0, static_cast<int>(a[j]) - static_cast<int>(b[j]));
+    for (; j < n; ++j)
+        if (!bMasked || !m[j]) nExcess += std::max(0, static_cast<int>(a[j]) - static_cast<int>(b[j]));
     return nExcess;
 }
 
@@ -176,6 +243,13 @@ public:
                 if (m_unknown[static_cast<std::size_t>(i) * m_nRows + y]) nLowest = m_nRow0 + y;
             if (m_colBottom[i] >= 0) m_colBottomMax[i] = std::max(m_colBottom[i], nLowest);
             if (m_solidBottom[i] >= 0) m_solidBottomMax[i] = std::max(m_solidBottom[i], nLowest);
+        }
+        // The pixels under a cleared rule as a mask over the coverage's
+        // bytes, for the columns that hold any.
+        if (std::find(m_colUnknown.begin(), m_colUnknown.end(), 1) != m_colUnknown.end()) {
+            m_unknownBytes.assign(m_px.size(), 0);
+            for (std::size_t n = 0; n < m_unknown.size(); ++n)
+                if (m_unknown[n]) m_unknownBytes[3 * n] = m_unknownBytes[3 * n + 1] = m_unknownBytes[3 * n + 2] = 0xFF;
         }
         // The solid rows again, as the quick shape comparison takes them:
         // the rows a template's solid ink may begin and end on, and columns
@@ -287,23 +361,24 @@ public:
             // Template rows beyond the line's image meet no ink.
             for (int y = 0; y < yFirst; ++y) nCost += pT[3 * y] + pT[3 * y + 1] + pT[3 * y + 2];
             for (int y = yEnd; y < t.nHeight; ++y) nCost += pT[3 * y] + pT[3 * y + 1] + pT[3 * y + 2];
+            const int nBytes = 3 * (yEnd - yFirst);
             if (m_colUnknown[i]) {
                 // Pixels under a cleared rule cost nothing either way.
-                int nInside = 0;
-                for (int y = yFirst; y < yEnd; ++y) {
-                    if (Unknown(i, nTopRow + y)) continue;
-                    for (int j = 3 * y; j < 3 * y + 3; ++j) {
-                        const int d = static_cast<int>(pO[j]) - static_cast<int>(pT[j]);
-                        nInside += pO[j];
-                        nCost += k < nShared ? std::max(0, -d) : (d < 0 ? -d : d);
-                    }
+                const std::uint8_t* pM =
+                    &m_unknownBytes[(static_cast<std::size_t>(i) * m_nRows + (nTopRow - m_nRow0)) * 3];
+                if (k < nShared) {
+                    if (nBytes > 0) nCost += Excess<true>(pT + 3 * yFirst, pO + 3 * yFirst, pM + 3 * yFirst, nBytes);
+                } else {
+                    int nInside = 0, nDiff = 0;
+                    if (nBytes > 0)
+                        AddDifference<true>(pO + 3 * yFirst, pT + 3 * yFirst, pM + 3 * yFirst, nBytes, nDiff, nInside);
+                    nCost += nDiff + m_colMass[i] - nInside;
                 }
-                if (k >= nShared) nCost += m_colMass[i] - nInside;
             } else if (k < nShared) {
-                if (yEnd > yFirst) nCost += Excess(pT + 3 * yFirst, pO + 3 * yFirst, 3 * (yEnd - yFirst));
+                if (nBytes > 0) nCost += Excess<false>(pT + 3 * yFirst, pO + 3 * yFirst, nullptr, nBytes);
             } else {
                 int nInside = 0, nDiff = 0;
-                if (yEnd > yFirst) AddDifference(pO + 3 * yFirst, pT + 3 * yFirst, 3 * (yEnd - yFirst), nDiff, nInside);
+                if (nBytes > 0) AddDifference<false>(pO + 3 * yFirst, pT + 3 * yFirst, nullptr, nBytes, nDiff, nInside);
                 nCost += nDiff;
                 // The line's ink in this column above and below the template.
                 nCost += m_colMass[i] - nInside;
@@ -316,14 +391,15 @@ public:
 private:
     int m_nBase = 0;
     int m_nCol0 = 0, m_nCols = 0, m_nRow0 = 0, m_nRows = 0;
-    std::vector<std::uint8_t> m_px;  // column-major, 3 per pixel; zero outside the line's rows
-    std::vector<int> m_colMass;      // per column, within the line's rows
-    std::vector<int> m_colTop, m_colBottom;  // rows with ink, -1 none
-    std::vector<int> m_solidTop, m_solidBottom;  // rows with solid ink, -1 none
-    std::vector<int> m_colBottomMax, m_solidBottomMax;
-    std::vector<std::int16_t> m_shapeTop, m_shapeLow, m_shapeHigh;  // solid top, and the bounds of the bottom
-    std::vector<std::uint8_t> m_unknown;     // per pixel: under a cleared rule
-    std::vector<std::uint8_t> m_colUnknown;  // per column: any such pixel
+    CReused<std::uint8_t> m_px;  // column-major, 3 per pixel; zero outside the line's rows
+    CReused<int> m_colMass;      // per column, within the line's rows
+    CReused<int> m_colTop, m_colBottom;  // rows with ink, -1 none
+    CReused<int> m_solidTop, m_solidBottom;  // rows with solid ink, -1 none
+    CReused<int> m_colBottomMax, m_solidBottomMax;
+    CReused<std::int16_t> m_shapeTop, m_shapeLow, m_shapeHigh;  // solid top, and the bounds of the bottom
+    CReused<std::uint8_t> m_unknown;     // per pixel: under a cleared rule
+    CReused<std::uint8_t> m_colUnknown;  // per column: any such pixel
+    CReused<std::uint8_t> m_unknownBytes;  // per byte of m_px: under a cleared rule (only where a column has one)
     long long m_nMass = 0;
 };
 
@@ -369,7 +445,8 @@ public:
         shapeBottom.assign(nShapes, kNoSolid);
         mass.assign(nShapes, 0);
         int nShape = 0;
-        std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
+        CReused<int> next;
+        next.assign(cellStart.begin(), cellStart.end() - 1);
         for (int g = 0; g < static_cast<int>(classes.size()); ++g) {
             const auto& phases = classes[g].phases;
             for (int p = 0; p < static_cast<int>(phases.size()); ++p) {
@@ -393,10 +470,10 @@ public:
 
     int nWidest = 1;
     int nTopMin = INT_MAX, nTopMax = INT_MIN;
-    std::vector<int> cellStart;  // per cell its first ref, and the end
-    std::vector<Ref> refs;
-    std::vector<std::int16_t> shapeTop, shapeBottom;
-    std::vector<int> mass;  // the templates' ink per column
+    CReused<int> cellStart;  // per cell its first ref, and the end
+    CReused<Ref> refs;
+    CReused<std::int16_t> shapeTop, shapeBottom;
+    CReused<int> mass;  // the templates' ink per column
 
 private:
     int m_nSpan = 1;
@@ -459,10 +536,11 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     const int nStates = place.Cols() + 1;
     if (nStates < 2) return results;
 
-    std::vector<CKept> dp(static_cast<std::size_t>(nStates));
+    CReused<CKept> dp;
+    dp.resize(static_cast<std::size_t>(nStates));
     dp[0].push_back(Entry{0, -1, 0, -2, 0, nCol0, 0, 1469598103934665603ull});
     auto byCost = [](const Entry& a, const Entry& b) { return a.nCost < b.nCost; };
-    std::vector<long long> reached;
+    CReused<long long> reached;
     auto push = [&](int s, const Entry& e) {
         CKept& v = dp[s];
         reached[s] = std::min(reached[s], e.nCost);
@@ -491,17 +569,19 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
         int nPhase;
         long long nBound;
     };
-    std::vector<Fit> fits;
-    std::vector<int> aTop, aBottom, aBottomMax;
+    CReused<Fit> fits;
+    CReused<int> aTop, aBottom, aBottomMax;
     // Columns reached so far, cheapest first from the right: a column whose
     // best reading costs much more than one that reaches as far or farther
     // is not worth going on from.
     const long long nBeam = std::max<long long>(kBeamPixels * 3 * 255, place.Mass() * kBeamShare / 100);
     reached.assign(static_cast<std::size_t>(nStates), LLONG_MAX);
     reached[0] = 0;
-    std::vector<long long> suffix(static_cast<std::size_t>(nStates), LLONG_MAX);
+    CReused<long long> suffix;
+    suffix.assign(static_cast<std::size_t>(nStates), LLONG_MAX);
     // The ink of the columns before each.
-    std::vector<long long> prefix(static_cast<std::size_t>(nStates), 0);
+    CReused<long long> prefix;
+    prefix.assign(static_cast<std::size_t>(nStates), 0);
     for (int i = 1; i < nStates; ++i) prefix[i] = prefix[i - 1] + place.ColumnMass(i - 1);
     for (int s = 0; s < nStates - 1; ++s) {
         if (dp[s].empty()) continue;
