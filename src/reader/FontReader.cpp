@@ -26,10 +26,30 @@ constexpr int kReadings = 4;
 // Coverage taken as ink when a glyph is handed to the taught memory.
 constexpr int kMemoryInk = 128;
 
+// The stops, commas, colons and other marks between two letters of a
+// spelling (a hyphen or an apostrophe belongs there).
+int InnerMarks(const std::vector<char32_t>& chars) {
+    int nMarks = 0;
+    bool bAfterLetter = false, bMark = false;
+    for (char32_t ch : chars) {
+        if (ScriptOf(ch) != EScript::Neutral) {
+            nMarks += bMark;
+            bAfterLetter = true;
+            bMark = false;
+        } else if ((ch >= '0' && ch <= '9') || ch == '-' || ch == '\'' || ch == 0x2019) {
+            bAfterLetter = bMark = false;
+        } else {
+            bMark = bMark || bAfterLetter;
+        }
+    }
+    return nMarks;
+}
+
 // How unlikely a spelling is as one word, where look-alike glyphs leave the
 // choice open: scripts mixed; digits among letters (a number after the
-// letters, as in a code or a name with digits, is usual); a capital after a
-// small letter, or more than one capital before small letters (IIIegal).
+// letters, as in a code or a name with digits, is usual); a mark between
+// letters; a capital after a small letter, or more than one capital before
+// small letters (IIIegal).
 int Unlikeliness(const std::vector<char32_t>& chars) {
     int nLatin = 0, nCyrillic = 0, nCaseBreaks = 0, nSwitches = 0;
     int nLeadingCapitals = 0;
@@ -65,7 +85,8 @@ int Unlikeliness(const std::vector<char32_t>& chars) {
         }
     }
     if (bTrailingDigits) --nSwitches;
-    return 10 * std::min(nLatin, nCyrillic) + 4 * nSwitches + 3 * nCaseBreaks + 2 * bLowerAfterCapitals;
+    return 10 * std::min(nLatin, nCyrillic) + 4 * (nSwitches + InnerMarks(chars)) + 3 * nCaseBreaks +
+           2 * bLowerAfterCapitals;
 }
 
 // Letters, digits and marks that some faces draw alike or nearly so, in
@@ -263,6 +284,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         std::string str1251;
         long long nCost;
         int nUnlikely;
+        int nMarks;  // marks between letters
     };
     std::vector<Spelling> spellings;
     for (const WordMatch& m : matches) {
@@ -352,7 +374,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
             partial = std::move(next);
         }
         for (const Partial& p : partial) {
-            Spelling s{std::string(), m.nCost + p.nExtra, 0};
+            Spelling s{std::string(), m.nCost + p.nExtra, 0, 0};
             std::vector<char32_t> chars;
             for (std::size_t i = 0; i < p.chars.size(); ++i) {
                 if (p.chars[i] < 0) {
@@ -363,6 +385,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
                 }
             }
             s.nUnlikely = Unlikeliness(chars);
+            s.nMarks = InnerMarks(chars);
             spellings.push_back(std::move(s));
         }
         if (m_bExplain) m_explain.readings.emplace_back(spellings.back().str1251, m.Quality());
@@ -383,10 +406,16 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
     }
     std::string strWord = spellings.front().str1251;
     if (m_pJudge && spellings.size() > 1 && !m_pJudge->Knows(strWord)) {
+        // A mark between letters that the likeliest spelling does not
+        // have is a stray pixel or a split letter, not a look-alike: a
+        // known word does not win by it.
+        const int nMarks = spellings.front().nMarks;
         std::vector<const Spelling*> known;
         for (std::size_t i = 0; i < spellings.size() && i < kMaxJudged; ++i) {
             const Spelling& s = spellings[i];
-            if (s.str1251.find('?') == std::string::npos && m_pJudge->Knows(s.str1251)) known.push_back(&s);
+            if (s.nMarks <= nMarks && s.str1251.find('?') == std::string::npos &&
+                m_pJudge->Knows(s.str1251))
+                known.push_back(&s);
         }
         if (!known.empty()) {
             std::stable_sort(known.begin(), known.end(),

@@ -41,6 +41,16 @@ constexpr std::array<std::uint8_t, 256> kBits = [] {
 }();
 #endif
 
+// Where a glyph starts before the pen of the glyph before would put it: the
+// font's kerning and the rounding of pen positions move it back by up to
+// a pixel and a half, or a share (in 1/64) of the size for large text;
+// what goes farther back costs this many full pixels per pixel. Two glyphs
+// cut out of one wider letter (r and n of an m, ! and K of a bold K) stand
+// closer than their advances allow.
+constexpr int kPenSlack64 = 96;
+constexpr int kPenSlackShare64 = 5;  // 0.08 of the size
+constexpr int kPenBackPixels = 2;
+
 struct Entry {
     long long nCost;
     int nFrom;    // state the step came from
@@ -50,6 +60,9 @@ struct Entry {
     int nLeft;    // first column of the step
     int nGlyphCost;
     std::uint64_t nHash;  // the classes so far, to keep readings apart
+    // Where the last glyph's advance puts the pen (strip column, in 1/64),
+    // INT_MIN before the first glyph.
+    int nPen64;
 };
 
 // The readings kept for one column, cheapest first, in place: one more
@@ -538,7 +551,9 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
 
     CReused<CKept> dp;
     dp.resize(static_cast<std::size_t>(nStates));
-    dp[0].push_back(Entry{0, -1, 0, -2, 0, nCol0, 0, 1469598103934665603ull});
+    dp[0].push_back(Entry{0, -1, 0, -2, 0, nCol0, 0, 1469598103934665603ull, INT_MIN});
+    const int nPenSlack64 =
+        std::max(kPenSlack64, static_cast<int>(set.Choice().dPixelSize * kPenSlackShare64 + 0.5));
     auto byCost = [](const Entry& a, const Entry& b) { return a.nCost < b.nCost; };
     CReused<long long> reached;
     auto push = [&](int s, const Entry& e) {
@@ -598,7 +613,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
         // A blank column, or one whose ink no glyph explains.
         for (int k = 0; k < static_cast<int>(dp[s].size()); ++k) {
             const Entry& e = dp[s][k];
-            push(s + 1, Entry{e.nCost + nColumnMass, s, k, -1, 0, c, nColumnMass, e.nHash});
+            push(s + 1, Entry{e.nCost + nColumnMass, s, k, -1, 0, c, nColumnMass, e.nHash, e.nPen64});
         }
         const long long nBestHere = dp[s][0].nCost;
         // The ink's top and bottom rows over the columns from here on, by
@@ -692,6 +707,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     const int nCost =
                         place.Cost(t, nStart, nShared, static_cast<int>(std::min<long long>(nLimit, INT_MAX - 1)));
                     if (nCost == INT_MAX) continue;
+                    const int nPenAt64 = (nStart - t.nLeftBearing) * 64;
                     for (int k = 0; k < static_cast<int>(dp[s].size()); ++k) {
                         const Entry& e = dp[s][k];
                         // A glyph before that the shared columns would
@@ -699,8 +715,12 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                         if (nShared > 0 &&
                             (e.nClass < 0 || nShared >= classes[e.nClass].phases[e.nPhase].nWidth))
                             continue;
-                        push(nTo, Entry{e.nCost + nCost + kGlyphPenalty, s, k, g, p, nStart, nCost,
-                                        HashWith(e.nHash, g)});
+                        long long nBack = 0;
+                        if (e.nPen64 != INT_MIN && e.nPen64 - nPenAt64 > nPenSlack64)
+                            nBack = static_cast<long long>(e.nPen64 - nPenAt64 - nPenSlack64) * kPenBackPixels *
+                                    3 * 255 / 64;
+                        push(nTo, Entry{e.nCost + nCost + kGlyphPenalty + nBack, s, k, g, p, nStart, nCost,
+                                        HashWith(e.nHash, g), nPenAt64 + t.nAdvance64});
                     }
                 }
             }

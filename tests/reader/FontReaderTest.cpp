@@ -34,6 +34,10 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'\u0442', 0, {"#####", "#...#", "#...#", "#...#", "#...#", "#...#"}},  // a Cyrillic letter a pixel from n
     {U'H', 0, {"#...#", "#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "#...#"}},  // three rows above the baseline
     {U'g', 3, {".####", "#...#", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
+    {U'r', 0, {"###", "#..", "#..", "#..", "#..", "#.."}},
+    // Two pixels from an r and an n with no column between them.
+    {U'm', 0, {"########", "##.#...#", "#..#...#", "#..#...#", "#..#...#", "#..#...#"}},
+    {U'.', 0, {"#"}},
 };
 
 class CFakeRasteriser : public IGlyphRasteriser {
@@ -107,6 +111,7 @@ TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
         {"without the dictionary, the pixels' reading of it", U"xOn", {}, "xOn"},
         {"no glyph hides in the columns of the next", U"Hox", {"lHox", "IHox"}, "Hox"},
         {"one script per word: a letter a pixel from one of the word's", U"x\u0442x", {}, "xnx"},
+        {"a stray pixel between letters is no stop for the dictionary", U"lox", {"l.ox"}, "lox"},
     };
     CFakeRasteriser ras;
     for (const Case& c : kCases) {
@@ -116,8 +121,30 @@ TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
         reader.SetJudge(&judge);
         CFakeScreenDC dc(300, 120);
         Draw(dc, c.word, 100);
+        if (c.known.count("l.ox")) dc.SetPixelAt(102, 60, RGB(0, 0, 0));
         EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), c.want);
     }
+}
+
+TEST(FontReader, AWideLetterIsNotCutIntoGlyphsCloserThanTheirAdvances) {
+    // The font's advances leave three blank columns after a glyph. An r and
+    // an n with none between them explain these pixels exactly and the m
+    // only to two pixels, but the n would stand three columns left of where
+    // the r's advance puts it: that is the m.
+    CFakeRasteriser ras;
+    ras.m_nSpacing = 3;
+    CFontReader reader(ras);
+    CFakeScreenDC dc(300, 120);
+    int x = Draw(dc, U"xo", 100, RGB(0, 0, 0), 3);
+    x = Draw(dc, U"rn", x, RGB(0, 0, 0), 0);
+    Draw(dc, U"o", x + 3, RGB(0, 0, 0), 3);
+    EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "xomo");
+    // Kerning and rounding move a glyph back by a pixel or so: an n a
+    // column closer to the r than the advance puts it is still an n.
+    CFakeScreenDC kerned(300, 120);
+    x = Draw(kerned, U"xr", 100, RGB(0, 0, 0), 2);
+    Draw(kerned, U"nox", x, RGB(0, 0, 0), 3);
+    EXPECT_EQ(reader.ReadWordAt(kerned, 102, 57), "xrnox");
 }
 
 TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
