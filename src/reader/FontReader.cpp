@@ -250,6 +250,17 @@ std::string CFontReader::ReadStrip(const COLORREF* pStrip) {
             matches = std::move(again);
         }
     }
+    // Ink the font's glyphs did not explain: a glyph drawn a little
+    // otherwise than the font renders it (another client's hinting, a
+    // touching neighbour) explains it better than a "?" does.
+    auto hasUnknown = [](const WordMatch& m) {
+        return std::any_of(m.glyphs.begin(), m.glyphs.end(), [](const MatchedGlyph& g) { return g.nClass < 0; });
+    };
+    if (hasUnknown(matches.front())) {
+        std::vector<WordMatch> near =
+            CGlyphMatcher::Match(m_coverage, m_line, *found.pSet, matches.front().nBaselineShift, kReadings, true);
+        if (!near.empty()) matches = std::move(near);
+    }
     m_explain.dQuality = matches.front().Quality();
     std::string strWord = Resolve(matches, *found.pSet);
     m_explain.strWord = strWord;

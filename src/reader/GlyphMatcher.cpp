@@ -21,6 +21,12 @@ constexpr int kMaxOverlap = 2;
 // The share (per cent) of a glyph's ink and the pixels' ink under it in
 // which they may differ where the glyph is taken.
 constexpr int kMaxDifference = 40;
+// Where near misses are let in: a glyph whose shape misses the pixels'
+// here and there, or which differs from them by up to this share, costs
+// that and kNearMissPixels full pixels more (ink no glyph explains costs
+// all of its own).
+constexpr int kNearMissDifference = 65;
+constexpr int kNearMissPixels = 2;
 // How much dearer than a reading that reaches as far a reading may be and
 // still be followed: full pixels, or a share (per cent) of the word's ink.
 constexpr int kBeamPixels = 6;
@@ -541,7 +547,7 @@ std::vector<std::vector<CGlyphMatcher::PlacedCost>> CGlyphMatcher::CostsAt(
 }
 
 std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineMetrics& line, const CGlyphSet& set,
-                                            int nBaselineShift, int nBest) {
+                                            int nBaselineShift, int nBest, bool bNearMisses) {
     std::vector<WordMatch> results;
     if (line.nRight < line.nLeft || set.Classes().empty()) return results;
     const CPlacement place(cov, line, set, nBaselineShift);
@@ -582,7 +588,8 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     struct Fit {
         int nClass;
         int nPhase;
-        long long nBound;
+        long long nBound;  // near misses ranked after the shapes that fit
+        bool bShape;
     };
     CReused<Fit> fits;
     CReused<int> aTop, aBottom, aBottomMax;
@@ -654,13 +661,13 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                         const CTemplateIndex::Ref& ref = index.refs[n];
                         if (ref.nInkBottom < aBottom[nLen] - kRowSlack || ref.nInkBottom > aBottomMax[nLen] + kRowSlack)
                             continue;
-                        if (!place.ShapeFits(&index.shapeTop[ref.nShape], &index.shapeBottom[ref.nShape], w,
-                                             nStart, nShared))
-                            continue;
+                        const bool bShape = place.ShapeFits(&index.shapeTop[ref.nShape],
+                                                            &index.shapeBottom[ref.nShape], w, nStart, nShared);
+                        if (!bShape && !bNearMisses) continue;
                         const int* pMass = &index.mass[ref.nShape];
-                        long long nBound = 0;
+                        long long nBound = bShape ? 0 : kNearMissPixels * kGlyphPenalty;
                         for (int k = nShared; k < w; ++k) nBound += std::abs(place.ColumnMass(s + k - nShared) - pMass[k]);
-                        fits.push_back(Fit{ref.nClass, ref.nPhase, nBound});
+                        fits.push_back(Fit{ref.nClass, ref.nPhase, nBound, bShape});
                     }
                 }
             }
@@ -676,20 +683,26 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                 // bound that ink gives on the cost.
                 int aPhase[2] = {-1, -1};
                 long long aBound[2] = {LLONG_MAX, LLONG_MAX};
+                bool aShape[2] = {true, true};
                 for (; nFit < fits.size() && fits[nFit].nClass == g; ++nFit) {
                     const int p = fits[nFit].nPhase;
                     const long long nBound = fits[nFit].nBound;
+                    const bool bShape = fits[nFit].bShape;
                     if (nBound < aBound[0]) {
                         aBound[1] = aBound[0];
                         aPhase[1] = aPhase[0];
+                        aShape[1] = aShape[0];
                         aBound[0] = nBound;
                         aPhase[0] = p;
+                        aShape[0] = bShape;
                     } else if (nBound < aBound[1]) {
                         aBound[1] = nBound;
                         aPhase[1] = p;
+                        aShape[1] = bShape;
                     }
                 }
-                for (int p : aPhase) {
+                for (int a = 0; a < 2; ++a) {
+                    const int p = aPhase[a];
                     if (p < 0) continue;
                     const GlyphTemplate& t = phases[p];
                     const int nTo = s - nShared + t.nWidth;
@@ -698,7 +711,9 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     // it is really there; no more than what the target
                     // column keeps already; nor more than the beam allows
                     // beside a reading that reaches as far already.
-                    long long nLimit = (t.nMass + prefix[nTo] - prefix[s]) * kMaxDifference / 100;
+                    const long long nStrict = (t.nMass + prefix[nTo] - prefix[s]) * kMaxDifference / 100;
+                    long long nLimit =
+                        bNearMisses ? (t.nMass + prefix[nTo] - prefix[s]) * kNearMissDifference / 100 : nStrict;
                     if (static_cast<int>(dp[nTo].size()) == kKeep)
                         nLimit = std::min(nLimit, dp[nTo].back().nCost - nBestHere - kGlyphPenalty);
                     if (suffix[nTo] != LLONG_MAX)
@@ -707,6 +722,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     const int nCost =
                         place.Cost(t, nStart, nShared, static_cast<int>(std::min<long long>(nLimit, INT_MAX - 1)));
                     if (nCost == INT_MAX) continue;
+                    const long long nNearMiss = !aShape[a] || nCost > nStrict ? kNearMissPixels * kGlyphPenalty : 0;
                     const int nPenAt64 = (nStart - t.nLeftBearing) * 64;
                     for (int k = 0; k < static_cast<int>(dp[s].size()); ++k) {
                         const Entry& e = dp[s][k];
@@ -719,7 +735,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                         if (e.nPen64 != INT_MIN && e.nPen64 - nPenAt64 > nPenSlack64)
                             nBack = static_cast<long long>(e.nPen64 - nPenAt64 - nPenSlack64) * kPenBackPixels *
                                     3 * 255 / 64;
-                        push(nTo, Entry{e.nCost + nCost + kGlyphPenalty + nBack, s, k, g, p, nStart, nCost,
+                        push(nTo, Entry{e.nCost + nCost + kGlyphPenalty + nBack + nNearMiss, s, k, g, p, nStart, nCost,
                                         HashWith(e.nHash, g), nPenAt64 + t.nAdvance64});
                     }
                 }

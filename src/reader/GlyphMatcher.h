@@ -36,9 +36,11 @@ struct WordMatch {
 class CGlyphMatcher {
 public:
     // The best readings, cheapest first (at most nBest); nBaselineShift
-    // moves the line's baseline by that many rows.
+    // moves the line's baseline by that many rows. With bNearMisses a glyph
+    // whose shape misses the pixels' somewhat may stand where otherwise
+    // only unknown ink would, at a price: for the word of a font found.
     static std::vector<WordMatch> Match(const CInkCoverage& coverage, const LineMetrics& line, const CGlyphSet& set,
-                                        int nBaselineShift, int nBest);
+                                        int nBaselineShift, int nBest, bool bNearMisses = false);
 
     // The classes that fit best with their first column at nLeft, and their
     // costs, cheapest first: what a read explains about one glyph.

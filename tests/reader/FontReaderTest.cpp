@@ -147,6 +147,19 @@ TEST(FontReader, AWideLetterIsNotCutIntoGlyphsCloserThanTheirAdvances) {
     EXPECT_EQ(reader.ReadWordAt(kerned, 102, 57), "xrnox");
 }
 
+TEST(FontReader, AGlyphDrawnALittleOtherwiseReadsAsItsLetterNotAsUnknownInk) {
+    // An o whose sides are two rows short at the top, as another client's
+    // hinting might draw it: its shape misses the rendering's in two
+    // columns, yet it explains its pixels far better than no glyph does.
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    CFakeScreenDC dc(300, 120);
+    int x = Draw(dc, U"n", 100);
+    dc.DrawPicture(x, 55, {".###.", ".....", ".....", "#...#", "#...#", ".###."});
+    Draw(dc, U"x", x + 7);
+    EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "nox");
+}
+
 TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
     CFakeRasteriser ras;
     CFontReader reader(ras);
