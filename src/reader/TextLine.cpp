@@ -17,8 +17,11 @@ constexpr int kFirstWindow = 6;
 // A first band of fewer rows is a mark between letters, not the line.
 constexpr int kThinBand = 5;
 // A band of ink this much shorter than the line, above it with up to this
-// many blank rows between, is the dots and accents of its letters.
+// many blank rows between (or a quarter of the line's height, for large
+// text: the dot of an i over a word without tall letters), is the dots and
+// accents of its letters.
 constexpr int kAccentGap = 2;
+constexpr int kAccentGapShare = 4;
 
 struct Profile {
     const CInkCoverage& cov;
@@ -219,7 +222,8 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
 
     // Dots and accents: a short band just above the line.
     const int nHeight = nBottom - nTop + 1;
-    for (int g = 1; g <= kAccentGap; ++g) {
+    const int nAccentGap = std::max(kAccentGap, nHeight / kAccentGapShare);
+    for (int g = 1; g <= nAccentGap; ++g) {
         const int r = nTop - 1 - g;
         if (r < 0 || p.RowHasInk(nTop - g, nLeft, nRight)) break;
         if (!p.RowHasInk(r, nLeft, nRight)) continue;

@@ -145,6 +145,7 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
         {"sans 40 large", &sans, 40, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"Text"},
         {"sans 12 touching letters", &sans, 12, {EGlyphSmoothing::Grey, EGlyphHinting::None}, U"rnmwv"},
         {"sans 16 a name outside any dictionary", &sans, 16, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"Qxzvj"},
+        {"sans 36 dots high over a word of short letters", &sans, 36, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"mini"},
     };
     CFontReader reader(ras);
     reader.SetExplain(true);
