@@ -411,7 +411,8 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
 // "1)", "а)", with labels that begin with "_" and English examples inside
 // the Russian text. The Russian items of each sense are kept.
 void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::string>& headwords,
-                         std::unordered_map<std::string, std::vector<std::string>>& homonymFirsts) {
+                         std::unordered_map<std::string, std::vector<std::string>>& homonymFirsts,
+                         std::unordered_map<std::string, std::string>& verbFirsts) {
     for (const DictEntry& entry : db.entries) {
         size_t nLineEnd = entry.text.find('\n');
         if (nLineEnd == std::string_view::npos) continue;
@@ -439,6 +440,10 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
         // the first homonym is not always the common word (back: "_I" is a vat).
         std::vector<std::string> firsts;
         bool bHomonymStart = true;
+        // Whether the senses are those of the word as a verb ("_v."), and the
+        // first translation of the first of them.
+        bool bVerbSenses = false;
+        std::string strVerbFirst;
         auto flush = [&] {
             std::vector<std::string> items;
             // Commas join the parts of a description, semicolons separate
@@ -464,6 +469,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             }
             if (!items.empty()) {
                 if (bHomonymStart) firsts.push_back(items.front());
+                if (bVerbSenses && strVerbFirst.empty()) strVerbFirst = items.front();
                 bHomonymStart = false;
                 senses.push_back(std::move(items));
             }
@@ -487,11 +493,26 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                 bHomonymStart = true;
                 continue;
             }
-            if (token.empty() || token[0] == '_') continue;  // a label: _n. _разг. _pl.
+            // A label: _n. _разг. _pl.; those of a part of speech say whether
+            // the senses that follow are the verb's.
+            if (!token.empty() && token[0] == '_') {
+                static const std::unordered_set<std::string_view> kPartsOfSpeech = {
+                    "_n.", "_a.", "_adv.", "_prep.", "_conj.", "_int.", "_pron.", "_num.", "_part."};
+                if (token == "_v.") {
+                    flush();
+                    bVerbSenses = true;
+                } else if (kPartsOfSpeech.count(token)) {
+                    flush();
+                    bVerbSenses = false;
+                }
+                continue;
+            }
+            if (token.empty()) continue;
             if (!strSense.empty()) strSense += ' ';
             strSense += token;
         }
         flush();
+        if (!strVerbFirst.empty()) verbFirsts.emplace(LowerKey(strHead), strVerbFirst);
         headwords.push_back(strHead);
         auto& targetFirsts = homonymFirsts[LowerKey(strHead)];
         targetFirsts.insert(targetFirsts.end(), firsts.begin(), firsts.end());
@@ -617,8 +638,9 @@ bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de,
 
 // Whether two words of Latin letters are the same word borrowed between
 // the languages (maréchal, marshal; Epilierer, epilator): their letters, in
-// lower case and without accents, differ in at most three of ten.
-bool AreCognates(const std::string& strA, const std::string& strB) {
+// lower case and without accents, differ in at most three of ten (or as
+// many tenths as given).
+bool AreCognates(const std::string& strA, const std::string& strB, size_t nTenths = 3) {
     auto letters = [](const std::string& strUtf8) {
         std::string str;
         for (char c : ToLower1251(Utf8ToCp1251Transliterated(strUtf8)))
@@ -636,9 +658,37 @@ bool AreCognates(const std::string& strA, const std::string& strB) {
             current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
         std::swap(previous, current);
     }
-    return previous[b.size()] * 10 <= nLonger * 3;
+    return previous[b.size()] * 10 <= nLonger * nTenths;
 }
 
+
+// Whether a French infinitive and an English one ("to specify") are the same
+// verb borrowed: their roots without the endings of the infinitive (-iser,
+// -er, -ir, -re; -ize, -ise, -ate, -y, -e) differ in at most two letters of
+// ten (contrarier is no "to contrast").
+bool AreVerbCognates(const std::string& strFrench, const std::string& strEnglish) {
+    std::string f = LowerKey(strFrench), e = LowerKey(strEnglish);
+    if (!e.starts_with("to ") || e.find(' ', 3) != std::string::npos) return false;
+    e.erase(0, 3);
+    auto strip = [](std::string& str, std::initializer_list<const char*> endings) {
+        for (const char* pszEnding : endings) {
+            std::string_view ending = pszEnding;
+            if (str.size() > ending.size() + 3 && str.ends_with(ending)) {
+                str.erase(str.size() - ending.size());
+                return true;
+            }
+        }
+        return false;
+    };
+    if (strip(f, {"iser"})) {
+        if (!strip(e, {"ize", "ise"})) return false;
+    } else if (strip(f, {"er", "ir", "re"})) {
+        strip(e, {"ate", "y", "e"});
+    } else {
+        return false;
+    }
+    return AreCognates(f, e, 2);
+}
 
 bool SensesContain(const Lexicon& lexicon, const std::string& strHead, const std::string& strItem,
                    bool bFirstOnly) {
@@ -719,6 +769,7 @@ struct Sources {
     GermanEnglish deEn;
     std::vector<std::string> enRuHeads, enFrHeads, frEnHeads;
     std::unordered_map<std::string, std::vector<std::string>> enRuFirsts;  // per homonym
+    std::unordered_map<std::string, std::string> enRuVerbFirsts;           // of the verb's senses
     std::unordered_map<std::string, int> counts;                           // English words
     std::unordered_map<std::string, int> germanCounts, frenchCounts;
 };
@@ -1057,7 +1108,7 @@ bool LoadSources(const Options& opt, Sources& src) {
     {
         Database db;
         if (!load("mueller7", db)) return false;
-        ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts);
+        ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts, src.enRuVerbFirsts);
         // The examples of the English-Russian dictionary are English text
         // too: they count towards how common a word is.
         std::string strWord;
@@ -1485,7 +1536,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
         const std::string e = bareEnglish(strEnglish);
         if (f.empty() || e.empty()) return false;
         return SensesContain(src.frEn, f, strEnglish, false) || SensesContain(src.frEn, f, e, false) || SensesContain(src.enFr, e, f, false) || AreCognates(f, e) ||
-               shareRussian(src.frRu, f, e);
+               AreVerbCognates(f, strEnglish) || shareRussian(src.frRu, f, e);
     };
     auto germanOfEnglish = [&](const std::string& g, const std::string& strEnglish) {
         if (g.empty() || strEnglish.empty()) return false;
@@ -1618,13 +1669,41 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
 
     // German headwords: the word list's headword senses, then the FreeDict
     // dictionaries.
+    // An English word that no dictionary gives for a German or French word,
+    // but that is the same word borrowed (Cursor, curseur: cursor; Tutorial,
+    // tutoriel: tutorial): a pivot row's English word spelled as the word or
+    // as one of its translations into the other language, and a cognate of
+    // a word of the other language, so that two languages agree on the
+    // borrowing (Gift, poison: no gift; Taste, bouton-poussoir: no taste). A
+    // French infinitive in -er is no English noun in -er (exploiter).
+    std::unordered_map<std::string, std::string> pivotEnglishBySpelling;
+    for (const Row& row : pivots)
+        if (!row.values[kEnglish].empty() && row.values[kEnglish].find(' ') == std::string::npos)
+            pivotEnglishBySpelling.emplace(ToLower1251(row.values[kEnglish]), row.strEnglish);
+    auto spelledAsEnglish = [&](const std::string& w, bool bFrench) -> const std::string* {
+        if (w.empty() || (bFrench && LowerKey(w).ends_with("er"))) return nullptr;
+        auto it = pivotEnglishBySpelling.find(ToLower1251(ToEntry(w)));
+        return it == pivotEnglishBySpelling.end() ? nullptr : &it->second;
+    };
+    auto borrowedEnglish = [&](const std::string& strSeed, bool bFrenchSeed,
+                               const std::vector<std::string>& others) -> std::string {
+        if (const std::string* pEnglish = spelledAsEnglish(strSeed, bFrenchSeed))
+            for (const std::string& o : others)
+                if (!o.empty() && AreCognates(o, *pEnglish)) return *pEnglish;
+        for (const std::string& o : others)
+            if (const std::string* pEnglish = spelledAsEnglish(o, !bFrenchSeed))
+                if (AreCognates(strSeed, *pEnglish)) return *pEnglish;
+        return std::string();
+    };
     auto germanRow = [&](const std::string& g, std::string strEnglish) {
         if (!IsPlainEntry(g, Script::Latin)) return;
         if (strEnglish.empty()) {
             auto it = germanToEnglish.find(LowerKey(g));
             strEnglish = it != germanToEnglish.end() ? it->second : FirstItem(src.deEnFree, g);
         }
-        addSeedRow({strEnglish, FirstItem(src.deRu, g), g, FirstItem(src.deFr, g)}, kGerman);
+        const std::string f = FirstItem(src.deFr, g);
+        if (strEnglish.empty()) strEnglish = borrowedEnglish(g, false, {f});
+        addSeedRow({strEnglish, FirstItem(src.deRu, g), g, f}, kGerman);
     };
     for (const auto& [g, e] : src.deEn.germanHeads) germanRow(g, e);
     for (const auto* pHeads : {&src.deRuHeads, &src.deFrHeads})
@@ -1663,7 +1742,12 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
             if (AreCognates(f, bareEnglish(e))) return e;
         for (const auto& [e, nRoutes] : candidates)
             if (nRoutes == 3 || SensesContain(src.enFr, bareEnglish(e), f, false)) return e;
-        return std::string();
+        // A French verb and an English one that its German translation
+        // gives, of one root without their endings (spécifier, to specify;
+        // générer, to generate; personnaliser, to personalize).
+        for (const auto& [e, nRoutes] : candidates)
+            if (AreVerbCognates(f, e)) return e;
+        return borrowedEnglish(f, true, germanItems);
     };
     for (const auto* pHeads : {&src.frEnHeads, &src.frDeHeads, &src.frRuHeads})
         for (const std::string& f : *pHeads) {
@@ -1710,6 +1794,29 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
                     if (!germanOfEnglish(g, strEnglish) && !germanOfRussian(g, r)) g.clear();
                     addRow({strEnglish, r, g, f}, kRussian);
                 }
+
+    // An English word that is a noun and a verb, whose row gives the noun
+    // (fail: неудача; cache: тайник), gets a later row with the first
+    // translation of its verb's senses: the lookup of the word finds its
+    // first row still, while its verb forms (failed, caching) and the
+    // Russian verb find the verb.
+    auto isInfinitive = [](const std::string& strUtf8) {
+        const std::string str = LowerKey(strUtf8);
+        for (const char* pszEnding : {"ть", "ться", "ти", "тись", "чь", "чься"})
+            if (str.ends_with(pszEnding)) return true;
+        return false;
+    };
+    for (const std::string& h : src.enRuHeads) {
+        auto itVerb = src.enRuVerbFirsts.find(LowerKey(h));
+        if (itVerb == src.enRuVerbFirsts.end() || !IsPivotWord(h, false)) continue;
+        const std::string& v = itVerb->second;
+        if (v.find(' ') != std::string::npos || !isInfinitive(v)) continue;
+        auto itPivot = pivotByEnglish.find(ToEntry(h));
+        if (itPivot == pivotByEnglish.end()) continue;
+        const std::string& strRussian = itPivot->second->values[kRussian];
+        if (!strRussian.empty() && isInfinitive(Cp1251ToUtf8(strRussian))) continue;
+        appendRow({h, v, "", ""}, false);
+    }
 }
 
 // The last pass over all rows, in every column: a cell that is only an

@@ -373,6 +373,62 @@ TEST(MkdicTool, PerfectiveVerbsAnswerAsTheirImperfectivePartner) {
     EXPECT_EQ(english("Сравнивать"), "Compare");
 }
 
+// German and French words that no dictionary gives an English word for,
+// borrowed from English or sharing a borrowed root with the English verb
+// that their German translation gives; and English words whose row gives
+// the noun, with a later row for the verb.
+TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
+    CTempFolder folder;
+    WriteSources(folder);
+    const std::string strDictd = folder / "dictd";
+    WriteDatabase(strDictd, "mueller7",
+                  {
+                      {"cursor", "cursor\n   _n. движок\n"},
+                      {"gift", "gift\n   _n. подарок\n"},
+                      {"exploiter", "exploiter\n   _n. эксплуататор\n"},
+                      {"cache", "cache\n   1. _n. тайник\n   2. _v.\n      1) прятать\n"},
+                      {"specify", "specify\n   _v. точно определять\n"},
+                  });
+    WriteDatabase(strDictd, "freedict-deu-fra",
+                  {{"cursor", "Cursor <n, masc>\ncurseur\n"},
+                   {"gift", "Gift <n, neut>\npoison\n"},
+                   {"exploitieren", "exploitieren <v>\nexploiter\n"},
+                   {"spezifizieren", "spezifizieren <v>\nspécifier\n"}});
+    WriteFileBytes(folder / "de-en",
+                   "# Version :: test\n"
+                   "spezifizieren {vt} :: to specify\n");
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    std::vector<std::vector<std::string>> files;
+    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
+        files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
+    auto translate = [&](size_t nFrom, const std::string& strWord, size_t nTo) -> std::string {
+        for (size_t k = 0; k < files[nFrom].size(); ++k)
+            if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
+        return "(no row)";
+    };
+    struct Case {
+        const char* name;
+        size_t nFrom;
+        const char* word;
+        size_t nTo;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"a German word spelled as the English one, its French a cognate", 2, "Cursor", 0, "Cursor"},
+        {"and its French word", 3, "Curseur", 0, "Cursor"},
+        {"a spelling alone is no translation (Gift is poison)", 2, "Gift", 0, "(no row)"},
+        {"nor is a French verb in -er an English noun", 3, "Exploiter", 0, "(no row)"},
+        {"a French verb of the English verb's root", 3, "Specifier", 0, "To specify"},
+        {"the word's first row gives its noun", 0, "Cache", 1, "Тайник"},
+        {"a later row its verb", 1, "Прятать", 0, "Cache"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(translate(c.nFrom, c.word, c.nTo), c.translation);
+    }
+}
+
 TEST(MkdicTool, RunsTheSameTwice) {
     CTempFolder folder;
     WriteSources(folder);
