@@ -19,10 +19,7 @@
 //    loads a web font). Its first read is measured with that cache empty
 //    (cold: everything rendered and measured) and filled by an earlier
 //    reader (warm: as at HovLex's next start), with the fonts that reader
-//    found kept or not (the search for a font new to the reader). A search
-//    makes the glyph sets it is going to look at on up to three worker
-//    threads ahead of it: the times are wall-clock, the CPU column is of the
-//    benchmark's thread alone.
+//    found kept or not (the search for a font new to the reader).
 
 #include <benchmark/benchmark.h>
 

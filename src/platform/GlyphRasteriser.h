@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,10 +70,6 @@ public:
     // Where what is rendered from these fonts is kept between runs; null
     // when nothing is kept.
     virtual IGlyphCache* Cache() { return nullptr; }
-    // A rasteriser of the same fonts for another thread (with faces and
-    // state of its own, so that both render at once), which renders only;
-    // null when there is none.
-    virtual std::unique_ptr<IGlyphRasteriser> NewWorker() { return nullptr; }
 
     // False when the face cannot be opened.
     virtual bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) = 0;

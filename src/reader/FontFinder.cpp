@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #include "platform/GlyphCache.h"
 
@@ -228,126 +225,10 @@ bool HasSeparator(const std::string& str) {
 constexpr const char* kFaceInfoKey = "hoverlex face measures 1";
 constexpr const char* kRecentKey = "hoverlex recent fonts 2";
 
-// Sets ahead of consumption that the workers may make.
-constexpr std::size_t kPrefetchAhead = 12;
-// Worker threads at most (besides the one that searches).
-constexpr unsigned kMostWorkers = 3;
-
 }  // namespace
-
-// The quick sets a search is going to look at, in its order, loaded from the
-// disk cache or rendered by worker threads a few sets ahead of the search,
-// each worker with a rasteriser of its own. What a search finds does not
-// depend on it: a set is the same whichever thread made it, and the search
-// takes them in its own order.
-class CFontFinder::CPrefetch {
-public:
-    struct Job {
-        FontChoice choice;
-        std::string strKey;  // in the disk cache; empty: none
-        std::unique_ptr<CGlyphSet> pSet;
-        bool bDone = false;
-        bool bFromDisk = false;
-        bool bTaken = false;  // asked for by the search (read by the searching thread alone)
-    };
-    CPrefetch(IGlyphRasteriser& own, std::vector<std::unique_ptr<IGlyphRasteriser>> workers, IGlyphCache* pCache,
-              std::mutex& cacheMutex, std::vector<Job> jobs)
-        : m_own(own), m_workers(std::move(workers)), m_pCache(pCache), m_cacheMutex(cacheMutex), m_jobs(std::move(jobs)) {
-        for (auto& pWorker : m_workers) m_threads.emplace_back([this, p = pWorker.get()] { Work(*p); });
-    }
-    ~CPrefetch() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bStop = true;
-        }
-        m_cv.notify_all();
-        for (std::thread& t : m_threads) t.join();
-    }
-    CPrefetch(const CPrefetch&) = delete;
-    CPrefetch& operator=(const CPrefetch&) = delete;
-
-    // The set of the choice when it is one of the jobs (bJob), waiting for
-    // it; null when it could not be made.
-    std::unique_ptr<CGlyphSet> Take(const FontChoice& choice, bool& bJob, bool& bFromDisk) {
-        bJob = false;
-        std::size_t j = 0;
-        while (j < m_jobs.size() && !(m_jobs[j].choice.SameAs(choice) && !m_jobs[j].bTaken)) ++j;
-        if (j == m_jobs.size()) return nullptr;
-        bJob = true;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_jobs[j].bTaken = true;
-        m_nTaken = std::max(m_nTaken, j + 1);
-        // A job no worker has begun is done here, rather than waited for:
-        // on a busy machine the workers may not get a core.
-        if (j == m_nNext) {
-            ++m_nNext;
-            lock.unlock();
-            m_cv.notify_all();
-            Make(j, m_own);
-            lock.lock();
-        } else {
-            m_cv.notify_all();
-        }
-        m_cv.wait(lock, [&] { return m_jobs[j].bDone; });
-        bFromDisk = m_jobs[j].bFromDisk;
-        return std::move(m_jobs[j].pSet);
-    }
-
-private:
-    void Work(IGlyphRasteriser& rasteriser) {
-        for (;;) {
-            std::size_t j = 0;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [&] { return m_bStop || m_nNext >= m_jobs.size() || m_nNext < m_nTaken + kPrefetchAhead; });
-                if (m_bStop || m_nNext >= m_jobs.size()) return;
-                j = m_nNext++;
-            }
-            Make(j, rasteriser);
-        }
-    }
-
-    // Loads or renders job j's set.
-    void Make(std::size_t j, IGlyphRasteriser& rasteriser) {
-        Job& job = m_jobs[j];
-        auto pSet = std::make_unique<CGlyphSet>();
-        bool bFromDisk = false;
-        if (m_pCache && !job.strKey.empty()) {
-            std::string strBytes, strError;
-            bool bLoaded = false;
-            {
-                std::lock_guard<std::mutex> lock(m_cacheMutex);
-                bLoaded = m_pCache->Load(job.strKey, strBytes);
-            }
-            bFromDisk = bLoaded && pSet->FromBytes(strBytes, strError) && pSet->Choice().SameAs(job.choice) &&
-                        pSet->IsQuick();
-        }
-        if (!bFromDisk && !pSet->Build(rasteriser, job.choice, true)) pSet.reset();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            job.pSet = std::move(pSet);
-            job.bFromDisk = bFromDisk;
-            job.bDone = true;
-        }
-        m_cv.notify_all();
-    }
-
-    IGlyphRasteriser& m_own;  // the searching thread's
-    std::vector<std::unique_ptr<IGlyphRasteriser>> m_workers;
-    IGlyphCache* m_pCache;
-    std::mutex& m_cacheMutex;
-    std::vector<Job> m_jobs;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::size_t m_nNext = 0;   // the next job a worker takes
-    std::size_t m_nTaken = 0;  // jobs up to here have been asked for
-    bool m_bStop = false;
-};
 
 CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser), m_recent(kRecent) {}
 
-CFontFinder::~CFontFinder() = default;
 
 InkSignature CFontFinder::LineSignature(const CInkCoverage& coverage, const LineMetrics& line) {
     CInkTally tally;
@@ -585,16 +466,9 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     }
     auto pSet = std::make_unique<CGlyphSet>();
     std::string strKey;
-    bool bLoaded = false, bJob = false;
-    if (m_pCache) strKey = SetKey(choice, bQuick);
-    if (m_pPrefetch && bQuick) {
-        pSet = m_pPrefetch->Take(choice, bJob, bLoaded);
-        if (bJob && !pSet) return nullptr;
-        if (!bJob) pSet = std::make_unique<CGlyphSet>();
-    }
-    std::unique_lock<std::mutex> cacheLock(m_cacheMutex, std::defer_lock);
-    if (m_pPrefetch) cacheLock.lock();
-    if (m_pCache && !bJob) {
+    bool bLoaded = false;
+    if (m_pCache) {
+        strKey = SetKey(choice, bQuick);
         std::string strBytes, strError;
         // A file of another choice (or of none) is rendered again and
         // replaced.
@@ -602,7 +476,7 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
                   pSet->Choice().SameAs(choice) && pSet->IsQuick() == bQuick;
     }
     if (!bLoaded) {
-        if (!bJob && !pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
+        if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
         if (m_pCache && m_nStoresLeft > 0 && pSet->Bytes() <= kStoreBytes) {
             --m_nStoresLeft;
             m_pCache->Store(strKey, pSet->ToBytes());
@@ -625,28 +499,6 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
         it = prev;
     }
     return m_sets.front().get();
-}
-
-void CFontFinder::StartPrefetch(const std::vector<FontChoice>& choices) {
-    m_pPrefetch.reset();
-    const unsigned nCores = std::thread::hardware_concurrency();
-    const unsigned nWorkers = std::min(kMostWorkers, nCores > 1 ? nCores - 1 : 0u);
-    if (nWorkers == 0 || choices.size() < 2) return;
-    std::vector<std::unique_ptr<IGlyphRasteriser>> workers;
-    for (unsigned i = 0; i < nWorkers; ++i) {
-        std::unique_ptr<IGlyphRasteriser> pWorker = m_rasteriser.NewWorker();
-        if (!pWorker) break;
-        workers.push_back(std::move(pWorker));
-    }
-    if (workers.empty()) return;
-    std::vector<CPrefetch::Job> jobs;
-    for (const FontChoice& choice : choices) {
-        CPrefetch::Job job;
-        job.choice = choice;
-        if (m_pCache) job.strKey = SetKey(choice, true);
-        jobs.push_back(std::move(job));
-    }
-    m_pPrefetch = std::make_unique<CPrefetch>(m_rasteriser, std::move(workers), m_pCache, m_cacheMutex, std::move(jobs));
 }
 
 double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
@@ -812,22 +664,6 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         // that fits well gets a close look at once, the few that fit best a
         // close look at the end.
         std::vector<std::pair<double, std::size_t>> faceQuality;  // best quick quality, face
-        StartPrefetch([&] {
-            // The quick looks below, in their order, as far as their counts go.
-            std::vector<FontChoice> choices;
-            std::size_t nFaces = 0, nBitmapFaces = 0;
-            for (const Candidate& c : candidates) {
-                if (nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) break;
-                const FontFace& face = m_faces[c.nFace];
-                std::size_t& nCount = face.nBitmapPixels > 0 ? nBitmapFaces : nFaces;
-                if (nCount >= (face.nBitmapPixels > 0 ? kBitmapFaces : kQuickFaces)) continue;
-                ++nCount;
-                const GlyphRendering& quick =
-                    face.nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
-                for (double dSize : c.sizes) choices.push_back(FontChoice{face, dSize, quick});
-            }
-            return choices;
-        }());
         std::size_t nFaces = 0, nBitmapFaces = 0;
         for (const Candidate& c : candidates) {
             if ((nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) || bestQuality() < kExact) break;
@@ -846,7 +682,6 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             faceQuality.emplace_back(dFace, c.nFace);
             if (dFace < kGood) closeLook(c.nFace);
         }
-        m_pPrefetch.reset();
         std::stable_sort(faceQuality.begin(), faceQuality.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t n = 0; n < faceQuality.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {

@@ -4,7 +4,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,9 +33,6 @@ struct InkSignature {
 class CFontFinder {
 public:
     explicit CFontFinder(IGlyphRasteriser& rasteriser);
-    ~CFontFinder();
-    CFontFinder(const CFontFinder&) = delete;
-    CFontFinder& operator=(const CFontFinder&) = delete;
 
     using Found = FontFound;  // pSet null: no font explains the line
     Found Find(const CInkCoverage& coverage, const LineMetrics& line);
@@ -85,10 +81,6 @@ private:
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
     void ListFaces();
-    // Starts making the quick sets of these choices ahead of the search
-    // where the rasteriser gives workers.
-    void StartPrefetch(const std::vector<FontChoice>& choices);
-    class CPrefetch;
 
     // The disk cache: keys, the faces' measures, the recent fonts.
     std::string SetKey(const FontChoice& choice, bool bQuick);
@@ -127,6 +119,4 @@ private:
     };
     std::list<Searched> m_searched;
     std::unique_ptr<CPrototypeFinder> m_pPrototypes;
-    std::unique_ptr<CPrefetch> m_pPrefetch;  // while a search's quick looks go on
-    std::mutex m_cacheMutex;                 // the disk cache, while workers use it
 };

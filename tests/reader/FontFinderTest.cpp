@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +35,7 @@ std::vector<std::string> Letter(char32_t ch, int nStem) {
 
 class CManyFacesRasteriser : public IGlyphRasteriser {
 public:
-    explicit CManyFacesRasteriser(int nDecoys, bool bWorkers = false)
-        : m_nDecoys(nDecoys), m_bWorkers(bWorkers), m_pRenders(std::make_shared<std::atomic<int>>(0)) {
+    explicit CManyFacesRasteriser(int nDecoys) {
         for (int i = 0; i < nDecoys; ++i)
             m_faces.push_back(
                 FontFace{"decoy" + std::to_string(i) + ".ttf", 0, "Decoy", std::to_string(i), 0});
@@ -57,7 +54,7 @@ public:
                       std::vector<RasterGlyph>& out) override {
         // The probes that measure a face are drawn at 40 px; glyph sets at
         // the line's size.
-        if (dSize < 40) ++*m_pRenders;
+        if (dSize < 40) ++nSetRenders;
         out.assign(chars.size(), RasterGlyph{});
         if (r.smoothing != EGlyphSmoothing::Mono) return true;  // only drawn without smoothing
         const int nStem = face.strFile == "true.ttf" ? 1 : 2 + static_cast<int>(face.strStyle.size() % 2);
@@ -79,21 +76,11 @@ public:
         }
         return true;
     }
-    // Workers render the same faces, counted with this one's renders.
-    std::unique_ptr<IGlyphRasteriser> NewWorker() override {
-        if (!m_bWorkers) return nullptr;
-        auto pWorker = std::make_unique<CManyFacesRasteriser>(m_nDecoys);
-        pWorker->m_pRenders = m_pRenders;
-        return pWorker;
-    }
-    int SetRenders() const { return *m_pRenders; }
+    int nSetRenders = 0;
     int nListed = 0;
     IGlyphCache* m_pCache = nullptr;
 
 private:
-    int m_nDecoys;
-    bool m_bWorkers;
-    std::shared_ptr<std::atomic<int>> m_pRenders;
     std::vector<FontFace> m_faces;
 };
 
@@ -134,10 +121,9 @@ TEST(FontFinder, FindsTheFaceAmongManyAlikeInABoundedSearch) {
     CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
     DrawWord(dc);
     int nTried = -1;
-    // The last run with workers making the sets ahead of the search.
-    for (int nRun = 0; nRun < 3; ++nRun) {
+    for (int nRun = 0; nRun < 2; ++nRun) {
         SCOPED_TRACE(nRun);
-        CManyFacesRasteriser rasteriser(300, nRun == 2);
+        CManyFacesRasteriser rasteriser(300);
         CFontReader reader(rasteriser);
         reader.SetExplain(true);
         EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
@@ -147,18 +133,17 @@ TEST(FontFinder, FindsTheFaceAmongManyAlikeInABoundedSearch) {
         // looks (four phases a set where hinting does not keep whole pixels).
         const int nMostTried = static_cast<int>(CFontFinder::kQuickFaces * 5 + CFontFinder::kCloseFaces * 8);
         EXPECT_LE(reader.Explain().nTried, nMostTried);
-        EXPECT_LE(rasteriser.SetRenders(), 4 * nMostTried);
-        // The same steps on every run: nothing depends on the clock or on
-        // which thread made a set.
-        if (nRun > 0) {
+        EXPECT_LE(rasteriser.nSetRenders, 4 * nMostTried);
+        // The same steps on every run: nothing depends on the clock.
+        if (nRun == 1) {
             EXPECT_EQ(reader.Explain().nTried, nTried);
         }
         nTried = reader.Explain().nTried;
         // Found again at once.
-        const int nRenders = rasteriser.SetRenders();
+        const int nRenders = rasteriser.nSetRenders;
         EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
         EXPECT_EQ(reader.Explain().nTried, 1);
-        EXPECT_EQ(rasteriser.SetRenders(), nRenders);
+        EXPECT_EQ(rasteriser.nSetRenders, nRenders);
     }
 }
 
@@ -180,14 +165,13 @@ TEST(FontFinder, TheNextStartReadsFromTheDiskCacheAndReplacesDamage) {
         rasteriser.m_pCache = &cache;
         CFontReader reader(rasteriser);
         EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
-        EXPECT_EQ(rasteriser.SetRenders(), 0);
+        EXPECT_EQ(rasteriser.nSetRenders, 0);
     }
-    // Every cached file damaged: ignored, rendered again and replaced (by
-    // the workers too, which make the sets ahead of the search).
+    // Every cached file damaged: ignored, rendered again and replaced.
     for (auto& [strKey, strBytes] : cache.files) strBytes.resize(strBytes.size() / 2);
     const int nStoresBefore = cache.nStores;
     {
-        CManyFacesRasteriser rasteriser(40, true);
+        CManyFacesRasteriser rasteriser(40);
         rasteriser.m_pCache = &cache;
         CFontReader reader(rasteriser);
         reader.SetExplain(true);

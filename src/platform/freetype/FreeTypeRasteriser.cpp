@@ -158,12 +158,6 @@ CFreeTypeRasteriser::~CFreeTypeRasteriser() {
     m_openFaces.clear();
 }
 
-std::unique_ptr<IGlyphRasteriser> CFreeTypeRasteriser::NewWorker() {
-    auto pWorker = std::make_unique<CFreeTypeRasteriser>();
-    if (!pWorker->IsOpen()) return nullptr;
-    return pWorker;
-}
-
 bool CFreeTypeRasteriser::IsOpen() const {
     return m_pLibrary->lib != nullptr;
 }

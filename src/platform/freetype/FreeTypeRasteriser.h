@@ -24,8 +24,6 @@ public:
     // The cache of what is rendered (not owned; may be null).
     void SetCache(IGlyphCache* pCache) { m_pCache = pCache; }
     IGlyphCache* Cache() override { return m_pCache; }
-    // A FreeType library and faces of its own.
-    std::unique_ptr<IGlyphRasteriser> NewWorker() override;
     bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override;
     bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
                       const std::u32string& chars, std::vector<RasterGlyph>& glyphs) override;
