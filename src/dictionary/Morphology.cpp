@@ -549,7 +549,11 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
             const std::vector<std::string> stems = m_pStems->Stems(strSpelling);
             // The spelling dictionary gives stems to words it does not know
             // ("main" -> "mai" in German): those are no forms of anything.
-            if (stems.empty() || !m_pStems->Spell(strSpelling)) continue;
+            // Asked in German and English only: the French and Russian
+            // dictionaries give no such stems, and asking costs a third of a
+            // French miss.
+            if (stems.empty() || ((m_strLanguage == "GR" || m_strLanguage == "EN") && !m_pStems->Spell(strSpelling)))
+                continue;
             bool bAny = false;
             for (const std::string& strStem : stems) {
                 bool bOk = true;
