@@ -482,7 +482,7 @@ bool CTranslator::FitsEnglishDerivation(std::string_view word, const std::string
     // A past or an -ing form led to its verb, and a form that the lists give
     // as a verb's only (stood, meant, lit), is answered only by a translation
     // that shows a verb: "called" is no "звонок", "stood" no "остановка".
-    const bool bVerbForm = (EndsWithAny(strWord, {"ed", "ing"}) && !EndsWithAny(strHead, {"ed", "ing"})) ||
+    const bool bVerbForm = (EndsWithAny(strWord, {"ed", "ing"}) && strWord.size() > strHead.size()) ||
                            Morphology().IsIrregularVerbForm(strWord);
     if (bVerbForm && !IsVerbTranslation(m_strTo, strValue)) return false;
     if (strHead.size() >= strWord.size()) return true;
@@ -490,6 +490,11 @@ bool CTranslator::FitsEnglishDerivation(std::string_view word, const std::string
     // (maintainer, committer): a word in -er whose headword translates as
     // a verb is no comparative of it, and no form of the verb.
     if (EndsWithAny(strWord, {"er", "ers"}) && IsVerbTranslation(m_strTo, strValue)) return false;
+    // A comparative or superlative names an adjective: a headword in -er or
+    // -est that translates as no adjective is another word that begins
+    // alike (center, cent: a coin; issuer, issue: an outflow).
+    if (EndsWithAny(strWord, {"er", "est"}) && !EndsWithAny(strHead, {"er", "est"}) && !HasAdjective(strValue))
+        return false;
     // An adverb in -ly names its adjective: a headword that translates as
     // no adjective is another word spelled alike (merely, mere: a lake).
     if (strWord.ends_with("ly") && !strHead.ends_with("ly") && !HasAdjective(strValue)) return false;

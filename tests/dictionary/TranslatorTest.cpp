@@ -207,13 +207,14 @@ TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
     provider.m_pStems->m_stems = {{"maintainer", {"maintain"}}, {"older", {"old"}},      {"merely", {"mere"}},
                                   {"carefully", {"careful"}},    {"maintained", {"maintain"}}, {"called", {"call"}},
                                   {"filtering", {"filter"}},     {"maintaining", {"maintain"}},
-                                  {"failed", {"fail"}},          {"handling", {"handle"}}};
+                                  {"failed", {"fail"}},          {"handling", {"handle"}},
+                                  {"needed", {"need"}},          {"center", {"cent"}}};
     provider.m_irregular["EN"] = "stood stand\nwent go\n";
     provider.m_verbForms["EN"] = "stood stand\nwent go\n";
     CTranslator translator(WordMap{{"Maintain", W("Поддерживать")}, {"Old", W("Старый")}, {"Mere", W("Озеро")},
                                    {"Careful", W("Заботливый")}, {"Call", W("Звонок")}, {"Filter", W("Фильтр")},
                                    {"Stand", W("Остановка")}, {"Go", W("Идти")}, {"Fail", W("Потерпеть неудачу")},
-                                   {"Handle", W("Рукоять")}},
+                                   {"Handle", W("Рукоять")}, {"Need", W("Надо")}, {"Cent", W("Цент")}},
                            "EN", &provider, "RU");
     struct Case {
         const char* word;
@@ -229,6 +230,8 @@ TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
         {"went", "go: идти"},
         {"failed", "fail: потерпеть неудачу"},  // a verb and its object
         {"handling", ""},                       // a noun that ends as infinitives do
+        {"needed", ""},                         // a headword that ends in -ed itself
+        {"center", ""},                         // no comparative of a noun
         {"maintaining", "maintain: поддерживать"},
         {"maintained", "maintain: поддерживать"},
         {"older", "old: старый"},
