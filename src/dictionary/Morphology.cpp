@@ -533,6 +533,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
         PrefixedIrregular(key, lemmas);
     }
     const size_t nFromTables = lemmas.size();
+    size_t nKnown = 0;  // what the tables and the spelling dictionary gave
 
     // Whether the spelling dictionary has the word as a dictionary form of
     // its own, and, for German, as a noun of its own: a capitalised entry
@@ -598,6 +599,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
         // the imperfective of its pair last: a rule of our own, so only with
         // bGuess (a perfective with an entry of its own names no other
         // headword for it).
+        nKnown = lemmas.size();
         if (bGuess) {
             std::vector<std::string> verbs = lemmas, imperfectives;
             verbs.push_back(key);
@@ -630,16 +632,19 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
         m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
     const bool bUnknown = m_pStems && m_strLanguage != "FR" && !Knows(word);
     const bool bGuessed = lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && !bUnknown;
+    if (m_strLanguage != "RU") nKnown = lemmas.size();
     if (bGuessed) SuffixLemmas(lower, lemmas);
-    if (pSources) {
-        pSources->nFromTables = nFromTables;
-        pSources->bGuessed = bGuessed;
-    }
     // The word itself is no dictionary form of its own (the tables never
     // give it).
-    lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(),
-                                [&](const std::string& s) { return s == word; }),
-                 lemmas.end());
+    if (auto itWord = std::find(lemmas.begin(), lemmas.end(), word); itWord != lemmas.end()) {
+        if (static_cast<size_t>(itWord - lemmas.begin()) < nKnown) --nKnown;
+        lemmas.erase(itWord);
+    }
+    if (pSources) {
+        pSources->nFromTables = std::min(nFromTables, nKnown);
+        pSources->nKnown = nKnown;
+        pSources->bGuessed = bGuessed;
+    }
     return lemmas;
 }
 

@@ -37,9 +37,13 @@ public:
     // and the spelling dictionary know, no suffix of our own and no
     // imperfective of a Russian perfective verb.
     // Where they came from: the first nFromTables from the tables of
-    // irregular forms, all of them from suffixes of our own when bGuessed.
+    // irregular forms, the first nKnown from them and the spelling
+    // dictionary (the rest from rules of our own: the imperfectives of
+    // Russian perfectives), all of them from suffixes of our own when
+    // bGuessed.
     struct LemmaSources {
         size_t nFromTables = 0;
+        size_t nKnown = 0;
         bool bGuessed = false;
     };
     std::vector<std::string> Lemmas(std::string_view word, bool bGuess = true,

@@ -401,7 +401,7 @@ bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGu
         // The other headwords the word may be a form of, for the answer to
         // name: not guesses, and of English only the tables' (the spelling
         // dictionary's English stems are too loose: writing -> writ).
-        const size_t nKnown = sources.bGuessed ? 0 : m_strFrom == "EN" ? sources.nFromTables : lemmas.size();
+        const size_t nKnown = sources.bGuessed ? 0 : m_strFrom == "EN" ? sources.nFromTables : sources.nKnown;
         if (i + 1 < nKnown) found.otherLemmas.assign(lemmas.begin() + i + 1, lemmas.begin() + nKnown);
         return true;
     }

@@ -276,6 +276,34 @@ TEST(Translator, AVerbsFormTakesTheLaterRowOfItsHeadwordThatGivesTheVerb) {
     }
 }
 
+// A Russian perfective verb without an entry of its own is answered by the
+// imperfective of its pair; one with an entry keeps it and names no
+// imperfective beside it.
+TEST(Translator, RussianPerfectivesWithoutAnEntryAreAnsweredByTheirImperfective) {
+    CFakeWordStemsProvider provider;
+    provider.m_strLanguage = "RU";
+    provider.m_pStems->m_stems = {{"открыл", {"открыть"}},
+                                  {"сравните", {"сравнить"}}};
+    provider.m_pStems->m_spelled = {"открывать", "сравнить", "сравнивать"};
+    CTranslator translator(WordMap{{W("Открыть"), "Open"}, {W("Открывать"), "Reveal"}, {W("Сравнивать"), "Compare"}},
+                           "RU", &provider, "EN");
+    struct Case {
+        const char* word;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"открыл", "открыть: open"},
+        {"сравнить", "сравнивать: compare"},
+        {"сравните", "сравнивать: compare"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        std::string strResult;
+        translator.Translate(W(c.word), strResult);
+        EXPECT_EQ(Cp1251ToUtf8(strResult), c.translation);
+    }
+}
+
 // A German compound that no entry holds is answered by its parts, the
 // longest known last part first, where the spelling dictionary's compound
 // rules take the whole as a word.
