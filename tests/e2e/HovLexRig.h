@@ -130,12 +130,14 @@ protected:
     void ChooseFromMenu(int nItem) {
         MoveTo(m_ptIconX, m_ptIconY);
         m_pDisplay->XDoTool({"click", "3"});
-        ASSERT_TRUE(PollUntil([&] { return MenuIsOpen(); }, 10s)) << "the tray menu did not open";
+        // A read under way when the icon is clicked holds the menu back until it
+        // ends; the bound is wide for sanitised builds on a busy machine.
+        ASSERT_TRUE(PollUntil([&] { return MenuIsOpen(); }, 30s)) << "the tray menu did not open";
         std::vector<std::string> keys = {"key", "--delay", "60"};
         for (int i = 0; i < nItem; ++i) keys.push_back("Down");
         keys.push_back("Return");
         m_pDisplay->XDoTool(keys);
-        ASSERT_TRUE(PollUntil([&] { return !MenuIsOpen(); }, 10s));
+        ASSERT_TRUE(PollUntil([&] { return !MenuIsOpen(); }, 30s));
     }
     bool MenuIsOpen() const { return m_pDisplay->IsWindowMapped("Hoverlex menu"); }
 

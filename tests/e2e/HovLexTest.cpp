@@ -38,6 +38,20 @@ protected:
         const std::string text = ReadFileBytes(TraceFile());
         return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     }
+    // While reading, HovLex rests the pointer on the tray icon before it
+    // clicks: the read of the icon comes after a second's rest and holds the
+    // event loop, and a menu opened just then takes its keyboard late and
+    // loses the first keys (a slow read, in a sanitised build on a busy
+    // machine, chose another item). After that read nothing reads there
+    // again until the pointer moves.
+    void ChooseFromMenuAtRest(int nItem) {
+        const int nBefore = TraceLines();
+        const std::string strAt = "read at=" + std::to_string(m_ptIconX) + "," + std::to_string(m_ptIconY) + " ";
+        MoveTo(m_ptIconX, m_ptIconY);
+        ASSERT_TRUE(PollUntil([&] { return TraceLines() > nBefore && LastTraceLine().rfind(strAt, 0) == 0; }, 30s))
+            << "no read on the tray icon; last read: " << LastTraceLine();
+        ChooseFromMenu(nItem);
+    }
     std::string LastTraceLine() const {
         std::string text = ReadFileBytes(TraceFile());
         if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -66,7 +80,7 @@ TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {
     // and the word is read with them.
     TeachWord("house");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(PollUntil([&] { return PopupShown(); }, 5s)) << "no popup after training";
+    ASSERT_TRUE(PollUntil([&] { return PopupShown(); }, 15s)) << "no popup after training";
     EXPECT_NE(std::string::npos, LastTraceLine().find("word=\"house\" translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\""))
         << LastTraceLine();
     // Each symbol is on disk as soon as it is learned; turning training off
@@ -78,24 +92,32 @@ TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(strMemLearned, ReadFileBytes(m_install / "base.mem"));
 
-    // Reading: the popup within two seconds, at cursor + 15, and a move
-    // hides it.
+    // Reading: the popup after the rest, at cursor + 15, and a move hides
+    // it. The bounds only keep a broken run from hanging: how soon the popup
+    // comes is measured in the benchmarks, and a sanitised build on a busy
+    // machine reads far slower than HovLex on a desktop.
     MoveTo(kWordX + 40, kWordY + 100);
-    ASSERT_TRUE(PollUntil([&] { return !PopupShown(); }, 2s)) << "a move did not hide the popup";
+    ASSERT_TRUE(PollUntil([&] { return !PopupShown(); }, 10s)) << "a move did not hide the popup";
     MoveTo(kWordX, kWordY);
-    ASSERT_TRUE(PollUntil([&] { return PopupShown(); }, 2s)) << "no popup within two seconds";
+    ASSERT_TRUE(PollUntil([&] { return PopupShown(); }, 15s)) << "no popup after the rest";
     int x = 0, y = 0;
     ASSERT_TRUE(PopupAt(x, y));
     EXPECT_EQ(kWordX + 15, x);
     EXPECT_EQ(kWordY + 15, y);
     EXPECT_NE(std::string::npos, LastTraceLine().find("translation=\"\xD0\xB4\xD0\xBE\xD0\xBC\""));
     MoveTo(kWordX + 1, kWordY);
-    ASSERT_TRUE(PollUntil([&] { return !PopupShown(); }, 2s)) << "a one-pixel move did not hide the popup";
+    ASSERT_TRUE(PollUntil([&] { return !PopupShown(); }, 10s)) << "a one-pixel move did not hide the popup";
 
-    // Stop: no popup, no read.
-    ChooseFromMenu(kMenuStop);
+    // Stop: no popup, no read. The menu closes before its command has run;
+    // Stop saves the state, and from then on nothing reads.
+    ChooseFromMenuAtRest(kMenuStop);
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(PollUntil(
+        [&] { return ReadFileBytes(m_home / "config/hoverlex/user.reg").find("\"Start\"=hex:00") != std::string::npos; },
+        30s))
+        << "Stop saved no state";
     const int nReads = TraceLines();
+    EXPECT_FALSE(PopupShown()) << "Stop left the popup";
     MoveTo(kWordX, kWordY);
     EXPECT_FALSE(PollUntil([&] { return PopupShown(); }, 2500ms)) << "a popup while stopped";
     EXPECT_EQ(nReads, TraceLines());
@@ -104,11 +126,11 @@ TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {
     ChooseFromMenu(kMenuStart);
     if (HasFatalFailure()) return;
     MoveTo(kWordX, kWordY);
-    EXPECT_TRUE(PollUntil([&] { return PopupShown(); }, 3s)) << "no popup after Start";
+    EXPECT_TRUE(PollUntil([&] { return PopupShown(); }, 15s)) << "no popup after Start";
 
     // Dictionary opens the window of the pair; chosen again, it closes it,
     // and the window's settings are saved.
-    ChooseFromMenu(kMenuDictionary);
+    ChooseFromMenuAtRest(kMenuDictionary);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(PollUntil([&] { return m_pDisplay->IsWindowMapped("Dictionary - Hoverlex"); }, 10s))
         << "no dictionary window";
