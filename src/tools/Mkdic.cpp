@@ -1341,9 +1341,9 @@ bool IsFormOfKey(const CMorphology& morphology, const std::string& strEntry,
 // The pivot rows that are inflected forms of another pivot row's English
 // word go ("files", "tried": their own rows give another sense, "archive",
 // while the lookup finds the headword through the morphology), and so do
-// the picks of the other languages that are forms of another pick ("слова",
-// "gegangen"), which would answer the lookup in their direction with the
-// wrong row. The hand-written rows stay as they are.
+// the German and French picks that are forms of another pick ("gegangen",
+// "lebend" for dwelling), which would answer the lookup in their direction
+// with the wrong row. The hand-written rows stay as they are.
 void DropInflectedForms(std::vector<Row>& pivots,
                         const std::unordered_map<std::string, const MkdicOverride*>& overrides,
                         IWordStemsProvider* pStems, size_t& nRowsDropped, size_t& nCellsEmptied) {
@@ -1364,7 +1364,12 @@ void DropInflectedForms(std::vector<Row>& pivots,
             ++nRowsDropped;
             continue;
         }
-        for (size_t c = 1; c < kColumns; ++c)
+        // A Russian pick that the spelling dictionary takes for a form is
+        // mostly a word of its own that translates the English one: an
+        // adverb (вероятно: probably), a noun made of an adjective (целое:
+        // whole, животное: animal), a noun of the plural only (часы:
+        // timepiece). It stays; the last pass looks at it again.
+        for (size_t c = kGerman; c < kColumns; ++c)
             if (!row.values[c].empty() && IsFormOfKey(*morphology[c], row.values[c], keys[c])) {
                 row.values[c].clear();
                 ++nCellsEmptied;
@@ -1816,6 +1821,35 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
         const std::string& strRussian = itPivot->second->values[kRussian];
         if (!strRussian.empty() && isInfinitive(Cp1251ToUtf8(strRussian))) continue;
         appendRow({h, v, "", ""}, false);
+    }
+
+    // Last, the Russian words of the later senses of the English-Russian
+    // dictionary that have no row yet (column: столбец), where a French or
+    // German word both translates into the Russian word and is a translation
+    // of the English headword by a dictionary of its own language: the later
+    // senses alone are often idioms and uses (all: кончиться). The row pairs
+    // the three words.
+    for (const std::string& h : src.enRuHeads) {
+        auto it = src.enRu.find(LowerKey(h));
+        if (it == src.enRu.end() || !IsPivotWord(h, false)) continue;
+        for (size_t nSense = 2; nSense < it->second.size(); ++nSense)
+            for (const std::string& r : it->second[nSense]) {
+                if (r.find(' ') != std::string::npos || !(missingPairs(r, kRussian) & (1u << kEnglish))) continue;
+                std::string f, g;
+                if (auto itFrench = frenchOfRussianWord.find(LowerKey(r)); itFrench != frenchOfRussianWord.end())
+                    for (const std::string* pFrench : itFrench->second)
+                        if (SensesContain(src.frEn, *pFrench, h, false) || SensesContain(src.enFr, h, *pFrench, false)) {
+                            f = *pFrench;
+                            break;
+                        }
+                if (auto itGerman = germanOfRussianWord.find(LowerKey(r)); itGerman != germanOfRussianWord.end())
+                    for (const std::string* pGerman : itGerman->second)
+                        if (SensesContain(src.deEnFree, *pGerman, h, false) || SensesContain(src.enDe, h, *pGerman, false)) {
+                            g = *pGerman;
+                            break;
+                        }
+                if (!f.empty() || !g.empty()) appendRow({h, r, g, f}, false);
+            }
     }
 }
 

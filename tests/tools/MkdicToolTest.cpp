@@ -388,7 +388,12 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
                       {"exploiter", "exploiter\n   _n. эксплуататор\n"},
                       {"cache", "cache\n   1. _n. тайник\n   2. _v.\n      1) прятать\n"},
                       {"specify", "specify\n   _v. точно определять\n"},
+                      {"likely", "likely\n   _a. вероятный\n"},
+                      {"probably", "probably\n   _adv. вероятно\n"},
+                      {"column", "column\n   _n.\n   1) колонна\n   2) столб\n   3) столбец\n   4) рубрика\n"},
                   });
+    WriteDatabase(strDictd, "freedict-fra-rus", {{"colonne", "colonne <n, fem>\nстолбец\n"}});
+    WriteDatabase(strDictd, "freedict-fra-eng", {{"colonne", "colonne <n, fem>\ncolumn\n"}});
     WriteDatabase(strDictd, "freedict-deu-fra",
                   {{"cursor", "Cursor <n, masc>\ncurseur\n"},
                    {"gift", "Gift <n, neut>\npoison\n"},
@@ -422,6 +427,9 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
         {"a French verb of the English verb's root", 3, "Specifier", 0, "To specify"},
         {"the word's first row gives its noun", 0, "Cache", 1, "Тайник"},
         {"a later row its verb", 1, "Прятать", 0, "Cache"},
+        {"a Russian adverb the spelling dictionary takes for a form", 0, "Probably", 1, "Вероятно"},
+        {"a later sense that a French word confirms", 1, "Столбец", 0, "Column"},
+        {"and one that none does", 1, "Рубрика", 0, "(no row)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
