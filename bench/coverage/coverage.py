@@ -177,6 +177,27 @@ def coverage(args, builds, out):
         out.append("- %s->%s: %s" % (src, dst, ", ".join("%s %d" % (w, c) for w, c in counter.most_common(25))))
 
 
+DIC_FILES = {"EN": "en.dic", "RU": "ru.dic", "GR": "gr.dic", "FR": "fr.dic"}
+
+
+def head_rows(data, src, dst, heads):
+    """Every row's translation of each headword (lower case): a headword has
+    one row per sense, and a form may be answered by the sense of its own
+    part of speech (walked -> "walk: ходить" where the first row of walk is
+    the noun)."""
+    lines = {}
+    for lang in (src, dst):
+        with open(os.path.join(data, DIC_FILES[lang]), "rb") as f:
+            lines[lang] = f.read().decode("cp1251", "replace").split("\n")
+    want = set(h.lower() for h in heads)
+    rows = collections.defaultdict(set)
+    for k, key in enumerate(lines[src]):
+        key = key.strip().lower()
+        if key in want and k < len(lines[dst]) and lines[dst][k].strip():
+            rows[key].add(lines[dst][k].strip().lower())
+    return rows
+
+
 def inflected(args, builds, out):
     rows = []
     with open(os.path.join(os.path.dirname(__file__), "inflected.tsv"), encoding="utf-8") as f:
@@ -190,9 +211,13 @@ def inflected(args, builds, out):
     out.append("Headword's translation: the answer is the headword's own translation (or \"headword: "
                "translation\"). Any answer: some translation was shown, which may be the form's own row "
                "(people for люди, made for gemacht).\n")
+    out.append("A row of the headword: the answer names the headword with the translation of one of its rows "
+               "(\"walk: ходить\" where the first row of walk is the noun ходьба); the first column takes only "
+               "the row the lookup of the headword finds.\n")
     out.append("| language | kind | forms | " + " | ".join("headword's translation, " + name for name, _ in builds) +
+               " | " + " | ".join("a row of the headword, " + name for name, _ in builds) +
                " | " + " | ".join("any answer, " + name for name, _ in builds) + " |")
-    out.append("|" + "---|" * (3 + 2 * len(builds)))
+    out.append("|" + "---|" * (3 + 3 * len(builds)))
     failures = []
     for lang in LANGS:
         dst = "RU" if lang == "EN" else "EN"
@@ -206,16 +231,25 @@ def inflected(args, builds, out):
         has_row = lambda r: shown(heads[r[3]]) and not through_morphology(r[3], heads[r[3]].split("; ")[0])
         counted = [r for r in mine if has_row(r)]
         missing = [r for r in mine if not has_row(r)]
-        # [headword's translation per build, forms, any answer per build]
-        per_kind = collections.defaultdict(lambda: [[0] * len(builds), 0, [0] * len(builds)])
+        # [headword's translation per build, forms, any answer per build,
+        #  a row of the headword per build]
+        per_kind = collections.defaultdict(lambda: [[0] * len(builds), 0, [0] * len(builds), [0] * len(builds)])
         for i, (name, tr) in enumerate(builds):
             res = tr.translate(lang, dst, [r[2] for r in counted])
+            rows_of = head_rows(tr.data, lang, dst, [r[3] for r in counted])
             for r in counted:
                 want = heads[r[3]].lower()
                 got = res[r[2]].lower()
                 ok = got == want or got.endswith(": " + want)
+                # An answer may name more than one entry ("good: хороший; well:
+                # хорошо" for better): one of them must be a row of the headword.
+                prefix = r[3].lower() + ": "
+                head_rows_of = rows_of[r[3].lower()]
+                in_rows = ok or any(part in head_rows_of or (part.startswith(prefix) and part[len(prefix):] in head_rows_of)
+                                    for part in got.split("; "))
                 per_kind[r[1]][0][i] += 1 if ok else 0
                 per_kind[r[1]][2][i] += 1 if shown(got) else 0
+                per_kind[r[1]][3][i] += 1 if in_rows else 0
                 if i == 0:
                     per_kind[r[1]][1] += 1
                 if i == len(builds) - 1 and not ok:
@@ -224,17 +258,21 @@ def inflected(args, builds, out):
             pass
         all_ok = [0] * len(builds)
         all_any = [0] * len(builds)
+        all_rows = [0] * len(builds)
         n = 0
         for kind in sorted(per_kind):
-            oks, total, anys = per_kind[kind]
+            oks, total, anys, in_rows = per_kind[kind]
             n += total
             for i in range(len(builds)):
                 all_ok[i] += oks[i]
                 all_any[i] += anys[i]
-            out.append("| %s | %s | %d | %s | %s |" % (lang, kind, total, " | ".join(pct(o, total) for o in oks),
-                                                      " | ".join(pct(a, total) for a in anys)))
-        out.append("| %s | **all** | %d | %s | %s |" % (lang, n, " | ".join("**%s**" % pct(o, n) for o in all_ok),
-                                                         " | ".join(pct(a, n) for a in all_any)))
+                all_rows[i] += in_rows[i]
+            out.append("| %s | %s | %d | %s | %s | %s |" % (
+                lang, kind, total, " | ".join(pct(o, total) for o in oks), " | ".join(pct(o, total) for o in in_rows),
+                " | ".join(pct(a, total) for a in anys)))
+        out.append("| %s | **all** | %d | %s | %s | %s |" % (
+            lang, n, " | ".join("**%s**" % pct(o, n) for o in all_ok), " | ".join("**%s**" % pct(o, n) for o in all_rows),
+            " | ".join(pct(a, n) for a in all_any)))
         if missing:
             out.append("| %s | (headword not in the dictionary, not counted) | %d | %s |" % (
                 lang, len(missing), ", ".join(r[3] for r in missing[:8])))
