@@ -127,11 +127,13 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     std::vector<COLORREF> sorted = near;
     int nCount = 0;
     m_clrBack = MostFrequent(sorted, nCount);
+    int nLeft = std::max(0, nColumn - kNearColumns),
+        nRight = std::min(m_nColumns - 1, nColumn + kNearColumns);
+    m_clrBack = BandAround(pStrip, nLeft, nRight, nColumn, nRow, sorted);
 
     // The background's own rows: a box of it (a selected menu item, a
     // highlighted line) ends at the first row near the point that holds none
     // of it. What lies beyond is no part of this text.
-    const int nLeft = std::max(0, nColumn - kNearColumns), nRight = std::min(m_nColumns - 1, nColumn + kNearColumns);
     auto holdsBack = [&](int r) {
         for (int c = nLeft; c <= nRight; ++c)
             if ((pStrip[static_cast<std::size_t>(c) * m_nRows + r] & 0xFFFFFF) == m_clrBack) return true;
@@ -151,7 +153,21 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     m_nBoxBottom = m_nBoxTop;
     for (int k; (k = backWithin(m_nBoxTop, -1)) > 0;) m_nBoxTop -= k;
     for (int k; (k = backWithin(m_nBoxBottom, 1)) > 0;) m_nBoxBottom += k;
-    if (m_nBoxTop > 0 || m_nBoxBottom + 1 < m_nRows) {
+    // And its columns: a selected item's band ends where its rows hold none
+    // of it (the window beside it, which may be of the text's own colour).
+    auto columnHoldsBack = [&](int c) {
+        for (int r = m_nBoxTop; r <= m_nBoxBottom; ++r)
+            if ((pStrip[static_cast<std::size_t>(c) * m_nRows + r] & 0xFFFFFF) == m_clrBack) return true;
+        return false;
+    };
+    m_nBoxLeft = std::clamp(nColumn, 0, m_nColumns - 1);
+    m_nBoxRight = m_nBoxLeft;
+    while (m_nBoxLeft > 0 && columnHoldsBack(m_nBoxLeft - 1)) --m_nBoxLeft;
+    while (m_nBoxRight + 1 < m_nColumns && columnHoldsBack(m_nBoxRight + 1)) ++m_nBoxRight;
+    nLeft = std::max(nLeft, m_nBoxLeft);
+    nRight = std::min(nRight, m_nBoxRight);
+    if (nLeft > nRight) return false;
+    if (m_nBoxTop > 0 || m_nBoxBottom + 1 < m_nRows || m_nBoxLeft > 0 || m_nBoxRight + 1 < m_nColumns) {
         near.clear();
         for (int c = nLeft; c <= nRight; ++c)
             for (int r = std::max(m_nBoxTop, nRow - kNearRows); r <= std::min(m_nBoxBottom, nRow + kNearRows); ++r) {
@@ -243,7 +259,7 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     const __m128i back = _mm_set1_epi32(static_cast<int>(clrBack));
     const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
 #endif
-    for (int c = 0; c < m_nColumns; ++c) {
+    for (int c = m_nBoxLeft; c <= m_nBoxRight; ++c) {
         const COLORREF* pColumn = pStrip + static_cast<std::size_t>(c) * m_nRows;
         for (int r = nBoxTop; r <= nBoxBottom; ++r) {
 #if defined(__SSE2__)
@@ -317,6 +333,60 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     ClearAreas();
     GuessSmoothing(nColumn - 2 * kNearColumns, nRow - 2 * kNearRows, nColumn + 2 * kNearColumns, nRow + 2 * kNearRows);
     return true;
+}
+
+COLORREF CInkCoverage::BandAround(const COLORREF* pStrip, int nLeft, int nRight, int nColumn, int nRow,
+                                  const std::vector<COLORREF>& sorted) const {
+    // A selected item's band may cover less of the neighbourhood than the
+    // window around it (a line's own height, text of a few words): the
+    // most frequent colour far from the window's is the text's background
+    // when it lies around the point as a band does.
+    if (nColumn < 0 || nRow < 0 || nColumn >= m_nColumns || nRow >= m_nRows) return m_clrBack;
+    COLORREF clrBand = m_clrBack;
+    std::size_t nMost = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        if (j - i > nMost && Distance(sorted[i], m_clrBack) >= kMinContrast) {
+            nMost = j - i;
+            clrBand = sorted[i];
+        }
+        i = j;
+    }
+    if (nMost == 0) return m_clrBack;
+    auto at = [&](int c, int r) {
+        const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
+        return v == CLR_INVALID ? v : v & 0xFFFFFF;
+    };
+    // The band's own rows above and below the point run long (its edges
+    // beyond the letters), and no row between holds a long run of the
+    // window's colour under them: an underline of text of that colour has
+    // no such row above it, and the gap between two lines of it is the
+    // window's.
+    const int nTop = std::max(0, nRow - kNearRows), nBottom = std::min(m_nRows - 1, nRow + kNearRows);
+    int nRunLeft = 0, nRunRight = -1;
+    auto runsLong = [&](int r) {
+        for (int c = nLeft, nRun = 0; c <= nRight; ++c) {
+            nRun = at(c, r) == clrBand ? nRun + 1 : 0;
+            if (nRun < 2 * kArea) continue;
+            nRunLeft = c + 1 - nRun;
+            nRunRight = c;
+            while (nRunRight < nRight && at(nRunRight + 1, r) == clrBand) ++nRunRight;
+            return true;
+        }
+        return false;
+    };
+    int nLower = nRow + 1;
+    while (nLower <= nBottom && !runsLong(nLower)) ++nLower;
+    int nUpper = nRow - 1;
+    while (nUpper >= nTop && !runsLong(nUpper)) --nUpper;
+    if (nUpper < nTop || nLower > nBottom) return m_clrBack;
+    for (int r = nUpper + 1; r < nLower; ++r)
+        for (int c = nRunLeft, nRun = 0; c <= nRunRight; ++c) {
+            nRun = at(c, r) == m_clrBack ? nRun + 1 : 0;
+            if (nRun >= kArea) return m_clrBack;
+        }
+    return clrBand;
 }
 
 void CInkCoverage::GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) {

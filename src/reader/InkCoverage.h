@@ -59,6 +59,8 @@ public:
 
 private:
     void ClearAreas();
+    COLORREF BandAround(const COLORREF* pStrip, int nLeft, int nRight, int nColumn, int nRow,
+                        const std::vector<COLORREF>& near) const;
 
     struct Rule {
         int nTop, nRows, nLeft, nRight;
@@ -68,6 +70,7 @@ private:
     int m_nColumns = 0;
     int m_nRows = 0;
     int m_nBoxTop = 0, m_nBoxBottom = -1;  // the rows of the point's background
+    int m_nBoxLeft = 0, m_nBoxRight = -1;  // and its columns
     std::vector<std::uint8_t> m_coverage;
     // Solid pixels (mean coverage of at least half) per row and per column
     // as Measure left them: the coverage only loses ink afterwards, so these

@@ -124,4 +124,66 @@ TEST(InkCoverage, AStrayPixelOrAMarkOfAnotherColourDoesNotSetTheInk) {
     EXPECT_EQ(cov.Mean(41, 14), 255);
 }
 
+// Two-colour letters drawn at (x, y) of a strip of one colour: each picture
+// row one strip row, '#' the ink.
+Strip PlainStrip(COLORREF back) {
+    Strip s;
+    s.pixels.assign(static_cast<std::size_t>(kColumns) * kRows, back);
+    return s;
+}
+
+void Draw(Strip& s, int x, int y, const std::vector<std::string>& rows, COLORREF ink) {
+    for (std::size_t j = 0; j < rows.size(); ++j)
+        for (std::size_t i = 0; i < rows[j].size(); ++i)
+            if (rows[j][i] == '#') s.At(x + static_cast<int>(i), y + static_cast<int>(j)) = ink;
+}
+
+void Fill(Strip& s, int x, int y, int cx, int cy, COLORREF c) {
+    for (int i = x; i < x + cx; ++i)
+        for (int j = y; j < y + cy; ++j) s.At(i, j) = c;
+}
+
+// Bold letters of a word, seven rows with a bar at the top.
+const std::vector<std::string> kWord = {
+    "#######..######..#######..######.", "##...##..##..##..##...##..##..##.",
+    "##...##..##..##..##...##..##..##.", "##...##..##..##..##...##..##..##.",
+    "##...##..##..##..##...##..##..##.", "##...##..##..##..##...##..##..##.",
+    "##...##..######..##...##..######.",
+};
+
+TEST(InkCoverage, ASelectedItemsBandIsTheTextsBackgroundHoweverLittleOfTheNeighbourhoodItCovers) {
+    struct Case {
+        const char* name;
+        COLORREF window, band, ink;
+        bool bUnderline;
+        COLORREF wantBack;
+    };
+    const COLORREF white = RGB(255, 255, 255), blue = RGB(53, 132, 228);
+    const Case kCases[] = {
+        {"white text on a band in a white window", white, blue, white, false, blue},
+        {"white text on a band in a grey window", RGB(246, 245, 244), blue, white, false, blue},
+        {"dark text on a pale band", RGB(239, 239, 239), RGB(174, 201, 236), RGB(0, 0, 0), false,
+         RGB(174, 201, 236)},
+        {"an underlined link of bold letters is text on the page", white, white, RGB(0, 0, 238), true, white},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // The band is the line's own height (eleven rows) and ends a few
+        // columns after the word; the window fills the rest of the strip.
+        Strip s = PlainStrip(c.window);
+        Fill(s, 20, 9, 60, 11, c.band);
+        Draw(s, 24, 11, kWord, c.ink);
+        Draw(s, 58, 11, kWord, c.ink);
+        if (c.bUnderline) Fill(s, 24, 19, 68, 1, c.ink);
+        CInkCoverage cov;
+        ASSERT_TRUE(cov.Measure(s.pixels.data(), kColumns, kRows, 26, 14));
+        EXPECT_EQ(cov.Background(), c.wantBack);
+        EXPECT_EQ(cov.Ink(), c.ink);
+        EXPECT_EQ(cov.Mean(24, 14), 255);  // a stem
+        EXPECT_EQ(cov.Mean(27, 14), 0);    // inside the first letter
+        EXPECT_EQ(cov.Mean(10, 14), 0);    // the window beside the band
+        EXPECT_EQ(cov.Mean(40, 25), 0);    // and below it
+    }
+}
+
 }  // namespace
