@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/GlyphCache.h"
 
@@ -224,6 +225,37 @@ bool HasSeparator(const std::string& str) {
 
 constexpr const char* kFaceInfoKey = "hoverlex face measures 1";
 constexpr const char* kRecentKey = "hoverlex recent fonts 2";
+// Lines no font explained, remembered.
+constexpr std::size_t kFailedLines = 8;
+
+bool SameLine(const LineMetrics& a, const LineMetrics& b) {
+    return a.nTop == b.nTop && a.nBottom == b.nBottom && a.nBaseline == b.nBaseline && a.nXHeight == b.nXHeight &&
+           a.nCapHeight == b.nCapHeight && a.nLeft == b.nLeft && a.nRight == b.nRight && a.nWordGap == b.nWordGap &&
+           a.nPoint == b.nPoint;
+}
+
+std::uint64_t FnvDouble(std::uint64_t h, double d) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, &d, sizeof v);
+    return Fnv(h, v);
+}
+
+std::uint64_t FnvString(std::uint64_t h, const std::string& str) {
+    h = Fnv(h, str.size());
+    for (unsigned char c : str) h = Fnv(h, c);
+    return h;
+}
+
+std::uint64_t FnvChoice(std::uint64_t h, const FontChoice& c) {
+    h = FnvString(h, c.face.strFile);
+    h = FnvString(h, c.face.strFamily);
+    h = FnvString(h, c.face.strStyle);
+    h = Fnv(h, static_cast<std::uint64_t>(c.face.nIndex));
+    h = Fnv(h, static_cast<std::uint64_t>(c.face.nBitmapPixels));
+    h = FnvDouble(h, c.dPixelSize);
+    h = Fnv(h, static_cast<std::uint64_t>(c.rendering.smoothing));
+    return Fnv(h, static_cast<std::uint64_t>(c.rendering.hinting));
+}
 
 }  // namespace
 
@@ -457,6 +489,31 @@ void CFontFinder::StoreRecent() {
     if (m_pCache->Store(kRecentKey, strBytes)) m_strStoredRecent = std::move(strBytes);
 }
 
+std::uint64_t CFontFinder::StateKey() const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const CRecentFonts::Recent& r : m_recent.List()) {
+        h = FnvChoice(h, r.choice);
+        h = FnvDouble(FnvDouble(h, r.dQuality), r.dConfirmed);
+    }
+    h = Fnv(h, m_searched.size());
+    for (const Searched& sr : m_searched) h = FnvChoice(Fnv(h, sr.nKey), sr.choice);
+    return Fnv(h, m_nPrototypeResults);
+}
+
+CFontFinder::FailedLine CFontFinder::Snapshot(const CInkCoverage& coverage, const LineMetrics& line) {
+    FailedLine f;
+    f.line = line;
+    f.smoothing = coverage.Smoothing();
+    f.nColumns = coverage.Columns();
+    f.nRows = coverage.Rows();
+    const std::size_t nCells = static_cast<std::size_t>(std::max(0, f.nColumns)) * static_cast<std::size_t>(std::max(0, f.nRows));
+    if (nCells > 0) f.coverage.assign(coverage.At(0, 0), coverage.At(0, 0) + nCells * 3);
+    f.rules.reserve(nCells);
+    for (int c = 0; c < f.nColumns; ++c)
+        for (int r = 0; r < f.nRows; ++r) f.rules.push_back(coverage.IsRule(c, r));
+    return f;
+}
+
 const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     for (auto it = m_sets.begin(); it != m_sets.end(); ++it) {
         if ((*it)->Choice().SameAs(choice) && (*it)->IsQuick() == bQuick) {
@@ -517,6 +574,19 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         m_bRecentLoaded = true;
         LoadRecent();
     }
+    // The same pixels that no font explained, read again before anything
+    // was found since: the search would go the same way.
+    FailedLine snapshot = Snapshot(coverage, line);
+    snapshot.nState = StateKey();
+    for (auto it = m_failed.begin(); it != m_failed.end(); ++it) {
+        if (it->nState == snapshot.nState && it->smoothing == snapshot.smoothing &&
+            it->nColumns == snapshot.nColumns && it->nRows == snapshot.nRows && SameLine(it->line, line) &&
+            it->coverage == snapshot.coverage && it->rules == snapshot.rules) {
+            m_failed.splice(m_failed.begin(), m_failed, it);
+            return Found{};
+        }
+    }
+    const std::uint64_t nPrototypeResults = m_nPrototypeResults;
     Found best;
     auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
     const EGlyphSmoothing smoothing = coverage.Smoothing();
@@ -560,6 +630,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     bool bPrototype = false;
     auto takePrototype = [&](CPrototypeFinder::Found proto) {
         best.nTried += proto.nTried;
+        // What the prototypes found may change what they try next time.
+        if (proto.pSet) ++m_nPrototypeResults;
         if (!proto.pSet || proto.matches.front().Quality() >= bestQuality()) return false;
         best.pSet = proto.pSet;
         best.matches = std::move(proto.matches);
@@ -700,6 +772,10 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;
         best.matches.clear();
+        if (nPrototypeResults == m_nPrototypeResults && StateKey() == snapshot.nState) {
+            m_failed.push_front(std::move(snapshot));
+            if (m_failed.size() > kFailedLines) m_failed.pop_back();
+        }
         return best;
     }
     // The set found is the one most worth finding again at the next start.

@@ -118,5 +118,19 @@ private:
         FontChoice choice;
     };
     std::list<Searched> m_searched;
+    // Lines no font explained, with the state of what was found lately at
+    // that time (a line read again in that state fails again).
+    struct FailedLine {
+        std::vector<std::uint8_t> coverage;
+        std::vector<bool> rules;
+        LineMetrics line;
+        EGlyphSmoothing smoothing = EGlyphSmoothing::Grey;
+        int nColumns = 0, nRows = 0;
+        std::uint64_t nState = 0;
+    };
+    static FailedLine Snapshot(const CInkCoverage& coverage, const LineMetrics& line);
+    std::uint64_t StateKey() const;
+    std::list<FailedLine> m_failed;  // most recent first
+    std::uint64_t m_nPrototypeResults = 0;
     std::unique_ptr<CPrototypeFinder> m_pPrototypes;
 };

@@ -276,4 +276,41 @@ TEST(FontFinder, ASearchThatFindsTheRecentFontAgainSparesTheNextOne) {
     }
 }
 
+// A line no face explains is searched for once: the same pixels read again
+// fail at once, until a font found since may change what a search tries.
+TEST(FontFinder, ALineNoFaceExplainsIsSearchedForOnceUntilAFontIsFound) {
+    // A pattern no face draws.
+    CFakeScreenDC unreadable(600, 160, RGB(255, 255, 255));
+    std::vector<std::string> rows;
+    for (int r = 0; r < 9; ++r) rows.push_back(r % 2 ? ".#.#.#.#.#.#.#" : "#.#.#.#.#.#.#.");
+    unreadable.DrawPicture(100, 52, rows, RGB(0, 0, 0));
+    CFakeScreenDC readable(600, 160, RGB(255, 255, 255));
+    DrawWord(readable);
+    CManyFacesRasteriser rasteriser(40);
+    CFontReader reader(rasteriser);
+    reader.SetExplain(true);
+    struct Read {
+        const char* name;
+        CFakeScreenDC* pDC;
+        const char* word;
+        bool bSearched;
+    };
+    const Read kReads[] = {
+        {"no face explains it: searched", &unreadable, "?", true},
+        {"the same again: no search", &unreadable, "?", false},
+        {"a word a face explains", &readable, "lonl", true},
+        {"the first again, with a font found since: searched", &unreadable, "?", true},
+        {"and not again", &unreadable, "?", false},
+    };
+    for (const Read& r : kReads) {
+        SCOPED_TRACE(r.name);
+        const int nRenders = rasteriser.nSetRenders;
+        EXPECT_EQ(reader.ReadWordAt(*r.pDC, 103, 57), r.word);
+        EXPECT_EQ(reader.Explain().nTried > 0, r.bSearched);
+        if (!r.bSearched) {
+            EXPECT_EQ(rasteriser.nSetRenders, nRenders);
+        }
+    }
+}
+
 }  // namespace
