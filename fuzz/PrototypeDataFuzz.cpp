@@ -1,6 +1,7 @@
 // Prototypes files of any contents: loading refuses what is not whole and
 // consistent without failing unsafely, and what it accepts draws at any size
-// and rendering and saves back to the same bytes. The input is taken as it
+// and rendering, as it stands or drawn otherwise, and saves back to the same
+// bytes. The input is taken as it
 // is and, sealed with its right hash, as a file whose counts and sizes only
 // the loader's checks can refuse.
 
@@ -28,10 +29,14 @@ void Check(const std::string& bytes) {
     const GlyphRendering kRenderings[] = {{EGlyphSmoothing::Mono, EGlyphHinting::Full},
                                           {EGlyphSmoothing::Grey, EGlyphHinting::None},
                                           {EGlyphSmoothing::SubpixelBgr, EGlyphHinting::Slight}};
+    // Each face as it stands and drawn narrower and bolder, wider and lighter.
+    const CPrototypeRasteriser::Variant kVariants[] = {{1, 0}, {0.92, 1}, {1.08, -1}};
     for (std::size_t f = 0; f < faces.size() && f < 2; ++f) {
-        for (const GlyphRendering& r : kRenderings) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const GlyphRendering& r = kRenderings[k];
+            const FontFace face = CPrototypeRasteriser::WithVariant(faces[f], kVariants[k]);
             std::vector<RasterGlyph> glyphs;
-            if (!ras.RenderGlyphPhases(faces[f], 13, r, {0, 40}, chars, glyphs)) std::abort();
+            if (!ras.RenderGlyphPhases(face, 13, r, {0, 40}, chars, glyphs)) std::abort();
             for (const RasterGlyph& g : glyphs)
                 if (g.bPresent && g.coverage.size() != static_cast<std::size_t>(g.nWidth) * g.nHeight * 3) std::abort();
         }

@@ -20,6 +20,11 @@ constexpr std::size_t kCloseSizes = 3;
 // installed faces are ranked: the stroke width and the x-height band's ink.
 constexpr double kStemWeight = 3.0;
 constexpr double kDensityWeight = 0.5;
+// The ways a face is drawn otherwise for a line that none of the faces
+// draws as it stands: a little narrower or wider, its strokes a little
+// thicker or thinner. Every face gets a quick look as it stands, the faces
+// that fit best as each variant too.
+const CPrototypeRasteriser::Variant kVariants[] = {{0.92, 0}, {1.08, 0}, {1, 1}, {1, -1}};
 // The probe glyphs whose ink gives a face's stroke and density, and the ink
 // that counts in a stroke.
 constexpr const char32_t* kProbeChars = U"nolea";
@@ -274,14 +279,35 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
     struct Look {
         double dQuality;
         std::size_t nFace;
+        FontFace face;  // the face or a variant of it
+        double dSize;   // the size that looked best
     };
     std::vector<Look> looks;
     for (std::size_t n = 0; n < candidates.size() && n < kQuickFaces; ++n) {
         const Candidate& c = candidates[n];
-        double d = 1e9;
-        for (double dSize : c.sizes)
-            d = std::min(d, Try(FontChoice{m_faces[c.nFace], dSize, renderings.front()}, true, coverage, line, best));
-        if (d < 1e9) looks.push_back(Look{d, c.nFace});
+        Look look{1e9, c.nFace, m_faces[c.nFace], 0};
+        for (double dSize : c.sizes) {
+            const double d =
+                Try(FontChoice{look.face, dSize, renderings.front()}, true, coverage, line, best);
+            if (d < look.dQuality) {
+                look.dQuality = d;
+                look.dSize = dSize;
+            }
+        }
+        if (look.dQuality < 1e9) looks.push_back(look);
+    }
+    std::stable_sort(looks.begin(), looks.end(),
+                     [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
+    // The faces that fit best, drawn otherwise at their best size.
+    const std::size_t nPlain = std::min(looks.size(), kVariantFaces);
+    for (std::size_t n = 0; n < nPlain; ++n) {
+        for (const CPrototypeRasteriser::Variant& v : kVariants) {
+            const Look& plain = looks[n];
+            const FontFace face = CPrototypeRasteriser::WithVariant(plain.face, v);
+            const double d =
+                Try(FontChoice{face, plain.dSize, renderings.front()}, true, coverage, line, best);
+            if (d < 1e9) looks.push_back(Look{d, plain.nFace, face, plain.dSize});
+        }
     }
     std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
     std::vector<std::pair<double, FontChoice>> closeFits;  // each closely looked face's best
@@ -292,7 +318,7 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
         std::vector<std::pair<double, FontChoice>> tried;
         for (double dSize : sizes)
             for (const GlyphRendering& r : renderings) {
-                const FontChoice choice{m_faces[nFace], dSize, r};
+                const FontChoice choice{looks[n].face, dSize, r};
                 tried.emplace_back(Try(choice, true, coverage, line, best), choice);
             }
         std::stable_sort(tried.begin(), tried.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

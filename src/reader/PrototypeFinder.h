@@ -56,8 +56,11 @@ public:
     // A result worse than this explains nothing.
     static constexpr double kAcceptable = 0.45;
     // The steps of one search: faces matched with their quick sets in rank
-    // order, and faces then looked at closely.
+    // order, the best of them drawn a little otherwise (narrower, wider,
+    // bolder, lighter) too, and the faces or variants that fit best then
+    // looked at closely.
     static constexpr std::size_t kQuickFaces = 48;
+    static constexpr std::size_t kVariantFaces = 12;
     static constexpr std::size_t kCloseFaces = 4;
 
 private:

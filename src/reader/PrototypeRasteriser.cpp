@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -31,7 +33,36 @@ void Spread(int nCells, double dOffset, double dScale, int nFirstTarget, std::ve
     first[nCells] = static_cast<int>(spans.size());
 }
 
+// What follows the face's own name in a variant's file name.
+constexpr const char* kVariantMark = " ~";
+
 }  // namespace
+
+FontFace CPrototypeRasteriser::WithVariant(const FontFace& face, Variant variant) {
+    FontFace out = face;
+    const std::size_t nMark = out.strFile.find(kVariantMark);
+    if (nMark != std::string::npos) out.strFile.resize(nMark);
+    if (variant == Variant{}) return out;
+    char sz[48];
+    std::snprintf(sz, sizeof sz, "%sw%.3f,b%d", kVariantMark, variant.dWidth, variant.nWeight);
+    out.strFile += sz;
+    return out;
+}
+
+CPrototypeRasteriser::Variant CPrototypeRasteriser::VariantOf(const FontFace& face) {
+    Variant v;
+    const std::size_t nMark = face.strFile.find(kVariantMark);
+    if (nMark == std::string::npos) return v;
+    double dWidth = 1;
+    int nWeight = 0;
+    if (std::sscanf(face.strFile.c_str() + nMark + std::char_traits<char>::length(kVariantMark), "w%lf,b%d",
+                    &dWidth, &nWeight) == 2 &&
+        dWidth >= 0.5 && dWidth <= 2 && nWeight >= -4 && nWeight <= 4) {
+        v.dWidth = dWidth;
+        v.nWeight = nWeight;
+    }
+    return v;
+}
 
 CPrototypeRasteriser::CPrototypeRasteriser(const CPrototypeData& data) : m_data(data) {
     for (std::size_t i = 0; i < data.Chars().size(); ++i) m_index.emplace(data.Chars()[i], i);
@@ -85,13 +116,16 @@ bool CPrototypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixel
     const bool bHinted = rendering.hinting != EGlyphHinting::None;
     const int nSub = bLcd ? 3 : 1;
     const int nPad = bLcd ? 2 : 0;
-    const double kh = dPixelSize / dMaster;
+    const Variant variant = VariantOf(face);
+    const double kh = dPixelSize / dMaster * variant.dWidth;
     // Hinting puts the x-height on a whole pixel, and the rest of the
     // heights with it.
     double kv = kh;
     if (bHinted) {
         const double dX = pFace->metrics.dXHeight * dPixelSize;
         kv = std::max(1.0, std::round(dX)) / (pFace->metrics.dXHeight * dMaster);
+    } else {
+        kv = dPixelSize / dMaster;
     }
     std::vector<Span> rowSpans, colSpans;
     std::vector<int> rowFirst, colFirst;
@@ -101,6 +135,23 @@ bool CPrototypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixel
         if (it == m_index.end()) continue;
         const PrototypeGlyph& g = pFace->glyphs[it->second];
         if (!g.bPresent) continue;
+        // The master's coverage, its strokes thickened or thinned on their
+        // right by the variant's weight.
+        const int nGrow = std::max(0, variant.nWeight);
+        const int nMasterWidth = g.nWidth + nGrow;
+        m_master.assign(static_cast<std::size_t>(nMasterWidth) * g.nHeight, 0);
+        for (int i = 0; i < g.nHeight; ++i) {
+            std::uint8_t* pRow = &m_master[static_cast<std::size_t>(i) * nMasterWidth];
+            for (int j = 0; j < nMasterWidth; ++j) {
+                auto at = [&](int c) { return c < 0 || c >= g.nWidth ? 0 : g.At(c, i); };
+                int v = at(j);
+                if (variant.nWeight > 0)
+                    for (int k = 1; k <= variant.nWeight; ++k) v = std::max(v, at(j - k));
+                else
+                    for (int k = 1; k <= -variant.nWeight; ++k) v = std::min(v, at(j + k));
+                pRow[j] = static_cast<std::uint8_t>(v);
+            }
+        }
         // Rows first, the same at every phase: master row i spans the rows
         // from (top - i) * kv down, counted from the target's top row.
         const double dTop = g.nTop * kv;
@@ -109,32 +160,33 @@ bool CPrototypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixel
         const int nRows = nTop - nBottom;
         if (nRows <= 0) continue;
         Spread(g.nHeight, nTop - dTop, kv, 0, rowSpans, rowFirst);
-        m_down.assign(static_cast<std::size_t>(nRows) * g.nWidth, 0.0f);
+        m_down.assign(static_cast<std::size_t>(nRows) * nMasterWidth, 0.0f);
         for (int i = 0; i < g.nHeight; ++i)
-            for (int j = 0; j < g.nWidth; ++j) {
-                const int v = g.At(j, i);
+            for (int j = 0; j < nMasterWidth; ++j) {
+                const int v = m_master[static_cast<std::size_t>(i) * nMasterWidth + j];
                 if (!v) continue;
                 for (int k = rowFirst[i]; k < rowFirst[i + 1]; ++k) {
                     const Span& s = rowSpans[k];
                     if (s.nCell >= 0 && s.nCell < nRows)
-                        m_down[static_cast<std::size_t>(s.nCell) * g.nWidth + j] += v * (1.0f / 15) * s.fShare;
+                        m_down[static_cast<std::size_t>(s.nCell) * nMasterWidth + j] +=
+                            v * (1.0f / 15) * s.fShare;
                 }
             }
         for (std::size_t p = 0; p < phases.size(); ++p) {
             const double dPhase = rendering.hinting == EGlyphHinting::Full ? 0 : std::clamp(phases[p], 0, 63) / 64.0;
             // Columns in sub-pixels.
             const double dLeft = (g.nLeft * kh + dPhase) * nSub;
-            const double dRight = ((g.nLeft + g.nWidth) * kh + dPhase) * nSub;
+            const double dRight = ((g.nLeft + nMasterWidth) * kh + dPhase) * nSub;
             const int nPix0 = static_cast<int>(std::floor((std::floor(dLeft) - nPad) / nSub));
             const int nPix1 = static_cast<int>(std::ceil((std::ceil(dRight) + nPad) / nSub));
             const int nSubCols = (nPix1 - nPix0) * nSub;
             if (nSubCols <= 0) continue;
-            Spread(g.nWidth, dLeft, kh * nSub, nPix0 * nSub, colSpans, colFirst);
+            Spread(nMasterWidth, dLeft, kh * nSub, nPix0 * nSub, colSpans, colFirst);
             m_grey.assign(static_cast<std::size_t>(nRows) * nSubCols, 0.0f);
             for (int r = 0; r < nRows; ++r) {
-                const float* pDown = &m_down[static_cast<std::size_t>(r) * g.nWidth];
+                const float* pDown = &m_down[static_cast<std::size_t>(r) * nMasterWidth];
                 float* pGrey = &m_grey[static_cast<std::size_t>(r) * nSubCols];
-                for (int j = 0; j < g.nWidth; ++j) {
+                for (int j = 0; j < nMasterWidth; ++j) {
                     if (pDown[j] == 0) continue;
                     for (int k = colFirst[j]; k < colFirst[j + 1]; ++k) {
                         const Span& s = colSpans[k];

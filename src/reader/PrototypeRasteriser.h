@@ -28,6 +28,21 @@ public:
 
     static constexpr const char* kFilePrefix = "prototype:";
 
+    // A face drawn a little otherwise than its master, to come closer to a
+    // face that is not among the prototypes: its columns scaled by dWidth,
+    // and its strokes thickened (nWeight > 0) or thinned (< 0) by that many
+    // master pixels on their right.
+    struct Variant {
+        double dWidth = 1;
+        int nWeight = 0;
+        friend bool operator==(const Variant&, const Variant&) = default;
+    };
+    // The face as a variant (the plain variant is the face itself); the
+    // variant lives in the face's file name, so a glyph set of a variant
+    // never passes for the plain face's.
+    static FontFace WithVariant(const FontFace& face, Variant variant);
+    static Variant VariantOf(const FontFace& face);
+
 private:
     const PrototypeFace* Face(const FontFace& face) const;
 
@@ -35,4 +50,5 @@ private:
     std::map<char32_t, std::size_t> m_index;  // where each character's glyph is
     // Work space of a rendering, kept to spare allocations.
     std::vector<float> m_down, m_grey;
+    std::vector<std::uint8_t> m_master;
 };

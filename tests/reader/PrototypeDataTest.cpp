@@ -135,6 +135,60 @@ TEST(PrototypeData, RefusesDamagedAndForgedFilesAndStaysEmpty) {
     }
 }
 
+TEST(PrototypeRasteriser, DrawsAFaceNarrowerWiderBolderOrLighter) {
+    const CPrototypeData data = SmallData();
+    CPrototypeRasteriser ras(data);
+    const FontFace plain = ras.ListFaces()[0];
+    using Variant = CPrototypeRasteriser::Variant;
+    EXPECT_EQ(CPrototypeRasteriser::WithVariant(plain, Variant{}), plain)
+        << "the plain variant is the face itself";
+
+    // 'o' (four master columns, advance 5) and 'l' (a one-column stem) at the
+    // master size, grey and unhinted: each variant's width, advance and ink.
+    struct Case {
+        const char* name;
+        Variant variant;
+        int nWidthO, nAdvance64O, nMassL;
+    };
+    const Case kCases[] = {
+        {"as it stands", {1, 0}, 4, 5 * 64, 8 * 255},
+        {"wider", {1.25, 0}, 5, 5 * 80, 8 * 255 * 5 / 4},
+        {"narrower", {0.75, 0}, 3, 5 * 48, 8 * 255 * 3 / 4},
+        {"bolder: strokes a master column thicker", {1, 1}, 5, 5 * 64, 2 * 8 * 255},
+        {"lighter: one-column strokes thinned away", {1, -1}, 3, 5 * 64, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const FontFace face = CPrototypeRasteriser::WithVariant(plain, c.variant);
+        EXPECT_EQ(CPrototypeRasteriser::VariantOf(face), c.variant);
+        EXPECT_EQ(CPrototypeRasteriser::WithVariant(face, Variant{}), plain);
+        std::vector<RasterGlyph> g;
+        ASSERT_TRUE(ras.RenderGlyphs(face, 8, {EGlyphSmoothing::Grey, EGlyphHinting::None}, 0, U"ol", g));
+        ASSERT_TRUE(g[0].bPresent && g[1].bPresent);
+        int nInkColumns = 0;
+        for (int col = 0; col < g[0].nWidth; ++col) {
+            bool bInk = false;
+            for (int row = 0; row < g[0].nHeight; ++row)
+                bInk |= g[0].coverage[(static_cast<std::size_t>(row) * g[0].nWidth + col) * 3] > 0;
+            nInkColumns += bInk;
+        }
+        EXPECT_EQ(nInkColumns, c.nWidthO);
+        EXPECT_EQ(g[0].nAdvance64, c.nAdvance64O);
+        int nMass = 0;
+        for (std::size_t i = 0; i < g[1].coverage.size(); i += 3) nMass += g[1].coverage[i];
+        EXPECT_NEAR(nMass, c.nMassL, 8);
+        EXPECT_EQ(g[1].nHeight, 8) << "heights are the face's own";
+    }
+    // A variant name that does not parse, or asks for too much, draws the
+    // face as it stands.
+    for (const char* pszSuffix : {" ~wide", " ~w9,b0", " ~w1.1,b40"}) {
+        SCOPED_TRACE(pszSuffix);
+        FontFace odd = plain;
+        odd.strFile += pszSuffix;
+        EXPECT_EQ(CPrototypeRasteriser::VariantOf(odd), Variant{});
+    }
+}
+
 TEST(PrototypeFinder, ADamagedFileIsReportedOnceAndReadsNothing) {
     CTempFolder dir;
     ASSERT_FALSE(dir.Path().empty());
