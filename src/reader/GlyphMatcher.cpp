@@ -210,11 +210,17 @@ inline int Excess(const std::uint8_t* a, const std::uint8_t* b, const std::uint8
 // template placed on it.
 class CPlacement {
 public:
-    CPlacement(const CInkCoverage& cov, const LineMetrics& line, const CGlyphSet& set, int nBaselineShift) {
+    // Only the columns from nFrom up to nTo are laid out (a few placements
+    // are asked about, not the whole line), though a template may lie
+    // wherever the line's columns reach.
+    CPlacement(const CInkCoverage& cov, const LineMetrics& line, const CGlyphSet& set, int nBaselineShift,
+               int nFrom = INT_MIN, int nTo = INT_MAX) {
         m_nBase = line.nBaseline + nBaselineShift;
         const int nPad = static_cast<int>(set.Choice().dPixelSize) + 4;
-        m_nCol0 = std::max(0, line.nLeft - 2);
-        const int nColEnd = std::min(cov.Columns(), line.nRight + 3);
+        m_nLineCol0 = std::max(0, line.nLeft - 2);
+        m_nLineColEnd = std::min(cov.Columns(), line.nRight + 3);
+        m_nCol0 = std::max(m_nLineCol0, nFrom);
+        const int nColEnd = std::min(m_nLineColEnd, nTo);
         m_nCols = std::max(0, nColEnd - m_nCol0);
         m_nRow0 = std::min(line.nTop, m_nBase) - nPad;
         m_nRows = std::max(line.nBottom, m_nBase) + nPad - m_nRow0 + 1;
@@ -349,7 +355,8 @@ public:
     // the template adds beyond what is there counts in them. INT_MAX when
     // the cost exceeds nLimit or the template's ink cannot be there.
     int Cost(const GlyphTemplate& t, int c, int nShared, int nLimit) const {
-        if (c < m_nCol0 || c + t.nWidth > m_nCol0 + m_nCols || nShared >= t.nWidth) return INT_MAX;
+        if (c < m_nLineCol0 || c + t.nWidth > m_nLineColEnd || nShared >= t.nWidth) return INT_MAX;
+        if (c < m_nCol0 || c + t.nWidth > m_nCol0 + m_nCols) return INT_MAX;  // outside the columns laid out
         // The ink's top and bottom rows over these columns must be the
         // template's, and the ink per column bounds the cost from below.
         const int nTopRow = m_nBase + 1 - t.nTop;  // strip row of the template's row 0
@@ -410,6 +417,7 @@ public:
 private:
     int m_nBase = 0;
     int m_nCol0 = 0, m_nCols = 0, m_nRow0 = 0, m_nRows = 0;
+    int m_nLineCol0 = 0, m_nLineColEnd = 0;  // the columns a template may lie on
     CReused<std::uint8_t> m_px;  // column-major, 3 per pixel; zero outside the line's rows
     CReused<int> m_colMass;      // per column, within the line's rows
     CReused<int> m_colTop, m_colBottom;  // rows with ink, -1 none
@@ -431,57 +439,73 @@ public:
     struct Ref {
         int nClass;
         int nPhase;
-        int nInkBottom;  // strip row of the template's last ink
+        int nInkBottom;  // strip rows of the template's last ink and of its row 0
+        int nRowOfTop;
         int nWidth;
         int nShape;      // where its solid rows and masses begin in shapeTop, shapeBottom and mass
     };
 
-    CTemplateIndex(const CGlyphSet& set, int nBase) {
-        const auto& classes = set.Classes();
-        for (const auto& cls : classes) {
+    CTemplateIndex(const CGlyphSet& set, int nBase) : m_classes(set.Classes()) {
+        // One look at each template's measures; its columns are looked at
+        // only when it is first compared (most never are).
+        struct Measures {
+            int nWidth, nRowOfTop, nInkTop, nInkBottom;
+        };
+        CReused<Measures> measures;
+        int nTemplates = 0;
+        for (const auto& cls : m_classes) {
             for (const GlyphTemplate& t : cls.phases) {
+                const int nRowOfTop = nBase + 1 - t.nTop;
+                measures.push_back(Measures{t.nWidth, nRowOfTop, nRowOfTop + t.nInkTop, nRowOfTop + t.nInkBottom});
                 if (t.nWidth < 1) continue;
-                const int nTop = nBase + 1 - t.nTop + t.nInkTop;
+                ++nTemplates;
                 nWidest = std::max(nWidest, t.nWidth);
-                nTopMin = std::min(nTopMin, nTop);
-                nTopMax = std::max(nTopMax, nTop);
+                nTopMin = std::min(nTopMin, nRowOfTop + t.nInkTop);
+                nTopMax = std::max(nTopMax, nRowOfTop + t.nInkTop);
             }
         }
         if (nTopMin > nTopMax) nTopMin = nTopMax = 0;
         m_nSpan = nTopMax - nTopMin + 1;
         const int nCells = nWidest * m_nSpan;
         cellStart.assign(static_cast<std::size_t>(nCells) + 1, 0);
-        for (const auto& cls : classes)
-            for (const GlyphTemplate& t : cls.phases)
-                if (t.nWidth >= 1) ++cellStart[Cell(t.nWidth, nBase + 1 - t.nTop + t.nInkTop) + 1];
+        for (const Measures& m : measures)
+            if (m.nWidth >= 1) ++cellStart[Cell(m.nWidth, m.nInkTop) + 1];
         for (int n = 0; n < nCells; ++n) cellStart[n + 1] += cellStart[n];
-        refs.resize(static_cast<std::size_t>(cellStart[nCells]));
-        std::size_t nShapes = 0;
-        for (const auto& cls : classes)
-            for (const GlyphTemplate& t : cls.phases)
-                if (t.nWidth >= 1) nShapes += static_cast<std::size_t>((t.nWidth + kShapeStep - 1) / kShapeStep * kShapeStep);
-        shapeTop.assign(nShapes, kNoSolid);
-        shapeBottom.assign(nShapes, kNoSolid);
-        mass.assign(nShapes, 0);
+        refs.resize(static_cast<std::size_t>(nTemplates));
+        m_shaped.assign(static_cast<std::size_t>(nTemplates), 0);
         int nShape = 0;
         CReused<int> next;
         next.assign(cellStart.begin(), cellStart.end() - 1);
-        for (int g = 0; g < static_cast<int>(classes.size()); ++g) {
-            const auto& phases = classes[g].phases;
-            for (int p = 0; p < static_cast<int>(phases.size()); ++p) {
-                const GlyphTemplate& t = phases[p];
-                if (t.nWidth < 1) continue;
-                const int nRowOfTop = nBase + 1 - t.nTop;
-                // The solid rows on the strip's rows, whole steps of them.
-                for (int k = 0; k < t.nWidth; ++k) {
-                    mass[nShape + k] = t.columnMass[k];
-                    if (t.solidTop[k] < 0) continue;
-                    shapeTop[nShape + k] = static_cast<std::int16_t>(nRowOfTop + t.solidTop[k]);
-                    shapeBottom[nShape + k] = static_cast<std::int16_t>(nRowOfTop + t.solidBottom[k]);
-                }
-                refs[next[Cell(t.nWidth, nRowOfTop + t.nInkTop)]++] = Ref{g, p, nRowOfTop + t.nInkBottom, t.nWidth, nShape};
-                nShape += (t.nWidth + kShapeStep - 1) / kShapeStep * kShapeStep;
+        const Measures* pMeasures = measures.data();
+        for (int g = 0; g < static_cast<int>(m_classes.size()); ++g) {
+            const int nPhases = static_cast<int>(m_classes[g].phases.size());
+            for (int p = 0; p < nPhases; ++p) {
+                const Measures& m = *pMeasures++;
+                if (m.nWidth < 1) continue;
+                refs[next[Cell(m.nWidth, m.nInkTop)]++] = Ref{g, p, m.nInkBottom, m.nRowOfTop, m.nWidth, nShape};
+                nShape += (m.nWidth + kShapeStep - 1) / kShapeStep * kShapeStep;
             }
+        }
+        shapeTop.resize(static_cast<std::size_t>(nShape));
+        shapeBottom.resize(static_cast<std::size_t>(nShape));
+        mass.resize(static_cast<std::size_t>(nShape));
+    }
+
+    // Lays out the solid rows (on the strip's rows, kNoSolid where a column
+    // has none and past the width up to a whole step) and the column masses
+    // of refs[n], the first time it is asked for.
+    void Shape(int n) {
+        if (m_shaped[n]) return;
+        m_shaped[n] = 1;
+        const Ref& ref = refs[n];
+        const GlyphTemplate& t = m_classes[ref.nClass].phases[ref.nPhase];
+        const int nRowOfTop = ref.nRowOfTop;
+        const int nPadded = (t.nWidth + kShapeStep - 1) / kShapeStep * kShapeStep;
+        for (int k = 0; k < nPadded; ++k) {
+            const bool bSolid = k < t.nWidth && t.solidTop[k] >= 0;
+            shapeTop[ref.nShape + k] = bSolid ? static_cast<std::int16_t>(nRowOfTop + t.solidTop[k]) : kNoSolid;
+            shapeBottom[ref.nShape + k] = bSolid ? static_cast<std::int16_t>(nRowOfTop + t.solidBottom[k]) : kNoSolid;
+            mass[ref.nShape + k] = k < t.nWidth ? t.columnMass[k] : 0;
         }
     }
 
@@ -495,8 +519,18 @@ public:
     CReused<int> mass;  // the templates' ink per column
 
 private:
+    const std::vector<CGlyphSet::GlyphClass>& m_classes;
+    CReused<std::uint8_t> m_shaped;  // per ref: laid out
     int m_nSpan = 1;
 };
+
+// The width of the set's widest template.
+int WidestOf(const CGlyphSet& set) {
+    int nWidest = 0;
+    for (const auto& cls : set.Classes())
+        for (const GlyphTemplate& t : cls.phases) nWidest = std::max(nWidest, t.nWidth);
+    return nWidest;
+}
 
 std::uint64_t HashWith(std::uint64_t h, int nClass) {
     return (h ^ static_cast<std::uint64_t>(nClass + 7)) * 1099511628211ull;
@@ -514,7 +548,7 @@ double WordMatch::Quality() const {
 std::vector<std::pair<int, int>> CGlyphMatcher::Alternatives(const CInkCoverage& coverage, const LineMetrics& line,
                                                              const CGlyphSet& set, int nBaselineShift, int nLeft,
                                                              int nCount) {
-    CPlacement place(coverage, line, set, nBaselineShift);
+    const CPlacement place(coverage, line, set, nBaselineShift, nLeft, nLeft + WidestOf(set));
     std::vector<std::pair<int, int>> out;
     for (int g = 0; g < static_cast<int>(set.Classes().size()); ++g) {
         int nBest = INT_MAX;
@@ -529,7 +563,13 @@ std::vector<std::pair<int, int>> CGlyphMatcher::Alternatives(const CInkCoverage&
 std::vector<std::vector<CGlyphMatcher::PlacedCost>> CGlyphMatcher::CostsAt(
     const CInkCoverage& coverage, const LineMetrics& line, const CGlyphSet& set, int nBaselineShift,
     const std::vector<std::pair<int, std::vector<int>>>& queries) {
-    CPlacement place(coverage, line, set, nBaselineShift);
+    int nFrom = INT_MAX, nTo = INT_MIN;
+    for (const auto& query : queries) {
+        nFrom = std::min(nFrom, query.first);
+        nTo = std::max(nTo, query.first);
+    }
+    const int nWidest = WidestOf(set);
+    const CPlacement place(coverage, line, set, nBaselineShift, nFrom, nTo > INT_MAX - nWidest ? INT_MAX : nTo + nWidest);
     std::vector<std::vector<PlacedCost>> out(queries.size());
     for (std::size_t q = 0; q < queries.size(); ++q) {
         for (int g : queries[q].second) {
@@ -581,7 +621,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     };
 
     const auto& classes = set.Classes();
-    const CTemplateIndex index(set, place.Base());
+    CTemplateIndex index(set, place.Base());
     // No step goes farther than the widest template: from a column on,
     // only that many columns can be reached or asked about.
     const int nWidest = index.nWidest;
@@ -661,6 +701,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                         const CTemplateIndex::Ref& ref = index.refs[n];
                         if (ref.nInkBottom < aBottom[nLen] - kRowSlack || ref.nInkBottom > aBottomMax[nLen] + kRowSlack)
                             continue;
+                        index.Shape(n);
                         const bool bShape = place.ShapeFits(&index.shapeTop[ref.nShape],
                                                             &index.shapeBottom[ref.nShape], w, nStart, nShared);
                         if (!bShape && !bNearMisses) continue;

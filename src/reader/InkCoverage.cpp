@@ -35,19 +35,26 @@ unsigned Channel(COLORREF clr, int i) {
     return (clr >> (8 * i)) & 0xFF;
 }
 
-// The most frequent value of a list (sorted in place).
-COLORREF MostFrequent(std::vector<COLORREF>& values, int& nCount) {
-    std::sort(values.begin(), values.end());
-    COLORREF best = values.empty() ? 0 : values[0];
+// The most frequent value of a list, the smallest of equally frequent ones.
+COLORREF MostFrequent(const std::vector<COLORREF>& values, int& nCount) {
+    COLORREF best = 0;
     nCount = 0;
-    for (std::size_t i = 0; i < values.size();) {
-        std::size_t j = i;
-        while (j < values.size() && values[j] == values[i]) ++j;
-        if (static_cast<int>(j - i) > nCount) {
-            nCount = static_cast<int>(j - i);
-            best = values[i];
+    if (values.empty()) return best;
+    // Counted in a table of at least twice the list's size, by a hash of
+    // the value (a strip's lists hold a few thousand colours).
+    std::size_t nSize = 16;
+    while (nSize < 2 * values.size()) nSize *= 2;
+    std::vector<COLORREF> keys(nSize);
+    std::vector<int> counts(nSize, 0);
+    for (COLORREF v : values) {
+        std::size_t h = static_cast<COLORREF>(v * 2654435761u) & (nSize - 1);
+        while (counts[h] != 0 && keys[h] != v) h = (h + 1) & (nSize - 1);
+        keys[h] = v;
+        const int n = ++counts[h];
+        if (n > nCount || (n == nCount && v < best)) {
+            nCount = n;
+            best = v;
         }
-        i = j;
     }
     return best;
 }
@@ -124,7 +131,9 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
         }
     }
     if (near.empty()) return false;
+    // Sorted: the band around the point is looked for among its colours.
     std::vector<COLORREF> sorted = near;
+    std::sort(sorted.begin(), sorted.end());
     int nCount = 0;
     m_clrBack = MostFrequent(sorted, nCount);
     int nLeft = std::max(0, nColumn - kNearColumns),
