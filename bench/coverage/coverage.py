@@ -281,6 +281,22 @@ def inflected(args, builds, out):
         out += ["- " + f for f in failures]
 
 
+def read_verdicts(path, column):
+    """The verdicts of a file read by hand, counted per its first column
+    (a direction or a language); the verdict stands in the given column,
+    rows not read yet are left out."""
+    counts = collections.defaultdict(collections.Counter)
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) <= column or not fields[column]:
+                continue
+            counts[fields[0]][fields[column]] += 1
+    return counts
+
+
 def precision(args, out):
     out.append("\n## Precision: rows read by hand (bench/coverage/precision-*.tsv)\n")
     out.append("| sample | column | rows | right | other sense or part of speech | wrong | wrong % |")
@@ -289,15 +305,7 @@ def precision(args, out):
     for path in sorted(glob.glob(os.path.join(here, "precision-*.tsv"))):
         if os.path.basename(path).startswith("precision-morphology"):
             continue
-        counts = collections.defaultdict(collections.Counter)
-        with open(path, encoding="utf-8") as f:
-            for line in f:
-                if line.startswith("#") or not line.strip():
-                    continue
-                fields = line.rstrip("\n").split("\t")
-                if len(fields) < 5 or not fields[4]:
-                    continue
-                counts[fields[0]][fields[4]] += 1
+        counts = read_verdicts(path, 4)
         for column, c in sorted(counts.items()):
             total = sum(c.values())
             out.append("| %s | %s | %d | %d | %d | %d | %s |" % (
@@ -323,15 +331,7 @@ def morphology_precision(args, out):
     out.append("|---|---|---|---|---|---|---|")
     here = os.path.dirname(__file__)
     for path in sorted(glob.glob(os.path.join(here, "precision-morphology-*.tsv"))):
-        counts = collections.defaultdict(collections.Counter)
-        with open(path, encoding="utf-8") as f:
-            for line in f:
-                if line.startswith("#") or not line.strip():
-                    continue
-                fields = line.rstrip("\n").split("\t")
-                if len(fields) < 4 or not fields[3]:
-                    continue
-                counts[fields[0]][fields[3]] += 1
+        counts = read_verdicts(path, 3)
         for lang in LANGS:
             c = counts.get(lang)
             if not c:
