@@ -5,9 +5,11 @@
 // be lost, and every failure is told.
 
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -38,9 +40,22 @@ protected:
         std::vector<std::string> ids;
         ASSERT_TRUE(PollUntil([&] { return !(ids = VisibleWindows("^Hoverlex$")).empty(); }, 10s))
             << "no message box";
-        m_pDisplay->XDoTool({"windowfocus", "--sync", ids[0]});
-        m_pDisplay->XDoTool({"key", "Return"});
-        ASSERT_TRUE(PollUntil([&] { return VisibleWindows("^Hoverlex$").empty(); }, 10s)) << "the box stays";
+        // A box just mapped may not take keys yet, and the Return is lost:
+        // it is pressed again while this box stays.
+        const std::string strBox = ids[0];
+        bool bClosed = false;
+        for (int nTry = 0; nTry < 5 && !bClosed; ++nTry) {
+            m_pDisplay->XDoTool({"windowfocus", "--sync", strBox});
+            m_pDisplay->XDoTool({"key", "Return"});
+            bClosed = PollUntil(
+                [&] {
+                    const std::vector<std::string> now = VisibleWindows("^Hoverlex$");
+                    return std::find(now.begin(), now.end(), strBox) == now.end();
+                },
+                3s);
+        }
+        ASSERT_TRUE(bClosed) << "the box stays";
+        ASSERT_TRUE(PollUntil([&] { return VisibleWindows("^Hoverlex$").empty(); }, 10s)) << "another box came";
     }
 
     // Files of HovLex may grow to at most nBytes (RLIM_INFINITY: no limit),
