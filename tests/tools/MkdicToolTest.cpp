@@ -110,10 +110,26 @@ std::vector<std::string> Lines(const std::string& strBytes) {
 // The rows of the four files, by the English entry, in UTF-8.
 using Rows = std::map<std::string, std::vector<std::string>>;
 
-Rows ReadRows(const std::string& strFolder, std::vector<std::string>* pOrder = nullptr) {
-    std::vector<std::vector<std::string>> files;
+// The lines of the four files in their order: en, ru, gr, fr.
+using Files = std::vector<std::vector<std::string>>;
+
+Files ReadFiles(const std::string& strFolder) {
+    Files files;
     for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
         files.push_back(Lines(ReadFileBytes(strFolder + "/" + name)));
+    return files;
+}
+
+// A word's translation as the lookup of a pair finds it: the first row
+// where both cells are there, in UTF-8; "(no row)" where none is.
+std::string Translation(const Files& files, size_t nFrom, const std::string& strWord, size_t nTo) {
+    for (size_t k = 0; k < files[nFrom].size(); ++k)
+        if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
+    return "(no row)";
+}
+
+Rows ReadRows(const std::string& strFolder, std::vector<std::string>* pOrder = nullptr) {
+    const Files files = ReadFiles(strFolder);
     Rows rows;
     for (size_t k = 0; k < files[0].size(); ++k) {
         std::vector<std::string> row;
@@ -205,16 +221,7 @@ TEST(MkdicTool, EveryHeadwordOfTheSourcesIsReachableInItsOwnLanguage) {
     EXPECT_NE(strOut.find("freedict-deu-eng (German)"), std::string::npos) << strOut;
     EXPECT_NE(strOut.find("before"), std::string::npos);
 
-    // A word's translation as the lookup of a pair finds it: the first row
-    // where both cells are there.
-    std::vector<std::vector<std::string>> files;
-    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
-        files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
-    auto translate = [&](size_t nFrom, const std::string& strWord, size_t nTo) -> std::string {
-        for (size_t k = 0; k < files[nFrom].size(); ++k)
-            if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
-        return "(no row)";
-    };
+    const Files files = ReadFiles(folder / "out");
     struct Case {
         size_t nFrom;
         const char* word;
@@ -242,7 +249,7 @@ TEST(MkdicTool, EveryHeadwordOfTheSourcesIsReachableInItsOwnLanguage) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(translate(c.nFrom, c.word, c.nTo), c.translation);
+        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
     }
 }
 
@@ -288,14 +295,7 @@ TEST(MkdicTool, PairsOnlyWordsThatADictionaryPairs) {
     WriteTrickySources(folder);
     std::filesystem::create_directories(folder / "out");
     ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
-    std::vector<std::vector<std::string>> files;
-    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
-        files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
-    auto translate = [&](size_t nFrom, const std::string& strWord, size_t nTo) -> std::string {
-        for (size_t k = 0; k < files[nFrom].size(); ++k)
-            if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
-        return "(no row)";
-    };
+    const Files files = ReadFiles(folder / "out");
     struct Case {
         const char* name;
         size_t nFrom;
@@ -322,7 +322,7 @@ TEST(MkdicTool, PairsOnlyWordsThatADictionaryPairs) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(translate(c.nFrom, c.word, c.nTo), c.translation);
+        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
     }
 }
 
@@ -404,14 +404,7 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
                    "spezifizieren {vt} :: to specify\n");
     std::filesystem::create_directories(folder / "out");
     ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
-    std::vector<std::vector<std::string>> files;
-    for (const char* name : {"en.dic", "ru.dic", "gr.dic", "fr.dic"})
-        files.push_back(Lines(ReadFileBytes(folder / "out" + std::string("/") + name)));
-    auto translate = [&](size_t nFrom, const std::string& strWord, size_t nTo) -> std::string {
-        for (size_t k = 0; k < files[nFrom].size(); ++k)
-            if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
-        return "(no row)";
-    };
+    const Files files = ReadFiles(folder / "out");
     struct Case {
         const char* name;
         size_t nFrom;
@@ -433,7 +426,7 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(translate(c.nFrom, c.word, c.nTo), c.translation);
+        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
     }
 }
 
