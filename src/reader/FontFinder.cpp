@@ -576,12 +576,24 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     }
     // The same pixels that no font explained, read again before anything
     // was found since: the search would go the same way.
-    FailedLine snapshot = Snapshot(coverage, line);
-    snapshot.nState = StateKey();
+    // Compared with the lines remembered as they stand, and copied only
+    // when this one is remembered too: most reads find their font.
+    const std::uint64_t nState = StateKey();
+    auto sameAsFailed = [&](const FailedLine& f) {
+        if (f.nState != nState || f.smoothing != coverage.Smoothing() || f.nColumns != coverage.Columns() ||
+            f.nRows != coverage.Rows() || !SameLine(f.line, line))
+            return false;
+        const std::size_t nCells = static_cast<std::size_t>(std::max(0, f.nColumns)) * std::max(0, f.nRows);
+        if (f.coverage.size() != nCells * 3 || f.rules.size() != nCells) return false;
+        if (nCells > 0 && std::memcmp(f.coverage.data(), coverage.At(0, 0), nCells * 3) != 0) return false;
+        std::size_t n = 0;
+        for (int c = 0; c < f.nColumns; ++c)
+            for (int r = 0; r < f.nRows; ++r)
+                if (f.rules[n++] != coverage.IsRule(c, r)) return false;
+        return true;
+    };
     for (auto it = m_failed.begin(); it != m_failed.end(); ++it) {
-        if (it->nState == snapshot.nState && it->smoothing == snapshot.smoothing &&
-            it->nColumns == snapshot.nColumns && it->nRows == snapshot.nRows && SameLine(it->line, line) &&
-            it->coverage == snapshot.coverage && it->rules == snapshot.rules) {
+        if (sameAsFailed(*it)) {
             m_failed.splice(m_failed.begin(), m_failed, it);
             return Found{};
         }
@@ -772,7 +784,9 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;
         best.matches.clear();
-        if (nPrototypeResults == m_nPrototypeResults && StateKey() == snapshot.nState) {
+        if (nPrototypeResults == m_nPrototypeResults && StateKey() == nState) {
+            FailedLine snapshot = Snapshot(coverage, line);
+            snapshot.nState = nState;
             m_failed.push_front(std::move(snapshot));
             if (m_failed.size() > kFailedLines) m_failed.pop_back();
         }

@@ -191,13 +191,15 @@ CFontReader::~CFontReader() = default;
 std::string CFontReader::ReadWordAt(IScreenDC& dc, int x, int y) {
     const long long nLeft = static_cast<long long>(x) - kFontStripCursorColumn;
     const long long nTop = static_cast<long long>(y) - kFontStripCursorRow;
-    std::fill(m_strip.begin(), m_strip.end(), CLR_INVALID);
-    // A strip past the ends of the coordinate range lies off every screen.
+    // A strip past the ends of the coordinate range lies off every screen;
+    // any other is written whole by the context.
     if (nLeft >= INT_MIN && nTop >= INT_MIN && nLeft <= INT_MAX - kFontStripColumns &&
         nTop <= INT_MAX - kFontStripRows) {
         dc.CaptureRect(static_cast<int>(nLeft), static_cast<int>(nTop), kFontStripColumns, kFontStripRows);
         dc.GetPixels(static_cast<int>(nLeft), static_cast<int>(nTop), kFontStripColumns, kFontStripRows,
                      m_strip.data(), kFontStripRows);
+    } else {
+        std::fill(m_strip.begin(), m_strip.end(), CLR_INVALID);
     }
     m_explain = FontReadExplain{};
     m_explain.nStripLeft = static_cast<int>(std::clamp<long long>(nLeft, INT_MIN, INT_MAX));

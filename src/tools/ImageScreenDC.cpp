@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include "platform/FileOps.h"
+#include "platform/PixelCopy.h"
 
 bool CImageScreenDC::Load(const std::string& strPath, std::string& strError) {
     // Read without blocking and only from a regular file: a FIFO named by
@@ -48,14 +51,28 @@ COLORREF CImageScreenDC::GetPixel(int x, int y) const {
 }
 
 void CImageScreenDC::GetPixels(int x, int y, int cx, int cy, COLORREF* pOut, int nStride) const {
-    // Column by column, so that the copy is written in order.
+    if (cx <= 0 || cy <= 0) return;
+    // The part of the rectangle on the image is copied in one pass; the
+    // rest is unreadable, as a point off the screen is.
+    const long long nLeft = std::clamp<long long>(x, 0, m_nWidth);
+    const long long nRight = std::clamp<long long>(static_cast<long long>(x) + cx, 0, m_nWidth);
+    const long long nTop = std::clamp<long long>(y, 0, m_nHeight);
+    const long long nBottom = std::clamp<long long>(static_cast<long long>(y) + cy, 0, m_nHeight);
+    const bool bAny = nLeft < nRight && nTop < nBottom;
     for (int c = 0; c < cx; ++c) {
-        const int i = x + c;
-        const bool bColumnIn = i >= 0 && i < m_nWidth;
-        for (int r = 0; r < cy; ++r) {
-            const int j = y + r;
-            pOut[c * nStride + r] =
-                bColumnIn && j >= 0 && j < m_nHeight ? m_pixels[static_cast<size_t>(j) * m_nWidth + i] : CLR_INVALID;
+        COLORREF* pColumn = pOut + static_cast<std::size_t>(c) * nStride;
+        const long long i = static_cast<long long>(x) + c;
+        if (!bAny || i < nLeft || i >= nRight) {
+            std::fill(pColumn, pColumn + cy, CLR_INVALID);
+            continue;
         }
+        std::fill(pColumn, pColumn + (nTop - y), CLR_INVALID);
+        std::fill(pColumn + (nBottom - y), pColumn + cy, CLR_INVALID);
     }
+    if (!bAny) return;
+    CopyRowsToColumns(&m_pixels[static_cast<std::size_t>(nTop) * m_nWidth + static_cast<std::size_t>(nLeft)],
+                      static_cast<std::size_t>(m_nWidth), static_cast<int>(nRight - nLeft),
+                      static_cast<int>(nBottom - nTop),
+                      pOut + static_cast<std::size_t>(nLeft - x) * nStride + static_cast<std::size_t>(nTop - y),
+                      static_cast<std::size_t>(nStride));
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/PixelCopy.h"
+
 namespace {
 
 // The shift that brings a channel mask's lowest bit to bit 0, and its width.
@@ -45,11 +47,10 @@ public:
             IScreenDC::GetPixels(x, y, cx, cy, pOut, nStride);
             return;
         }
+        if (cx <= 0 || cy <= 0) return;
         const int nWidth = m_rc.right - m_rc.left;
-        // Column by column, so that the copy is written in order.
         const COLORREF* pFirst = &m_pixels[static_cast<size_t>(y - m_rc.top) * nWidth + (x - m_rc.left)];
-        for (int c = 0; c < cx; ++c)
-            for (int r = 0; r < cy; ++r) pOut[c * nStride + r] = pFirst[static_cast<size_t>(r) * nWidth + c];
+        CopyRowsToColumns(pFirst, static_cast<size_t>(nWidth), cx, cy, pOut, static_cast<size_t>(nStride));
     }
 
     COLORREF GetPixel(int x, int y) const override {
@@ -142,25 +143,20 @@ std::vector<COLORREF> CX11Display::CaptureRect(int x, int y, int cx, int cy) con
     MaskShape(image->red_mask, rs, rb);
     MaskShape(image->green_mask, gs, gb);
     MaskShape(image->blue_mask, bs, bb);
-    bool bFast = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && rs == 16 && rb == 8 &&
-                 gs == 8 && gb == 8 && bs == 0 && bb == 8;
+    const bool bFast = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && rs == 16 && rb == 8 &&
+                       gs == 8 && gb == 8 && bs == 0 && bb == 8;
     for (int j = top; j < bottom; ++j) {
         COLORREF* row = &out[static_cast<size_t>(j - y) * cx];
-        const auto* line = reinterpret_cast<const unsigned char*>(image->data + (j - top) * image->bytes_per_line);
+        const auto* line =
+            reinterpret_cast<const unsigned char*>(image->data + static_cast<size_t>(j - top) * image->bytes_per_line);
+        // The usual layout a row at a time; any other pixel by pixel.
+        if (bFast) {
+            BgrxRowToColours(line, right - left, row + (left - x));
+            continue;
+        }
         for (int i = left; i < right; ++i) {
-            unsigned r, g, b;
-            if (bFast) {
-                const unsigned char* p = line + (i - left) * 4;
-                b = p[0];
-                g = p[1];
-                r = p[2];
-            } else {
-                unsigned long pixel = XGetPixel(image, i - left, j - top);
-                r = Channel(pixel, rs, rb);
-                g = Channel(pixel, gs, gb);
-                b = Channel(pixel, bs, bb);
-            }
-            row[i - x] = RGB(r, g, b);
+            unsigned long pixel = XGetPixel(image, i - left, j - top);
+            row[i - x] = RGB(Channel(pixel, rs, rb), Channel(pixel, gs, gb), Channel(pixel, bs, bb));
         }
     }
     XDestroyImage(image);
