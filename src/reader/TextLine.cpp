@@ -22,6 +22,11 @@ constexpr int kThinBand = 5;
 // accents of its letters.
 constexpr int kAccentGap = 2;
 constexpr int kAccentGapShare = 4;
+// A word whose body is this share (tenths) of its height or more shows no
+// x-height; the line within this many heights of it on each side does.
+constexpr int kCapsShare = 9;
+constexpr int kLineReach = 12;
+constexpr int kBelowRows = 3;
 
 struct Profile {
     const CInkCoverage& cov;
@@ -237,6 +242,18 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
     // share.
     int nBody = nTop, nBase = nBottom;
     BodyRows(cov, nTop, nBottom, nLeft, nRight, nBody, nBase);
+    // A word with no letter shorter than its capitals and ascenders ("Of",
+    // "HTML") shows no x-height of its own; the words beside it on the line
+    // do, when they stand on its baseline.
+    if ((nBase - nBody + 1) * 10 >= (nBase - nTop + 1) * kCapsShare) {
+        const int nReach = kLineReach * std::max(3, nBase - nTop + 1);
+        int nLineBody = nTop, nLineBase = nBottom;
+        // A few rows below the word's, so that words on another baseline
+        // show theirs.
+        BodyRows(cov, nTop, std::min(nMaxRow, nBottom + kBelowRows), std::max(0, nLeft - nReach),
+                 std::min(nMaxColumn, nRight + nReach), nLineBody, nLineBase);
+        if (nLineBase == nBase && nLineBody > nBody) nBody = nLineBody;
+    }
     line.nTop = nTop;
     line.nBottom = nBottom;
     line.nBaseline = nBase;

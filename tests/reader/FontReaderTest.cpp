@@ -176,6 +176,41 @@ TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
     EXPECT_EQ(reader.Explain().nTried, 1);
 }
 
+TEST(FontReader, AWordOfCapitalsAndAscendersTakesTheXHeightOfTheWordsBesideIt) {
+    struct Case {
+        const char* name;
+        int nNeighbourDrop;  // rows the neighbour stands below the word's baseline; -1: no neighbour
+        int nXHeight;
+    };
+    const Case kCases[] = {
+        {"the line's lowercase words show the x-height", 0, 6},
+        {"alone, the word's own rows are all there is", -1, 9},
+        {"a word on another baseline lends nothing", 2, 9},
+    };
+    CFakeRasteriser ras;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        reader.SetExplain(true);
+        CFakeScreenDC dc(300, 120);
+        const int x = Draw(dc, U"Ol", 100);
+        if (c.nNeighbourDrop >= 0) {
+            // "nox" a space after the word, moved down as asked.
+            int nx = x + 6;
+            for (char32_t ch : std::u32string(U"nox")) {
+                for (const FakeGlyph& g : kGlyphs)
+                    if (g.ch == ch) {
+                        dc.DrawPicture(nx, 61 - static_cast<int>(g.rows.size()) + c.nNeighbourDrop, g.rows, RGB(0, 0, 0));
+                        nx += static_cast<int>(g.rows[0].size()) + 2;
+                    }
+            }
+        }
+        EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "Ol");
+        EXPECT_EQ(reader.Explain().line.nXHeight, c.nXHeight);
+        EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
+    }
+}
+
 TEST(FontReader, ALinksUnderlineGoesAndTheDescendersCrossingItStay) {
     // The underline runs two rows under the baseline, through the
     // descender of q (column 104), or skipping it as some clients draw it.
