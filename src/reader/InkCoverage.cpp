@@ -486,30 +486,79 @@ void CInkCoverage::RemoveRules() {
             if (nThick > kRuleRows || longRow(r - 1)) continue;
             m_rules.push_back(Rule{r, nThick, nBegin, nEnd - 1});
             if (m_ruleMask.empty()) m_ruleMask.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
-            for (std::size_t k = nFirst; k < j; ++k) {
-                const int c0 = runs[k].nBegin, c1 = runs[k].nEnd;
-                // A stroke that crosses the rule (the descender of a g or p
-                // under a link's underline) keeps its pixels in the rule's
-                // rows, so the letter stays one piece.
-                std::vector<char> crossed(static_cast<std::size_t>(c1 - c0), 0);
-                for (int c = c0; c < c1; ++c)
-                    crossed[c - c0] = r > 0 && r + nThick < m_nRows && solid(c, r - 1) && solid(c, r + nThick);
-                for (int q = r; q < r + nThick; ++q)
-                    for (int c = c0; c < c1; ++c) {
-                        if (crossed[c - c0]) continue;
-                        std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(c) * m_nRows + q) * 3];
-                        p[0] = p[1] = p[2] = 0;
-                        m_ruleMask[static_cast<std::size_t>(c) * m_nRows + q] = 1;
-                    }
-                // The smoothed edges beside the rule go with it.
-                for (int q : {r - 1, r + nThick})
-                    if (q >= 0 && q < m_nRows)
-                        for (int c = c0; c < c1; ++c) {
-                            if (crossed[c - c0]) continue;
-                            std::uint8_t* p = &m_coverage[(static_cast<std::size_t>(c) * m_nRows + q) * 3];
-                            if (Mean(c, q) < 128) p[0] = p[1] = p[2] = 0;
-                        }
+            ClearRule(r, nThick, nBegin, nEnd, [&](int c) {
+                for (std::size_t k = nFirst; k < j; ++k)
+                    if (c >= runs[k].nBegin && c < runs[k].nEnd) return true;
+                return false;
+            });
+        }
+    }
+}
+
+template <class InRun>
+void CInkCoverage::ClearRule(int nTop, int nThick, int nBegin, int nEnd, InRun inRun) {
+    auto pixel = [this](int c, int r) { return &m_coverage[(static_cast<std::size_t>(c) * m_nRows + r) * 3]; };
+    auto mark = [this](int c, int r) { m_ruleMask[static_cast<std::size_t>(c) * m_nRows + r] = 1; };
+    auto solid = [this](int c, int r) { return Mean(c, r) >= 128; };
+    // Solid ink within a column of c on row r: a stroke that crosses the
+    // rule on a slant (the tail of a g) moves a column on the way.
+    auto solidNear = [&](int c, int r) {
+        if (r < 0 || r >= m_nRows) return false;
+        for (int k = std::max(0, c - 1); k <= std::min(m_nColumns - 1, c + 1); ++k)
+            if (solid(k, r)) return true;
+        return false;
+    };
+    // The rule's own coverage on each of its rows and the rows beside it
+    // (its smoothed edges), channel by channel: the value a quarter of the
+    // rule's columns stay under. The letters only add to it, and a line's
+    // bottom row (serifs, bowls) may cover half the columns beside it.
+    std::vector<std::uint8_t> values;
+    for (int q = nTop - 1; q <= nTop + nThick; ++q) {
+        if (q < 0 || q >= m_nRows) continue;
+        const bool bEdge = q < nTop || q >= nTop + nThick;
+        int aRule[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            values.clear();
+            for (int c = nBegin; c < nEnd; ++c)
+                if (inRun(c)) values.push_back(pixel(c, q)[i]);
+            if (values.empty()) continue;
+            std::nth_element(values.begin(), values.begin() + values.size() / 4, values.end());
+            aRule[i] = values[values.size() / 4];
+        }
+        const int nRuleMean = (aRule[0] + aRule[1] + aRule[2]) / 3;
+        // No edge on this side: the letters' pixels there are their own.
+        if (bEdge && nRuleMean < kRuleFaint) continue;
+        for (int c = nBegin; c < nEnd; ++c) {
+            std::uint8_t* p = pixel(c, q);
+            if (!inRun(c)) {
+                // A gap the rule leaves around a descender: what lies there
+                // is the letter's or background, and the rule's rows there
+                // are as unknown as under it.
+                if (!bEdge && p[0] == 0 && p[1] == 0 && p[2] == 0) mark(c, q);
+                continue;
             }
+            if (nRuleMean < kRuleOpaque) {
+                // A rule drawn over part of a pixel, or smoothed: it adds
+                // its coverage to the letters' as one layer over another,
+                // and what the letters had there comes back out.
+                int aLetter[3];
+                for (int i = 0; i < 3; ++i)
+                    aLetter[i] = aRule[i] >= 255 ? 0 : std::max(0, p[i] - aRule[i]) * 255 / (255 - aRule[i]);
+                if (aLetter[0] + aLetter[1] + aLetter[2] < 3 * kRuleFaint) {
+                    p[0] = p[1] = p[2] = 0;
+                    mark(c, q);
+                } else {
+                    for (int i = 0; i < 3; ++i) p[i] = static_cast<std::uint8_t>(aLetter[i]);
+                }
+                continue;
+            }
+            // A solid rule hides the letters: a stroke that crosses it (the
+            // descender of a g or p under a link's underline) keeps its
+            // pixels in the rule's rows, so the letter stays one piece.
+            if (!bEdge && solidNear(c, nTop - 1) && solidNear(c, nTop + nThick)) continue;
+            if (bEdge && solid(c, q)) continue;
+            p[0] = p[1] = p[2] = 0;
+            mark(c, q);
         }
     }
 }

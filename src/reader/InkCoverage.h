@@ -59,6 +59,15 @@ public:
 
 private:
     void ClearAreas();
+    // Clears the rule on rows nTop to nTop + nThick - 1 over columns
+    // [nBegin, nEnd), inRun(c) telling the columns its runs of solid ink
+    // cover from the gaps it leaves, and its smoothed edges beside it.
+    template <class InRun>
+    void ClearRule(int nTop, int nThick, int nBegin, int nEnd, InRun inRun);
+    // A rule's row whose coverage is below kRuleFaint is no edge of it; one
+    // below kRuleOpaque lets the letters under it show through.
+    static constexpr int kRuleFaint = 32;
+    static constexpr int kRuleOpaque = 224;
     COLORREF BandAround(const COLORREF* pStrip, int nLeft, int nRight, int nColumn, int nRow,
                         const std::vector<COLORREF>& near) const;
 

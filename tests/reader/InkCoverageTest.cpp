@@ -186,4 +186,66 @@ TEST(InkCoverage, ASelectedItemsBandIsTheTextsBackgroundHoweverLittleOfTheNeighb
     }
 }
 
+TEST(InkCoverage, AnUnderlineGoesAndTheDescenderCrossingItStaysOnePiece) {
+    // Bold letters on rows 11-17, an underline on row 19 and a descender:
+    // its stem (columns 94-95) slants one column left into the rule's row
+    // and ends in a tail on rows 20-21, as a g's does.
+    struct Case {
+        const char* name;
+        int nRuleCoverage;  // of 256
+        bool bSkipsInk;     // the rule leaves gaps around the descender
+    };
+    const Case kCases[] = {
+        {"a solid underline", 256, false},
+        {"a solid underline that skips the descender", 256, true},
+        {"a smoothed underline over part of its row", 141, false},
+    };
+    const COLORREF back = RGB(255, 255, 255), ink = RGB(26, 13, 171);
+    auto mix = [&](int nCoverage) {
+        return RGB(Mix(GetRValue(back), GetRValue(ink), nCoverage), Mix(GetGValue(back), GetGValue(ink), nCoverage),
+                   Mix(GetBValue(back), GetBValue(ink), nCoverage));
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Strip s = PlainStrip(back);
+        Draw(s, 24, 11, kWord, ink);
+        Draw(s, 58, 11, kWord, ink);
+        Fill(s, 94, 11, 2, 8, ink);
+        Fill(s, 24, 19, 86, 1, mix(c.nRuleCoverage));
+        if (c.bSkipsInk) {
+            Fill(s, 89, 19, 4, 1, back);
+            Fill(s, 95, 19, 3, 1, back);
+        }
+        // The stroke in the rule's row: one pixel whole, one half covered
+        // (under a smoothed rule, the two layers' coverage together).
+        s.At(93, 19) = ink;
+        const int nHalf = 128;
+        s.At(94, 19) = mix(256 - (256 - nHalf) * (256 - c.nRuleCoverage) / 256);
+        Fill(s, 90, 20, 4, 2, ink);
+        CInkCoverage cov;
+        ASSERT_TRUE(cov.Measure(s.pixels.data(), kColumns, kRows, 26, 14));
+        cov.RemoveRules();
+        int nTop = -1;
+        EXPECT_TRUE(cov.OnRule(60, 19, nTop));
+        EXPECT_EQ(nTop, 19);
+        for (int col : {30, 60, 85, 100}) {
+            EXPECT_EQ(cov.Mean(col, 19), 0) << col;
+            EXPECT_TRUE(cov.IsRule(col, 19)) << col;
+        }
+        EXPECT_EQ(cov.Mean(93, 19), 255);  // the slanting stroke crosses
+        if (c.nRuleCoverage < 256) {
+            EXPECT_NEAR(cov.Mean(94, 19), nHalf, 12);  // what the letter had under the rule
+        } else if (!c.bSkipsInk) {
+            EXPECT_EQ(cov.Mean(94, 19), 255);
+        }
+        EXPECT_EQ(cov.Mean(97, 19), 0);
+        // A gap the rule leaves is as unknown as the rule's pixels.
+        EXPECT_TRUE(cov.IsRule(96, 19));
+        EXPECT_FALSE(cov.IsRule(93, 19));
+        EXPECT_EQ(cov.Mean(91, 20), 255);  // the tail below
+        EXPECT_EQ(cov.Mean(94, 17), 255);  // the stem above
+        EXPECT_EQ(cov.Mean(24, 17), 255);  // and the letters' bottom row
+    }
+}
+
 }  // namespace
