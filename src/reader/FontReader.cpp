@@ -136,6 +136,47 @@ std::vector<int> LookAlikeClasses(const CGlyphSet& set, int nClass) {
     return out;
 }
 
+// The look-alike classes and the scripts of a glyph set's classes, each
+// worked out once for the set, when first asked about (a read asks about
+// them for each of its glyphs), and again only for a set whose classes
+// hold other characters.
+class CLookAlikes {
+public:
+    void For(const CGlyphSet& set) {
+        m_pSet = &set;
+        const auto& classes = set.Classes();
+        const bool bSame = m_chars.size() == classes.size() &&
+                           std::equal(classes.begin(), classes.end(), m_chars.begin(),
+                                      [](const CGlyphSet::GlyphClass& c, const std::vector<int>& chars) {
+                                          return c.chars == chars;
+                                      });
+        if (bSame) return;
+        m_chars.clear();
+        for (const CGlyphSet::GlyphClass& c : classes) m_chars.push_back(c.chars);
+        m_alike.assign(classes.size(), std::vector<int>());
+        m_alikeKnown.assign(classes.size(), false);
+        m_scripts.assign(classes.size(), -1);
+    }
+    const std::vector<int>& Alike(int nClass) {
+        if (!m_alikeKnown[nClass]) {
+            m_alike[nClass] = LookAlikeClasses(*m_pSet, nClass);
+            m_alikeKnown[nClass] = true;
+        }
+        return m_alike[nClass];
+    }
+    int Scripts(int nClass) {
+        if (m_scripts[nClass] < 0) m_scripts[nClass] = ScriptsOf(m_pSet->Classes()[nClass]);
+        return m_scripts[nClass];
+    }
+
+private:
+    const CGlyphSet* m_pSet = nullptr;      // the set asked about now
+    std::vector<std::vector<int>> m_chars;  // the classes' characters the answers are of
+    std::vector<std::vector<int>> m_alike;
+    std::vector<bool> m_alikeKnown;
+    std::vector<int> m_scripts;  // -1 not known yet
+};
+
 // The word of a reading around a column: the glyphs between the spaces
 // the font leaves. Between two glyphs of one word the next one's pen stands
 // where the advance of the one before puts it (kerning and rounding move it
@@ -300,6 +341,8 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         int nMarks;  // marks between letters
     };
     std::vector<Spelling> spellings;
+    thread_local CLookAlikes lookAlikes;
+    lookAlikes.For(set);
     for (const WordMatch& m : matches) {
         if (m.nCost > nBest + nMargin) break;
         // Every spelling of the glyphs' classes, unknown ink read apart.
@@ -320,7 +363,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         int nOnlyLatin = 0, nOnlyCyrillic = 0;
         for (const MatchedGlyph& g : m.glyphs) {
             if (g.nClass < 0) continue;
-            const int nScripts = ScriptsOf(classes[g.nClass]);
+            const int nScripts = lookAlikes.Scripts(g.nClass);
             nOnlyLatin += nScripts == kLatin;
             nOnlyCyrillic += nScripts == kCyrillic;
         }
@@ -334,11 +377,11 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
                 continue;
             }
             for (int c : classes[g.nClass].chars) options[i].push_back(Option{c, 0});
-            std::vector<int> alike = LookAlikeClasses(set, g.nClass);
-            if (nMinority != 0 && ScriptsOf(classes[g.nClass]) == nMinority) {
+            std::vector<int> alike = lookAlikes.Alike(g.nClass);
+            if (nMinority != 0 && lookAlikes.Scripts(g.nClass) == nMinority) {
                 const int nMajority = nMinority == kLatin ? kCyrillic : kLatin;
                 for (int k = 0; k < static_cast<int>(classes.size()); ++k)
-                    if (k != g.nClass && (ScriptsOf(classes[k]) & nMajority) &&
+                    if (k != g.nClass && (lookAlikes.Scripts(k) & nMajority) &&
                         std::find(alike.begin(), alike.end(), k) == alike.end())
                         alike.push_back(k);
             }

@@ -405,8 +405,9 @@ void CInkCoverage::GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) 
     for (int c = std::max(0, nLeft); c <= std::min(m_nColumns - 1, nRight); ++c) {
         for (int r = std::max(0, nTop); r <= std::min(m_nRows - 1, nBottom); ++r) {
             const std::uint8_t* p = At(c, r);
+            // Every channel below 32 (the usual background pixel).
+            if ((p[0] | p[1] | p[2]) < 32) continue;
             const int nMax = std::max({p[0], p[1], p[2]});
-            if (nMax < 32) continue;
             ++nInk;
             const int nMin = std::min({p[0], p[1], p[2]});
             if (nMax < 224 || nMin < 224) ++nPartial;
@@ -582,13 +583,16 @@ void CInkCoverage::ClearAreas() {
     bool bTall = false;
     for (int c = 0; c < m_nColumns; ++c) {
         if (m_colSolid[c] < kArea) continue;
+        // Solid: a mean of at least 128 over the channels.
+        const std::uint8_t* pColumn = At(c, 0);
+        auto solid = [pColumn](int r) { return pColumn[3 * r] + pColumn[3 * r + 1] + pColumn[3 * r + 2] >= 3 * 128; };
         for (int r = 0; r < m_nRows;) {
-            if (Mean(c, r) < 128) {
+            if (!solid(r)) {
                 ++r;
                 continue;
             }
             int e = r;
-            while (e < m_nRows && Mean(c, e) >= 128) ++e;
+            while (e < m_nRows && solid(e)) ++e;
             if (e - r >= kArea) {
                 if (!bTall) vertical.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
                 bTall = true;

@@ -1,6 +1,7 @@
 #include "reader/TextLine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -28,16 +29,29 @@ constexpr int kCapsShare = 9;
 constexpr int kLineReach = 12;
 constexpr int kBelowRows = 3;
 
+// Whether a pixel's three channels sum to at least n: its mean coverage
+// reaches n / 3. The lines are found from these sums over the strip.
+inline bool SumsTo(const std::uint8_t* p, int n) {
+    return p[0] + p[1] + p[2] >= n;
+}
+
 struct Profile {
     const CInkCoverage& cov;
+    // (Pixels outside the strip hold no ink.)
     bool RowHasInk(int r, int nLeft, int nRight) const {
-        for (int c = nLeft; c <= nRight; ++c)
-            if (cov.Mean(c, r) >= CTextLine::kInk) return true;
+        if (r < 0 || r >= cov.Rows()) return false;
+        for (int c = std::max(nLeft, 0); c <= nRight && c < cov.Columns(); ++c)
+            if (SumsTo(cov.At(c, r), 3 * CTextLine::kInk)) return true;
         return false;
     }
     bool ColumnHasInk(int c, int nTop, int nBottom) const {
-        for (int r = nTop; r <= nBottom; ++r)
-            if (cov.Mean(c, r) >= CTextLine::kInk) return true;
+        if (c < 0 || c >= cov.Columns()) return false;
+        const int nFirst = std::max(nTop, 0), nLast = std::min(nBottom, cov.Rows() - 1);
+        if (nFirst > nLast) return false;
+        // A column's pixels lie one after another.
+        const std::uint8_t* p = cov.At(c, nFirst);
+        for (int r = nFirst; r <= nLast; ++r, p += 3)
+            if (SumsTo(p, 3 * CTextLine::kInk)) return true;
         return false;
     }
     // The run of inked rows through row r, within the columns.
@@ -93,7 +107,8 @@ void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRi
     for (int c = nLeft; c <= nRight; ++c) {
         int nFirst = -1, nLast = -1;
         for (int r = nTop; r <= nBottom; ++r) {
-            if (cov.Mean(c, r) < kBodyInk) continue;
+            if (c < 0 || c >= cov.Columns() || r < 0 || r >= cov.Rows() || !SumsTo(cov.At(c, r), 3 * kBodyInk))
+                continue;
             if (nFirst < 0) nFirst = r;
             nLast = r;
         }
