@@ -443,8 +443,23 @@ void CInkCoverage::RemoveRules() {
     // The fewest solid pixels a row needs to hold a rule: kRuleRun columns
     // at least, four fifths of them solid.
     constexpr int kRuleSolid = (kRuleRun * 4 + 4) / 5;
+    // A rule has a piece of at least kRuleLongest solid columns in a row
+    // (below), and such a piece holds a column of every kRuleLongest-th:
+    // a row solid at none of those, or only in shorter pieces, holds none
+    // (most rows of text).
+    constexpr int kRuleLongest = kRuleRun / 3;
+    auto mayHoldRule = [&](int r) {
+        for (int c = kRuleLongest - 1; c < m_nColumns; c += kRuleLongest) {
+            if (m_colSolid[c] == 0 || !solidIn(c, r)) continue;
+            int b = c, e = c + 1;
+            while (b > 0 && e - b < kRuleLongest && solidIn(b - 1, r)) --b;
+            while (e < m_nColumns && e - b < kRuleLongest && solidIn(e, r)) ++e;
+            if (e - b >= kRuleLongest) return true;
+        }
+        return false;
+    };
     for (int r = 0; r < m_nRows; ++r) {
-        if (m_rowSolid.empty() || m_rowSolid[r] < kRuleSolid) continue;
+        if (m_rowSolid.empty() || m_rowSolid[r] < kRuleSolid || !mayHoldRule(r)) continue;
         // The row's runs of solid ink.
         runs.clear();
         for (int c = 0; c < m_nColumns;) {
@@ -472,7 +487,7 @@ void CInkCoverage::RemoveRules() {
             const int nBegin = runs[i].nBegin, nEnd = runs[j - 1].nEnd;
             const std::size_t nFirst = i;
             i = j;
-            if (nEnd - nBegin < kRuleRun || nSolid * 5 < (nEnd - nBegin) * 4 || nLongest < kRuleRun / 3) continue;
+            if (nEnd - nBegin < kRuleRun || nSolid * 5 < (nEnd - nBegin) * 4 || nLongest < kRuleLongest) continue;
             // A rule is thin: the rows kRuleRows above and below it do not
             // run as long over its columns.
             auto longRow = [&](int q) {
