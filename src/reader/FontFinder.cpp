@@ -259,6 +259,15 @@ std::uint64_t FnvChoice(std::uint64_t h, const FontChoice& c) {
 
 }  // namespace
 
+bool CFontFinder::PrototypeWins(double dPrototype, double dInstalled) {
+    // An installed face that fits well but not exactly keeps the line unless
+    // a prototype explains it clearly better: the prototypes are many
+    // faces drawn in many ways, and some fit a line a little better by
+    // chance alone.
+    if (dInstalled < kGood) return dPrototype < dInstalled * kPrototypeMargin;
+    return dPrototype < dInstalled;
+}
+
 CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser), m_recent(kRecent) {}
 
 
@@ -639,18 +648,35 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     }
     // A prototype found lately that fits as before: the page's web font
     // again, without searching the installed faces.
+    // The baseline may sit a row off where smoothing blurs the bottom (or
+    // where a face is drawn otherwise than it is hinted): an installed
+    // face and a prototype are compared each on its better baseline.
+    auto settle = [&](Found& found) {
+        for (int nShift : {-1, 1}) {
+            if (!found.pSet || found.matches.front().Quality() < kExact) break;
+            std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *found.pSet, nShift, 4);
+            if (!shifted.empty() && shifted.front().nCost < found.matches.front().nCost)
+                found.matches = std::move(shifted);
+        }
+    };
+    bool bSettled = false;
     bool bPrototype = false;
     auto takePrototype = [&](CPrototypeFinder::Found proto) {
         best.nTried += proto.nTried;
         // What the prototypes found may change what they try next time.
         if (proto.pSet) ++m_nPrototypeResults;
-        if (!proto.pSet || proto.matches.front().Quality() >= bestQuality()) return false;
+        if (!proto.pSet) return false;
+        if (!bSettled) settle(best);
+        bSettled = true;
+        settle(proto);
+        if (!PrototypeWins(proto.matches.front().Quality(), bestQuality())) return false;
         best.pSet = proto.pSet;
         best.matches = std::move(proto.matches);
         bPrototype = true;
         return true;
     };
-    if (m_pPrototypes && bestQuality() >= kGood && takePrototype(m_pPrototypes->FindRecent(coverage, line)))
+    if (m_pPrototypes && bestQuality() >= kPrototypesCompete &&
+        takePrototype(m_pPrototypes->FindRecent(coverage, line)))
         bFound = true;
     // A bitmap face that fits well but not as before is likely another face
     // of its size: the search decides.
@@ -778,8 +804,12 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (m_searched.size() > kSearched) m_searched.pop_back();
         }
     }
-    // No installed face fits well: the prototypes may.
-    if (!bFound && m_pPrototypes && bestQuality() >= kGood) takePrototype(m_pPrototypes->Find(coverage, line));
+    // Where the installed face that fits best fits poorly (a web font often
+    // looks like an installed face that is not quite it), the prototypes
+    // search too, and the better explanation of the line wins. A line taken
+    // by a font found lately was looked at so already.
+    if (m_pPrototypes && !bPrototype && (!bFound || bSearched) && bestQuality() >= kPrototypesCompete)
+        takePrototype(m_pPrototypes->Find(coverage, line));
     if (m_bInfoDirty) StoreFaceInfo();
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;
@@ -795,13 +825,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     // The set found is the one most worth finding again at the next start.
     if (!bPrototype && m_unstored.erase(best.pSet) && m_pCache)
         m_pCache->Store(SetKey(best.pSet->Choice(), best.pSet->IsQuick()), best.pSet->ToBytes());
-    // The baseline may sit a row off where smoothing blurs the bottom.
-    for (int nShift : {-1, 1}) {
-        if (bestQuality() < kExact) break;
-        std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *best.pSet, nShift, 4);
-        if (!shifted.empty() && shifted.front().nCost < best.matches.front().nCost)
-            best.matches = std::move(shifted);
-    }
+    if (!bSettled) settle(best);
     if (!bPrototype) {
         const double dFound = bestQuality();
         m_recent.Remember(best.pSet->Choice(), dFound);

@@ -55,6 +55,13 @@ public:
     static constexpr double kAcceptable = 0.45;
     // A match this good needs no other baseline or rendering tried.
     static constexpr double kExact = 0.03;
+    // An installed face that fits a line no better than this leaves the
+    // prototypes to compete for it; one that fits better than kGood keeps
+    // it unless a prototype fits better than kPrototypeMargin of its fit.
+    static constexpr double kPrototypesCompete = 0.05;
+    static constexpr double kPrototypeMargin = 0.8;
+    // Whether a prototype's fit takes a line from the installed face's.
+    static bool PrototypeWins(double dPrototype, double dInstalled);
 
     // The steps of one search: faces matched with their quick sets at
     // their likeliest sizes in rank order, and faces then looked at closely.

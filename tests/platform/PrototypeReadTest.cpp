@@ -13,6 +13,7 @@
 #include "fakes/FakeScreen.h"
 #include "platform/Cp1251.h"
 #include "platform/freetype/FreeTypeRasteriser.h"
+#include "reader/FontFinder.h"
 #include "reader/FontReader.h"
 #include "reader/PrototypeFinder.h"
 
@@ -134,6 +135,30 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
     ASSERT_NO_FATAL_FAILURE(DrawWord(freetype, dejaVuSans, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"house",
                                      dc, 100, 100, RGB(0, 0, 0)));
     EXPECT_EQ(bare.ReadWordAt(dc, 104, 97), "?");
+}
+
+// The rule that decides between the two: a clearly better prototype wins
+// where the installed face fits well but not exactly; where it fits poorly
+// the better fit wins; where it fits closely the prototypes are not asked.
+TEST(PrototypeRead, TheBetterExplanationWinsByTheRule) {
+    struct Case {
+        const char* name;
+        double dPrototype, dInstalled;
+        bool bWins;
+    };
+    const double g = CFontFinder::kGood;
+    const double m = CFontFinder::kPrototypeMargin;
+    const Case kCases[] = {
+        {"a fair installed fit, prototype clearly better", 0.07 * m - 0.005, 0.07, true},
+        {"a fair installed fit, prototype a little better", 0.07 * m + 0.005, 0.07, false},
+        {"a poor installed fit, prototype a little better", g * 1.5 - 0.001, g * 1.5, true},
+        {"a poor installed fit, prototype worse", g * 1.6, g * 1.5, false},
+        {"no installed fit", 0.3, 1e9, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CFontFinder::PrototypeWins(c.dPrototype, c.dInstalled), c.bWins);
+    }
 }
 
 }  // namespace
