@@ -236,7 +236,6 @@ dir du
 ihn er
 ihm er
 uns wir
-euch ihr
 diese dieser
 diesen dieser
 diesem dieser
@@ -258,9 +257,10 @@ meine mein
 meinen mein
 meinem mein
 meiner mein
-seine sein
-seinen sein
-seinem seiner
+seinen seine
+seinem seine
+seiner seine
+seines seine
 ihre ihr
 ihren ihr
 ihrem ihr
@@ -576,6 +576,47 @@ constexpr const char* kRussian = R"(люди человек
 собой себя
 )";
 
+// The verbs of going with a prefix (прийти, пройти, выйти): their past,
+// future and gerund forms share no stem with the infinitive that a suffix
+// could lead back. The prefix is given as it stands before -йти; before
+// -шёл, -шл- and -йд- alike (подо-шёл, подо-йдёт of подо-йти), but при-
+// drops the й of its future (при-дёт of при-йти).
+struct GoingPrefix {
+    const char* pszPrefix;
+    const char* pszFuture;  // the stem of the future and the gerund
+    bool bStressed;         // вы-: вышел, выйдет (no ё)
+};
+constexpr GoingPrefix kGoingPrefixes[] = {
+    {"при", "прид", false},   {"про", "пройд", false}, {"у", "уйд", false},     {"вы", "выйд", true},
+    {"за", "зайд", false},    {"пере", "перейд", false}, {"подо", "подойд", false}, {"до", "дойд", false},
+    {"обо", "обойд", false},  {"на", "найд", false},   {"во", "войд", false},   {"со", "сойд", false},
+    {"ото", "отойд", false},  {"разо", "разойд", false}, {"взо", "взойд", false}, {"произо", "произойд", false},
+};
+
+void AddRussian(std::string& strOut) {
+    strOut = kRussian;
+    for (const GoingPrefix& p : kGoingPrefixes) {
+        const std::string strPrefix = p.pszPrefix;
+        // при-йти is written прийти; the others keep their letters.
+        const std::string strVerb = strPrefix + "йти";
+        const char* pszPast = p.bStressed ? "шел" : "шёл";
+        AddLine(strOut, strPrefix + pszPast, strVerb);
+        AddWithEndings(strOut, strPrefix + "шл", strVerb, {"а", "о", "и"});
+        AddWithEndings(strOut, strPrefix + "шедш", strVerb, {"ий", "его", "ему", "им", "ем", "ая", "ей", "ую", "ее", "ие", "их", "ими"});
+        const std::string strFuture = p.pszFuture;
+        AddWithEndings(strOut, strFuture, strVerb, {"у", "ут", "и", "ите", "я"});
+        if (p.bStressed) {
+            AddWithEndings(strOut, strFuture, strVerb, {"ет", "ем", "ешь", "ете"});
+        } else {
+            AddWithEndings(strOut, strFuture, strVerb, {"ёт", "ём", "ёшь", "ёте"});
+        }
+        // The reflexive verbs of the same forms (разошлись, разойтись).
+        const std::string strReflexive = strVerb + "сь";
+        AddLine(strOut, strPrefix + pszPast + "ся", strReflexive);
+        AddWithEndings(strOut, strPrefix + "шл", strReflexive, {"ась", "ось", "ись"});
+    }
+}
+
 // ------------------------------------------------------------------ French
 
 // Irregular plurals and the commonest irregular verb forms that the spelling
@@ -691,7 +732,20 @@ du de le
 des de un
 )";
 
+// Function words that the spelling dictionaries lead to another word (the
+// possessive "seine" to the verb "sein", "vers" to "ver", "plus" to
+// "plaire", "euch" to the possessive "ihr"), where that word's translation
+// is no answer for them.
+constexpr const char* kGermanOwnHeadwords = "seine\neuch\n";
+constexpr const char* kFrenchOwnHeadwords = "cela\nmais\nvers\nplus\n";
+
 }  // namespace
+
+std::string OwnHeadwordsOnly(std::string_view strLanguage) {
+    if (strLanguage == "GR") return kGermanOwnHeadwords;
+    if (strLanguage == "FR") return kFrenchOwnHeadwords;
+    return std::string();
+}
 
 std::string OwnIrregularForms(std::string_view strLanguage) {
     std::string strOut;
@@ -700,7 +754,7 @@ std::string OwnIrregularForms(std::string_view strLanguage) {
     } else if (strLanguage == "GR") {
         AddGerman(strOut);
     } else if (strLanguage == "RU") {
-        strOut = kRussian;
+        AddRussian(strOut);
     } else if (strLanguage == "FR") {
         strOut = kFrench;
     }

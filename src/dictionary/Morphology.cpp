@@ -118,6 +118,9 @@ constexpr Suffix kRussianSuffixes[] = {
     {"ыми", "ый"}, {"ими", "ий"}, {"ых", "ый"}, {"ых", "ой"}, {"их", "ий"}, {"ая", "ый"}, {"ая", "ой"},
     {"яя", "ий"}, {"ое", "ый"},  {"ое", "ой"},  {"ее", "ий"},  {"ые", "ый"}, {"ие", "ий"}, {"ым", "ый"},
     {"им", "ий"}, {"ую", "ый"},  {"юю", "ий"},  {"ой", "ый"},  {"ей", "ий"}, {"ом", "ый"}, {"ем", "ий"},
+    // adjectives used as nouns, in the neuter (содержимым, будущего)
+    {"ым", "ое"}, {"ого", "ое"}, {"ому", "ое"}, {"ом", "ое"}, {"им", "ее"}, {"его", "ее"}, {"ему", "ее"},
+    {"ем", "ее"},
     // verbs
     {"ет", "ть"}, {"ёт", "ть"},  {"ит", "ить"}, {"ют", "ть"},  {"ут", "ть"}, {"ят", "ить"}, {"ат", "ать"},
     {"ешь", "ть"}, {"ишь", "ить"}, {"ем", "ть"}, {"им", "ить"}, {"ете", "ть"}, {"ите", "ить"}, {"ю", "ть"},
@@ -241,6 +244,18 @@ void DeriveRussianVerbs(std::vector<std::string>& lemmas) {
     }
 }
 
+// An adjective used as a noun stands in the dictionaries in its neuter
+// (содержимое, будущее), while the spelling dictionary leads its forms to
+// the adjective (содержимым -> содержимый): the neuter is tried after it.
+void AddRussianNeuters(std::vector<std::string>& lemmas) {
+    static const Suffix kNeuters[] = {{"ый", "ое"}, {"ой", "ое"}, {"ий", "ее"}};
+    const size_t n = lemmas.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::string lemma = lemmas[i];
+        ApplySuffixes(lemma, kNeuters, 3, lemmas);
+    }
+}
+
 // The verbs an English -ing or -ed form may come from: walking -> walk,
 // making -> make, stopped -> stop, tried -> try.
 void EnglishVerbsOf(const std::string& lower, std::vector<std::string>& out) {
@@ -300,6 +315,13 @@ std::string FoldYo(std::string_view word) {
 CMorphology::CMorphology(const std::string& strLanguage, IWordStemsProvider* pProvider)
     : m_strLanguage(strLanguage) {
     AddIrregularForms(OwnIrregularForms(strLanguage));
+    const std::string strOwn = OwnHeadwordsOnly(strLanguage);
+    for (size_t nStart = 0; nStart < strOwn.size();) {
+        size_t nEnd = strOwn.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = strOwn.size();
+        if (nEnd > nStart) m_ownHeadwords.insert(FoldYo(Utf8ToCp1251(strOwn.substr(nStart, nEnd - nStart))));
+        nStart = nEnd + 1;
+    }
     if (!pProvider) return;
     AddIrregularForms(pProvider->IrregularForms(strLanguage));
     // The forms that the lists give only as forms of verbs (stood, meant):
@@ -434,6 +456,20 @@ std::vector<std::string> CMorphology::Spellings(std::string_view lower, std::str
         for (std::string& s : german) AddUnique(out, std::move(s));
     } else if (m_strLanguage == "FR" && IsAscii(word) && !m_accented.empty()) {
         RestoreAccents(std::string(lower), out);
+        // A past participle ends in é, ée, és or ées, which the entries
+        // do not show (the verb's entry is partager): the word's last e
+        // accented, after its other letters were given theirs.
+        const std::string strLast = out.size() > 1 ? out[1] : out[0];
+        for (const char* pszEnding : {"ees", "ee", "es", "e"}) {
+            std::string_view ending = pszEnding;
+            if (lower.size() < ending.size() + 3 || !lower.ends_with(ending)) continue;
+            for (const std::string& strFrom : {Cp1251ToUtf8(lower), strLast}) {
+                std::string str = strFrom.substr(0, strFrom.size() - ending.size()) + "\xC3\xA9" +
+                                  std::string(ending.substr(1));
+                AddUnique(out, std::move(str));
+            }
+            break;
+        }
     }
     if (lower != word) AddUnique(out, Cp1251ToUtf8(lower));
     if (out.size() > kMostSpellings) out.resize(kMostSpellings);
@@ -469,7 +505,20 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
         }
         ApplySuffixes(FoldYo(str), kRussianSuffixes, 2, lemmas);
     } else if (m_strLanguage == "FR") {
+        const size_t nBefore = lemmas.size();
         ApplySuffixes(lower, kFrenchSuffixes, 3, lemmas);
+        // An adverb in -ment is made from an adjective; a noun in -ment from
+        // a verb (agencement of agencer, changement of changer), and the
+        // letters before its -ment are no adjective of it (agence).
+        if (lower.size() > 7 && lower.ends_with("ment") && Knows(lower.substr(0, lower.size() - 4) + "r")) {
+            const std::string strBase = lower.substr(0, lower.size() - 4);
+            lemmas.erase(std::remove_if(lemmas.begin() + static_cast<std::ptrdiff_t>(nBefore), lemmas.end(),
+                                        [&](const std::string& str) {
+                                            return str == strBase || str + "e" == strBase ||
+                                                   str == strBase.substr(0, strBase.size() - 1);
+                                        }),
+                         lemmas.end());
+        }
     }
 }
 
@@ -521,18 +570,81 @@ void CMorphology::PrefixedIrregular(const std::string& key, std::vector<std::str
     }
 }
 
+namespace {
+
+// The prefixes that part from a German verb and put the ge- of its
+// participle after them (bereit-ge-stellt of bereitstellen), as the
+// dictionaries spell them.
+constexpr const char* kSeparablePrefixes[] = {
+    "ab",      "an",     "auf",     "aus",     "bei",     "bereit",  "dar",     "durch",   "ein",
+    "empor",   "entgegen", "fehl",  "fest",    "fort",    "frei",    "heim",    "her",     "herab",
+    "heran",   "herauf", "heraus",  "herbei",  "herein",  "herum",   "herunter", "hervor", "hin",
+    "hinab",   "hinauf", "hinaus",  "hinein",  "hinzu",   "hoch",    "los",     "mit",     "nach",
+    "nieder",  "statt",  "teil",    "um",      "voran",   "voraus",  "vorbei",  "vor",     "weg",
+    "weiter",  "wieder", "zu",      "zurecht", "zurueck", "zusammen", "dazu",   "davon",   "vorueber",
+    "herueber", "gegenueber", "kennen", "offen", "schwer", "sicher", "bekannt",
+};
+
+bool IsSeparablePrefix(std::string_view str) {
+    return std::any_of(std::begin(kSeparablePrefixes), std::end(kSeparablePrefixes),
+                       [&](const char* psz) { return str == psz; });
+}
+
+}  // namespace
+
+void CMorphology::GermanDerivedLemmas(const std::string& lower, std::vector<std::string>& lemmas) const {
+    // A participle with a separable prefix: the participle without the
+    // prefix leads to the verb (gestellt -> stellen, geladen -> laden), and
+    // the prefix goes back before it (bereitstellen, herunterladen).
+    for (size_t nGe = lower.find("ge", 2); nGe != std::string::npos && nGe <= 10; nGe = lower.find("ge", nGe + 1)) {
+        if (lower.size() < nGe + 5 || !IsSeparablePrefix(std::string_view(lower).substr(0, nGe))) continue;
+        const std::string strPrefix = lower.substr(0, nGe);
+        const std::string strRest = lower.substr(nGe);
+        std::vector<std::string> verbs = Lemmas(strRest, false);
+        // The spelling dictionary's stems of a weak participle do not begin
+        // as it does (gestellt -> stellen): the verbs of its shape that it
+        // knows, and a strong verb's that keeps its vowel (geladen -> laden).
+        std::vector<std::string> shaped;
+        GermanParticipleVerbs(strRest, shaped);
+        if (strRest.ends_with("en")) AddUnique(shaped, strRest.substr(2));
+        for (std::string& strVerb : shaped)
+            if (SpelledInLowerCase(strVerb)) AddUnique(verbs, std::move(strVerb));
+        bool bAny = false;
+        for (const std::string& strVerb : verbs) {
+            // Verbs only: the lower-case dictionary forms of -n.
+            if (strVerb.empty() || IsUpper1251(static_cast<unsigned char>(strVerb[0])) || strVerb.back() != 'n')
+                continue;
+            AddUnique(lemmas, strPrefix + strVerb);
+            bAny = true;
+        }
+        if (bAny) return;
+    }
+    // An adverb of an adjective in -erweise: üblicherweise, möglicherweise.
+    constexpr std::string_view kWeise = "erweise";
+    if (lower.size() >= kWeise.size() + 4 && lower.ends_with(kWeise)) {
+        std::string strAdjective = lower.substr(0, lower.size() - kWeise.size());
+        if (SpelledInLowerCase(strAdjective)) AddUnique(lemmas, std::move(strAdjective));
+    }
+}
+
 std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess, LemmaSources* pSources) const {
     std::vector<std::string> lemmas;
     if (pSources) *pSources = LemmaSources();
     if (word.empty() || word.size() > kLongestWord) return lemmas;
     const std::string lower = ToLower1251(word);
     const std::string key = FoldYo(word);
+    if (m_ownHeadwords.count(key)) return lemmas;
     if (auto it = m_irregular.find(key); it != m_irregular.end()) {
         for (const std::string& s : it->second) AddUnique(lemmas, s);
     } else if (m_strLanguage == "GR") {
         PrefixedIrregular(key, lemmas);
     }
     const size_t nFromTables = lemmas.size();
+    // German and French tables are all of our own: what they list is a form
+    // of what they say (seinen of the possessive seine), which the spelling
+    // dictionary's stems would contradict (the verb sein). It is still asked
+    // whether the word is a noun of its own.
+    const bool bTablesOnly = nFromTables > 0 && (m_strLanguage == "GR" || m_strLanguage == "FR");
     size_t nKnown = 0;  // what the tables and the spelling dictionary gave
 
     // Whether the spelling dictionary has the word as a dictionary form of
@@ -580,8 +692,8 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
                     bStemmed = true;
                     continue;
                 }
-                AddUnique(lemmas, std::move(str));
                 bAny = true;
+                if (!bTablesOnly) AddUnique(lemmas, std::move(str));
             }
             // The first spelling that the dictionary leads back is the word.
             if (bAny) break;
@@ -589,6 +701,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     }
     if (m_strLanguage == "RU") {
         DeriveRussianVerbs(lemmas);
+        AddRussianNeuters(lemmas);
         // A participle that the spelling dictionary holds as an entry of its
         // own leads to its verb, where it knows the verb.
         std::vector<std::string> derived;
@@ -608,7 +721,37 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
                 if (FoldYo(strVerb) != key && SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
         }
     }
-    if (m_strLanguage == "GR") DropVerbsOfNouns(key, lemmas);
+    if (m_strLanguage == "GR") {
+        if (lemmas.empty() && !bOwnNoun) {
+            GermanDerivedLemmas(lower, lemmas);
+        } else {
+            // The spelling dictionary leads an inflected participle to the
+            // participle (bereitgestellten -> bereitgestellt): its verb after
+            // it.
+            for (size_t i = 0, n = lemmas.size(); i < n; ++i) {
+                const std::string strLemma = lemmas[i];
+                if (!strLemma.empty() && !IsUpper1251(static_cast<unsigned char>(strLemma[0])) &&
+                    strLemma.find("ge", 2) != std::string::npos)
+                    GermanDerivedLemmas(strLemma, lemmas);
+            }
+        }
+        // An inflected participle (angegebenen) is answered by the
+        // participle where that is a word of its own (angegeben: stated)
+        // before the verb.
+        for (const char* pszEnding : {"en", "e", "er", "es", "em"}) {
+            std::string_view ending = pszEnding;
+            if (lower.size() < ending.size() + 6 || !lower.ends_with(ending)) continue;
+            std::string strParticiple = lower.substr(0, lower.size() - ending.size());
+            const bool bShape = (strParticiple.find("ge") != std::string::npos &&
+                                 (strParticiple.ends_with("t") || strParticiple.ends_with("en"))) ||
+                                strParticiple.ends_with("iert");
+            if (!bShape || !SpelledInLowerCase(strParticiple)) continue;
+            lemmas.erase(std::remove(lemmas.begin(), lemmas.end(), strParticiple), lemmas.end());
+            lemmas.insert(lemmas.begin(), std::move(strParticiple));
+            break;
+        }
+        DropVerbsOfNouns(key, lemmas);
+    }
     // A German noun of its own is no form of a verb or an adjective: the
     // lower-case dictionary forms of its letters are another word's
     // (begriff of begreifen, linde of lind).
@@ -630,7 +773,9 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     // takes the suffixes.
     const bool bOwnGermanNoun =
         m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
-    const bool bUnknown = m_pStems && m_strLanguage != "FR" && !Knows(word);
+    // A capitalised French word that the spelling dictionary does not know
+    // in any spelling is a name (Torres), no plural of another.
+    const bool bUnknown = m_pStems && (m_strLanguage != "FR" || bCapitalised) && !Knows(word);
     const bool bGuessed = lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && !bUnknown;
     if (m_strLanguage != "RU") nKnown = lemmas.size();
     if (bGuessed) SuffixLemmas(lower, lemmas);
@@ -652,6 +797,7 @@ bool CMorphology::IsFormOnly(std::string_view word, std::vector<std::string>& le
     lemmas.clear();
     if (word.empty() || word.size() > kLongestWord) return false;
     const std::string key = FoldYo(word);
+    if (m_ownHeadwords.count(key)) return false;
     if (auto it = m_irregular.find(key); it != m_irregular.end()) {
         lemmas = it->second;
         return true;
@@ -689,6 +835,7 @@ void CMorphology::HeadwordsOfForm(std::string_view word, std::vector<std::string
     if (word.empty() || word.size() > kLongestWord) return;
     const std::string lower = ToLower1251(word);
     const std::string key = FoldYo(word);
+    if (m_ownHeadwords.count(key)) return;
     if (m_strLanguage == "EN") {
         if (auto it = m_irregular.find(key); it != m_irregular.end()) lemmas = it->second;
         std::vector<std::string> candidates;

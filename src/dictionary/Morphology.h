@@ -95,6 +95,7 @@ public:
 private:
     std::vector<std::string> Spellings(std::string_view lower, std::string_view word) const;
     void PrefixedIrregular(const std::string& key, std::vector<std::string>& lemmas) const;
+    void GermanDerivedLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;
     void AddAccentedEntry(const std::string& strUtf8);
     void RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const;
     void SuffixLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;
@@ -106,6 +107,8 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> m_irregular;
     // The keys of m_irregular that are forms of verbs only.
     std::unordered_set<std::string> m_verbForms;
+    // Words that are forms of no other headword (lower case, ё as е).
+    std::unordered_set<std::string> m_ownHeadwords;
     // French: the entries of the spelling dictionary with accents, by their
     // lower-case spelling without them, sorted for the nearest match.
     std::vector<std::pair<std::string, std::string>> m_accented;

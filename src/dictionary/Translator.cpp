@@ -16,6 +16,8 @@ namespace {
 
 // Whether a translation is a verb, where the target language shows it.
 bool IsVerbTranslation(const std::string& strTo, const std::string& strValue);
+// Whether a Russian translation holds an adjective.
+bool HasAdjective(const std::string& strValue);
 
 }  // namespace
 
@@ -29,20 +31,20 @@ CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, I
     // one answers the verb's forms (called).
     LaterRowFunction laterRow;
     if (strFrom == "EN" && strTo == "RU") {
+        // A later row comes after its key's first one is in the map: only the
+        // headwords whose first row lacks the kind are kept.
         laterRow = [this](std::string_view key, std::string_view value) {
-            if (IsVerbTranslation("RU", std::string(value))) m_verbRows.emplace(key, value);
+            const std::string strValue(value);
+            const bool bVerb = IsVerbTranslation("RU", strValue), bAdjective = HasAdjective(strValue);
+            if (!bVerb && !bAdjective) return;
+            auto itFirst = m_mapWords.find(std::string(key));
+            if (itFirst == m_mapWords.end()) return;
+            if (bVerb && !IsVerbTranslation("RU", itFirst->second)) m_verbRows.emplace(key, value);
+            if (bAdjective && !HasAdjective(itFirst->second)) m_adjectiveRows.emplace(key, value);
         };
     }
     LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder,
                      LoadKeys::SingleWords, laterRow);
-    for (auto it = m_verbRows.begin(); it != m_verbRows.end();) {
-        auto itFirst = m_mapWords.find(it->first);
-        if (itFirst == m_mapWords.end() || IsVerbTranslation("RU", itFirst->second)) {
-            it = m_verbRows.erase(it);
-        } else {
-            ++it;
-        }
-    }
     MeasureKeys();
 }
 
@@ -391,11 +393,17 @@ bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGu
         if (!FindPlain(lemmas[i], found)) continue;
         if (!FitsEnglishDerivation(word, lemmas[i], found.strValue)) {
             // A later row of the headword may give the sense that fits
-            // (called: call, назвать).
-            auto itVerb = m_verbRows.find(found.strKey);
-            if (itVerb == m_verbRows.end() || !FitsEnglishDerivation(word, lemmas[i], itVerb->second))
-                continue;
-            found.strValue = itVerb->second;
+            // (called: call, назвать; faster: fast, быстрый).
+            bool bLater = false;
+            for (const auto* pRows : {&m_verbRows, &m_adjectiveRows}) {
+                auto itRow = pRows->find(found.strKey);
+                if (itRow != pRows->end() && FitsEnglishDerivation(word, lemmas[i], itRow->second)) {
+                    found.strValue = itRow->second;
+                    bLater = true;
+                    break;
+                }
+            }
+            if (!bLater) continue;
         }
         found.bThroughLemma = true;
         // The other headwords the word may be a form of, for the answer to

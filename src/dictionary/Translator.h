@@ -126,6 +126,10 @@ private:
     // English into Russian: a later row's verb for the headwords whose first
     // row translates as no verb (Call: назвать beside звонок).
     std::unordered_map<std::string, std::string> m_verbRows;
+    // English into Russian: a later row's adjective for the headwords whose
+    // first row translates as none (Fast: быстрый beside пост), for their
+    // comparatives and adverbs (faster, fastest).
+    std::unordered_map<std::string, std::string> m_adjectiveRows;
     // Russian keys written with ё, by their spelling with е.
     std::unordered_map<std::string, std::string> m_yoKeys;
 };

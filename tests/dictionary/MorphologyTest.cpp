@@ -58,6 +58,14 @@ TEST(Morphology, OwnTablesCoverWhatTheSpellingDictionariesMiss) {
         // German verbs and nouns with a prefix take the forms without it.
         {"GR", "übernommen", "übernehmen"}, {"GR", "aussieht", "aussehen"}, {"GR", "Ausgänge", "Ausgang"},
         {"GR", "siehe", "sehen"},
+        // The verbs of going with a prefix, whose forms share no stem with
+        // the infinitive; при- drops the й of its future.
+        {"RU", "произошла", "произойти"}, {"RU", "пришли", "прийти"},     {"RU", "придёт", "прийти"},
+        {"RU", "приду", "прийти"},        {"RU", "вышел", "выйти"},       {"RU", "выйдет", "выйти"},
+        {"RU", "подошёл", "подойти"},     {"RU", "перейдя", "перейти"},   {"RU", "разошлись", "разойтись"},
+        {"RU", "прошедший", "пройти"},
+        // The possessive's forms are its own, not the verb's.
+        {"GR", "seinen", "seine"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.word);
@@ -264,6 +272,53 @@ TEST(Morphology, HeadwordsOfAFormWithAnEntryOfItsOwn) {
         EXPECT_EQ(Utf8(lemmas), c.lemmas);
         EXPECT_EQ(Utf8(verbs), c.verbs);
     }
+}
+
+// Function words that the spelling dictionary leads to a rare homograph
+// (mais of mai, cela of celer, seine of the verb sein) are forms of nothing,
+// and a form that our own German or French tables list takes their word
+// only (seinen of the possessive, not of the verb the stems give).
+TEST(Morphology, FunctionWordsAreNoFormsOfTheirHomographs) {
+    struct Case {
+        const char* pszLanguage;
+        const char* pszWord;
+        const char* pszStem;  // what the spelling dictionary gives
+        std::vector<std::string> lemmas;
+    };
+    const Case kCases[] = {
+        {"FR", "mais", "mai", {}},          {"FR", "cela", "celer", {}},  {"FR", "Cela", "celer", {}},
+        {"FR", "plus", "plaire", {}},       {"FR", "vers", "ver", {}},    {"GR", "seine", "sein", {}},
+        {"GR", "euch", "ihr", {}},          {"GR", "seinen", "sein", {"seine"}},
+        {"FR", "mains", "main", {"main"}},  // a plural like any other
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.pszLanguage) + " " + c.pszWord);
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = c.pszLanguage;
+        provider.m_pStems->m_stems = {{c.pszWord, {c.pszStem}}};
+        provider.m_pStems->m_spelled = {c.pszWord, c.pszStem};
+        CMorphology morphology(c.pszLanguage, &provider);
+        EXPECT_EQ(Utf8(morphology.Lemmas(W(c.pszWord))), c.lemmas);
+        std::vector<std::string> lemmas, verbs;
+        morphology.HeadwordsOfForm(W(c.pszWord), lemmas, verbs);
+        EXPECT_EQ(Utf8(lemmas), c.lemmas);
+        EXPECT_TRUE(morphology.Knows(W(c.pszWord)));
+    }
+}
+
+// French guesses: a capitalised word that the spelling dictionary does not
+// know is a name, no plural; a noun in -ment of a verb is no adverb of the
+// letters before it, while an adverb leads to its adjective.
+TEST(Morphology, FrenchNamesAndNounsOfVerbsAreNoGuessedForms) {
+    CFakeWordStemsProvider provider;
+    provider.m_strLanguage = "FR";
+    provider.m_pStems->m_spelled = {"agencement", "agencer", "lentement", "maisons"};
+    CMorphology morphology("FR", &provider);
+    EXPECT_EQ(Utf8(morphology.Lemmas("Torres")), std::vector<std::string>());
+    EXPECT_TRUE(Contains(morphology.Lemmas("torres"), "torr"));  // in lower case, a word misread
+    EXPECT_TRUE(Contains(morphology.Lemmas("maisons"), "maison"));
+    EXPECT_FALSE(Contains(morphology.Lemmas("agencement"), "agence"));
+    EXPECT_TRUE(Contains(morphology.Lemmas("lentement"), "lente"));
 }
 
 // Russian perfective verbs, as read or as the verb of a form, lead to the

@@ -246,8 +246,9 @@ TEST(Translator, EnglishDerivationsAreAnsweredOnlyByTheirOwnKind) {
 }
 
 // A verb's form whose headword's first row gives a noun is answered by a
-// later row of the headword that gives the verb; the headword itself keeps
-// its first row, and a form without such a row stays unanswered.
+// later row of the headword that gives the verb, and a comparative or an
+// adverb by one that gives the adjective; the headword itself keeps its
+// first row, and a form without such a row stays unanswered.
 TEST(Translator, AVerbsFormTakesTheLaterRowOfItsHeadwordThatGivesTheVerb) {
     CDictionaryFolder folder({{"Call", "Звонок"},
                               {"Walk", "Ходьба"},
@@ -256,9 +257,16 @@ TEST(Translator, AVerbsFormTakesTheLaterRowOfItsHeadwordThatGivesTheVerb) {
                               {"Call", "Позвонить"},
                               {"Walk", "Прогулка"},
                               {"Build", "Строить"},
-                              {"Build", "Сборка"}});
+                              {"Build", "Сборка"},
+                              {"Fast", "Пост"},
+                              {"Fast", "Поститься"},
+                              {"Fast", "Быстрый"},
+                              {"Fast", "Скорый"},
+                              {"Plain", "Равнина"}});
     CFakeWordStemsProvider provider;
-    provider.m_pStems->m_stems = {{"called", {"call"}}, {"walked", {"walk"}}, {"building", {"build"}}};
+    provider.m_pStems->m_stems = {{"called", {"call"}}, {"walked", {"walk"}},   {"building", {"build"}},
+                                  {"faster", {"fast"}}, {"fastest", {"fast"}}, {"plainer", {"plain"}},
+                                  {"plainly", {"plain"}}};
     std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
     struct Case {
         const char* word;
@@ -269,6 +277,11 @@ TEST(Translator, AVerbsFormTakesTheLaterRowOfItsHeadwordThatGivesTheVerb) {
         {"called", "call: назвать"},
         {"walked", ""},
         {"building", "build: строить"},
+        {"fast", "пост"},
+        {"faster", "fast: быстрый"},
+        {"fastest", "fast: быстрый"},
+        {"plainer", ""},
+        {"plainly", ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);

@@ -22,6 +22,13 @@ TEST(HunspellStems, InstalledDictionariesLeadFormsToTheirHeadwords) {
         {"GR", "machte", "machen"},   {"GR", "Zeilen", "Zeile"},     {"RU", "домами", "дом"},
         {"RU", "делает", "делать"},   {"FR", "entrees", "entrée"},   {"FR", "finissons", "finir"},
         {"FR", "aimait", "aimer"},    {"FR", "etait", "être"},
+        // Participles, reflexive verbs, adjectives' cases, comparatives.
+        {"FR", "partagée", "partager"}, {"FR", "activees", "activer"}, {"RU", "отображается", "отображаться"},
+        {"RU", "отображается", "отображать"}, {"RU", "командной", "командный"},
+        {"RU", "исполняемого", "исполняемый"}, {"RU", "содержимым", "содержимое"},
+        {"GR", "bereitgestellt", "bereitstellen"}, {"GR", "heruntergeladene", "herunterladen"},
+        {"GR", "fehlgeschlagen", "fehlschlagen"}, {"GR", "üblicherweise", "üblich"},
+        {"GR", "angegebenen", "angegeben"}, {"EN", "faster", "fast"},
     };
     CHunspellStemsProvider provider;
     for (const Case& c : kCases) {
