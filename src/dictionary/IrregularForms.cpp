@@ -257,10 +257,6 @@ meine mein
 meinen mein
 meinem mein
 meiner mein
-seinen seine
-seinem seine
-seiner seine
-seines seine
 ihre ihr
 ihren ihr
 ihrem ihr
@@ -593,8 +589,40 @@ constexpr GoingPrefix kGoingPrefixes[] = {
     {"ото", "отойд", false},  {"разо", "разойд", false}, {"взо", "взойд", false}, {"произо", "произойд", false},
 };
 
+// The nouns in -мя (время, имя, знамя): their cases put -ен- before the
+// ending.
+constexpr const char* kRussianMyaStems[] = {"вре", "и", "зна", "пла", "пле", "се", "бре", "те", "вы", "стре"};
+
+// The cases of the small numerals.
+constexpr const char* kRussianNumerals = R"(двух два
+двум два
+двумя два
+трёх три
+трём три
+тремя три
+четырёх четыре
+четырём четыре
+четырьмя четыре
+пяти пять
+пятью пять
+шести шесть
+шестью шесть
+восьми восемь
+девяти девять
+десяти десять
+десятью десять
+обоих оба
+обеих оба
+)";
+
 void AddRussian(std::string& strOut) {
     strOut = kRussian;
+    strOut += kRussianNumerals;
+    for (const char* pszStem : kRussianMyaStems) {
+        const std::string strStem = pszStem;
+        AddWithEndings(strOut, strStem + "мен", strStem + "мя", {"и", "ем", "а", "ам", "ами", "ах"});
+        AddLine(strOut, strStem + "мён", strStem + "мя");
+    }
     for (const GoingPrefix& p : kGoingPrefixes) {
         const std::string strPrefix = p.pszPrefix;
         // при-йти is written прийти; the others keep their letters.
@@ -732,18 +760,29 @@ du de le
 des de un
 )";
 
-// Function words that the spelling dictionaries lead to another word (the
-// possessive "seine" to the verb "sein", "vers" to "ver", "plus" to
-// "plaire", "euch" to the possessive "ihr"), where that word's translation
-// is no answer for them.
-constexpr const char* kGermanOwnHeadwords = "seine\neuch\n";
-constexpr const char* kFrenchOwnHeadwords = "cela\nmais\nvers\nplus\n";
+// Words that are forms of exactly the words that follow them on their line,
+// of none where none follow, whatever the spelling dictionaries say: function
+// words that they lead to a rare homograph (the possessive "seine" to the
+// verb "sein", "vers" to "ver", "plus" to "plaire", "euch" to the
+// possessive "ihr"), where that word's translation is no answer for them.
+constexpr const char* kGermanExactForms = R"(seine
+seinen seine
+seinem seine
+seiner seine
+seines seine
+euch
+)";
+constexpr const char* kFrenchExactForms = R"(cela
+mais
+vers
+plus
+)";
 
 }  // namespace
 
-std::string OwnHeadwordsOnly(std::string_view strLanguage) {
-    if (strLanguage == "GR") return kGermanOwnHeadwords;
-    if (strLanguage == "FR") return kFrenchOwnHeadwords;
+std::string OwnExactForms(std::string_view strLanguage) {
+    if (strLanguage == "GR") return kGermanExactForms;
+    if (strLanguage == "FR") return kFrenchExactForms;
     return std::string();
 }
 

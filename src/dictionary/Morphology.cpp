@@ -118,6 +118,9 @@ constexpr Suffix kRussianSuffixes[] = {
     {"ыми", "ый"}, {"ими", "ий"}, {"ых", "ый"}, {"ых", "ой"}, {"их", "ий"}, {"ая", "ый"}, {"ая", "ой"},
     {"яя", "ий"}, {"ое", "ый"},  {"ое", "ой"},  {"ее", "ий"},  {"ые", "ый"}, {"ие", "ий"}, {"ым", "ый"},
     {"им", "ий"}, {"ую", "ый"},  {"юю", "ий"},  {"ой", "ый"},  {"ей", "ий"}, {"ом", "ый"}, {"ем", "ий"},
+    // short adjectives (излишни, готовы, нужна)
+    {"ы", "ый"},  {"и", "ий"},   {"а", "ый"},   {"о", "ый"},  {"на", "ный"}, {"но", "ный"}, {"ны", "ный"},
+    {"ен", "ный"},
     // adjectives used as nouns, in the neuter (содержимым, будущего)
     {"ым", "ое"}, {"ого", "ое"}, {"ому", "ое"}, {"ом", "ое"}, {"им", "ее"}, {"его", "ее"}, {"ему", "ее"},
     {"ем", "ее"},
@@ -315,11 +318,19 @@ std::string FoldYo(std::string_view word) {
 CMorphology::CMorphology(const std::string& strLanguage, IWordStemsProvider* pProvider)
     : m_strLanguage(strLanguage) {
     AddIrregularForms(OwnIrregularForms(strLanguage));
-    const std::string strOwn = OwnHeadwordsOnly(strLanguage);
-    for (size_t nStart = 0; nStart < strOwn.size();) {
-        size_t nEnd = strOwn.find('\n', nStart);
-        if (nEnd == std::string::npos) nEnd = strOwn.size();
-        if (nEnd > nStart) m_ownHeadwords.insert(FoldYo(Utf8ToCp1251(strOwn.substr(nStart, nEnd - nStart))));
+    const std::string strExact = OwnExactForms(strLanguage);
+    for (size_t nStart = 0; nStart < strExact.size();) {
+        size_t nEnd = strExact.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = strExact.size();
+        std::vector<std::string> fields;
+        const std::string strLine = Utf8ToCp1251(strExact.substr(nStart, nEnd - nStart));
+        for (size_t i = 0; i < strLine.size();) {
+            size_t j = strLine.find(' ', i);
+            if (j == std::string::npos) j = strLine.size();
+            if (j > i) fields.push_back(strLine.substr(i, j - i));
+            i = j + 1;
+        }
+        if (!fields.empty()) m_exactForms[FoldYo(fields[0])].assign(fields.begin() + 1, fields.end());
         nStart = nEnd + 1;
     }
     if (!pProvider) return;
@@ -633,18 +644,16 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     if (word.empty() || word.size() > kLongestWord) return lemmas;
     const std::string lower = ToLower1251(word);
     const std::string key = FoldYo(word);
-    if (m_ownHeadwords.count(key)) return lemmas;
+    if (auto it = m_exactForms.find(key); it != m_exactForms.end()) {
+        if (pSources) pSources->nFromTables = pSources->nKnown = it->second.size();
+        return it->second;
+    }
     if (auto it = m_irregular.find(key); it != m_irregular.end()) {
         for (const std::string& s : it->second) AddUnique(lemmas, s);
     } else if (m_strLanguage == "GR") {
         PrefixedIrregular(key, lemmas);
     }
     const size_t nFromTables = lemmas.size();
-    // German and French tables are all of our own: what they list is a form
-    // of what they say (seinen of the possessive seine), which the spelling
-    // dictionary's stems would contradict (the verb sein). It is still asked
-    // whether the word is a noun of its own.
-    const bool bTablesOnly = nFromTables > 0 && (m_strLanguage == "GR" || m_strLanguage == "FR");
     size_t nKnown = 0;  // what the tables and the spelling dictionary gave
 
     // Whether the spelling dictionary has the word as a dictionary form of
@@ -692,8 +701,8 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
                     bStemmed = true;
                     continue;
                 }
+                AddUnique(lemmas, std::move(str));
                 bAny = true;
-                if (!bTablesOnly) AddUnique(lemmas, std::move(str));
             }
             // The first spelling that the dictionary leads back is the word.
             if (bAny) break;
@@ -701,7 +710,6 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     }
     if (m_strLanguage == "RU") {
         DeriveRussianVerbs(lemmas);
-        AddRussianNeuters(lemmas);
         // A participle that the spelling dictionary holds as an entry of its
         // own leads to its verb, where it knows the verb.
         std::vector<std::string> derived;
@@ -719,22 +727,12 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
             for (const std::string& strVerb : verbs) RussianImperfectives(strVerb, imperfectives);
             for (std::string& strVerb : imperfectives)
                 if (FoldYo(strVerb) != key && SpelledInLowerCase(strVerb)) AddUnique(lemmas, std::move(strVerb));
+            // The neuter of an adjective stands for its noun only where
+            // nothing before it is an entry (быстрее is no form of быстрое).
+            AddRussianNeuters(lemmas);
         }
     }
     if (m_strLanguage == "GR") {
-        if (lemmas.empty() && !bOwnNoun) {
-            GermanDerivedLemmas(lower, lemmas);
-        } else {
-            // The spelling dictionary leads an inflected participle to the
-            // participle (bereitgestellten -> bereitgestellt): its verb after
-            // it.
-            for (size_t i = 0, n = lemmas.size(); i < n; ++i) {
-                const std::string strLemma = lemmas[i];
-                if (!strLemma.empty() && !IsUpper1251(static_cast<unsigned char>(strLemma[0])) &&
-                    strLemma.find("ge", 2) != std::string::npos)
-                    GermanDerivedLemmas(strLemma, lemmas);
-            }
-        }
         // An inflected participle (angegebenen) is answered by the
         // participle where that is a word of its own (angegeben: stated)
         // before the verb.
@@ -771,13 +769,30 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     // their accents, and the accents given back are a guess of their own
     // (partagee is not found as partagée): there a word unknown still
     // takes the suffixes.
+    if (m_strLanguage != "RU") nKnown = lemmas.size();
+    // Rules of our own after what the dictionaries said, where they lead to
+    // no entry: German participles with a separable prefix and adverbs in
+    // -erweise (bereitgestellt, üblicherweise), also where the spelling
+    // dictionary leads the word to the participle (bereitgestellten ->
+    // bereitgestellt, bereitstellen).
+    if (bGuess && m_strLanguage == "GR" && !bOwnNoun) {
+        if (lemmas.empty()) {
+            GermanDerivedLemmas(lower, lemmas);
+        } else {
+            for (size_t i = 0, n = lemmas.size(); i < n; ++i) {
+                const std::string strLemma = lemmas[i];
+                if (!strLemma.empty() && !IsUpper1251(static_cast<unsigned char>(strLemma[0])) &&
+                    strLemma.find("ge", 2) != std::string::npos)
+                    GermanDerivedLemmas(strLemma, lemmas);
+            }
+        }
+    }
     const bool bOwnGermanNoun =
         m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
     // A capitalised French word that the spelling dictionary does not know
     // in any spelling is a name (Torres), no plural of another.
     const bool bUnknown = m_pStems && (m_strLanguage != "FR" || bCapitalised) && !Knows(word);
     const bool bGuessed = lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && !bUnknown;
-    if (m_strLanguage != "RU") nKnown = lemmas.size();
     if (bGuessed) SuffixLemmas(lower, lemmas);
     // The word itself is no dictionary form of its own (the tables never
     // give it).
@@ -797,7 +812,10 @@ bool CMorphology::IsFormOnly(std::string_view word, std::vector<std::string>& le
     lemmas.clear();
     if (word.empty() || word.size() > kLongestWord) return false;
     const std::string key = FoldYo(word);
-    if (m_ownHeadwords.count(key)) return false;
+    if (auto it = m_exactForms.find(key); it != m_exactForms.end()) {
+        lemmas = it->second;
+        return !lemmas.empty();
+    }
     if (auto it = m_irregular.find(key); it != m_irregular.end()) {
         lemmas = it->second;
         return true;
@@ -835,7 +853,10 @@ void CMorphology::HeadwordsOfForm(std::string_view word, std::vector<std::string
     if (word.empty() || word.size() > kLongestWord) return;
     const std::string lower = ToLower1251(word);
     const std::string key = FoldYo(word);
-    if (m_ownHeadwords.count(key)) return;
+    if (auto it = m_exactForms.find(key); it != m_exactForms.end()) {
+        lemmas = it->second;
+        return;
+    }
     if (m_strLanguage == "EN") {
         if (auto it = m_irregular.find(key); it != m_irregular.end()) lemmas = it->second;
         std::vector<std::string> candidates;
@@ -884,7 +905,7 @@ bool CMorphology::IsIrregularVerbForm(std::string_view word) const {
 bool CMorphology::Knows(std::string_view word) const {
     if (word.empty() || word.size() > kLongestWord) return false;
     const std::string key = FoldYo(word);
-    if (m_irregular.count(key)) return true;
+    if (m_irregular.count(key) || m_exactForms.count(key)) return true;
     if (m_strLanguage == "GR") {
         std::vector<std::string> prefixed;
         PrefixedIrregular(key, prefixed);

@@ -107,8 +107,9 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> m_irregular;
     // The keys of m_irregular that are forms of verbs only.
     std::unordered_set<std::string> m_verbForms;
-    // Words that are forms of no other headword (lower case, ё as е).
-    std::unordered_set<std::string> m_ownHeadwords;
+    // Words that are forms of exactly these headwords, of none where the
+    // list is empty (by their lower-case spelling, ё as е).
+    std::unordered_map<std::string, std::vector<std::string>> m_exactForms;
     // French: the entries of the spelling dictionary with accents, by their
     // lower-case spelling without them, sorted for the nearest match.
     std::vector<std::pair<std::string, std::string>> m_accented;

@@ -40,7 +40,10 @@ CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, I
             auto itFirst = m_mapWords.find(std::string(key));
             if (itFirst == m_mapWords.end()) return;
             if (bVerb && !IsVerbTranslation("RU", itFirst->second)) m_verbRows.emplace(key, value);
-            if (bAdjective && !HasAdjective(itFirst->second)) m_adjectiveRows.emplace(key, value);
+            // Not where the first row is a verb: the adjective rows of a verb
+            // are its participles (Close: запертый), no sense of an adverb.
+            if (bAdjective && !HasAdjective(itFirst->second) && !IsVerbTranslation("RU", itFirst->second))
+                m_adjectiveRows.emplace(key, value);
         };
     }
     LoadDictionaries(m_mapWords, strFrom, strTo, LoadPolicy::WarnAndGoOn, messageBox, process, strFolder,
