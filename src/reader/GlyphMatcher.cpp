@@ -540,9 +540,7 @@ std::uint64_t HashWith(std::uint64_t h, int nClass) {
 
 double WordMatch::Quality() const {
     if (nMass <= 0) return 1e9;
-    long long nGlyphs = 0;
-    for (const MatchedGlyph& g : glyphs) nGlyphs += g.nClass >= 0;
-    return static_cast<double>(nCost - nGlyphs * CGlyphMatcher::kGlyphPenalty) / static_cast<double>(nMass);
+    return static_cast<double>(nCost - nPenalties) / static_cast<double>(nMass);
 }
 
 std::vector<std::pair<int, int>> CGlyphMatcher::Alternatives(const CInkCoverage& coverage, const LineMetrics& line,
@@ -621,6 +619,14 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     };
 
     const auto& classes = set.Classes();
+    // A glyph costs its penalty once for every letter it reads as: a
+    // ligature of three letters is no cheaper a reading than the three.
+    CReused<int> penalty;
+    penalty.resize(classes.size());
+    for (std::size_t g = 0; g < classes.size(); ++g) {
+        const std::size_t nLetters = CandidateChars()[classes[g].chars.front()].str1251.size();
+        penalty[g] = kGlyphPenalty * static_cast<int>(std::max<std::size_t>(1, nLetters));
+    }
     CTemplateIndex index(set, place.Base());
     // No step goes farther than the widest template: from a column on,
     // only that many columns can be reached or asked about.
@@ -747,6 +753,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     if (p < 0) continue;
                     const GlyphTemplate& t = phases[p];
                     const int nTo = s - nShared + t.nWidth;
+                    const int nPenalty = penalty[g];
                     // A glyph costs at most what leaving its columns blank
                     // would plus its own ink, and only part of that where
                     // it is really there; no more than what the target
@@ -756,9 +763,9 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     long long nLimit =
                         bNearMisses ? (t.nMass + prefix[nTo] - prefix[s]) * kNearMissDifference / 100 : nStrict;
                     if (static_cast<int>(dp[nTo].size()) == kKeep)
-                        nLimit = std::min(nLimit, dp[nTo].back().nCost - nBestHere - kGlyphPenalty);
+                        nLimit = std::min(nLimit, dp[nTo].back().nCost - nBestHere - nPenalty);
                     if (suffix[nTo] != LLONG_MAX)
-                        nLimit = std::min(nLimit, suffix[nTo] + nBeam - nBestHere - kGlyphPenalty);
+                        nLimit = std::min(nLimit, suffix[nTo] + nBeam - nBestHere - nPenalty);
                     if (nLimit < 0) continue;
                     const int nCost =
                         place.Cost(t, nStart, nShared, static_cast<int>(std::min<long long>(nLimit, INT_MAX - 1)));
@@ -776,7 +783,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                         if (e.nPen64 != INT_MIN && e.nPen64 - nPenAt64 > nPenSlack64)
                             nBack = static_cast<long long>(e.nPen64 - nPenAt64 - nPenSlack64) * kPenBackPixels *
                                     3 * 255 / 64;
-                        push(nTo, Entry{e.nCost + nCost + kGlyphPenalty + nBack + nNearMiss, s, k, g, p, nStart, nCost,
+                        push(nTo, Entry{e.nCost + nCost + nPenalty + nBack + nNearMiss, s, k, g, p, nStart, nCost,
                                         HashWith(e.nHash, g), nPenAt64 + t.nAdvance64});
                     }
                 }
@@ -812,6 +819,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                 }
             } else {
                 flushUnknown();
+                m.nPenalties += penalty[e.nClass];
                 const GlyphTemplate& t = classes[e.nClass].phases[e.nPhase];
                 rev.push_back(MatchedGlyph{e.nClass, e.nPhase, e.nLeft, e.nLeft + t.nWidth - 1, e.nGlyphCost});
             }

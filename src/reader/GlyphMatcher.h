@@ -25,6 +25,7 @@ struct WordMatch {
     long long nCost = 0;
     long long nMass = 0;  // the word's own ink, the scale of the cost
     int nBaselineShift = 0;
+    long long nPenalties = 0;  // the glyph penalties within nCost
     // The pixels' difference from the glyphs per unit of ink: 0 for a word
     // drawn exactly so.
     double Quality() const;
@@ -61,8 +62,9 @@ public:
                                                         const CGlyphSet& set, int nBaselineShift,
                                                         const std::vector<std::pair<int, std::vector<int>>>& queries);
 
-    // The cost of one glyph placed wholly apart, and of one column of ink
-    // that no glyph explains, per coverage unit: a word explained by gaps
-    // is never cheaper than its glyphs.
+    // The cost of one glyph placed wholly apart (of each letter it reads
+    // as, for a ligature), and of one column of ink that no glyph explains,
+    // per coverage unit: a word explained by gaps is never cheaper than its
+    // glyphs.
     static constexpr int kGlyphPenalty = 255 * 3;
 };

@@ -194,13 +194,22 @@ const std::vector<CandidateChar>& CandidateChars() {
         for (char32_t ch : std::u32string(U"-'.,!?:;\"()&/")) AddRange(out, ch, ch);
         for (char32_t ch : std::u32string(U"\u2019\u2014\u2013\u00AB\u00BB")) AddRange(out, ch, ch);
         for (char32_t ch : std::u32string(U"éèêëàâäçîïôöûùüÿœæßñáíóúÉÈÊÀÂÄÇÎÔÖÛÜ")) AddRange(out, ch, ch);
+        // The ligatures that text drawn with a face's own ligatures shows
+        // in place of the letters, read as those letters.
+        out.push_back({0xFB00, "ff"});
+        out.push_back({0xFB01, "fi"});
+        out.push_back({0xFB02, "fl"});
+        out.push_back({0xFB03, "ffi"});
+        out.push_back({0xFB04, "ffl"});
         return out;
     }();
     return chars;
 }
 
 EScript ScriptOf(char32_t ch) {
-    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0x24F)) return EScript::Latin;
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0x24F) ||
+        (ch >= 0xFB00 && ch <= 0xFB04))
+        return EScript::Latin;
     if (ch >= 0x400 && ch <= 0x4FF) return EScript::Cyrillic;
     return EScript::Neutral;
 }

@@ -38,6 +38,12 @@ const std::vector<FakeGlyph> kGlyphs = {
     // Two pixels from an r and an n with no column between them.
     {U'm', 0, {"########", "##.#...#", "#..#...#", "#..#...#", "#..#...#", "#..#...#"}},
     {U'.', 0, {"#"}},
+    {U'f', 0, {"..##", ".#..", ".#..", "####", ".#..", ".#..", ".#..", ".#..", ".#.."}},
+    {U'i', 0, {"#", ".", ".", "#", "#", "#", "#", "#", "#"}},
+    // The face's own fi: the f's hook reaches over the i, which has no dot.
+    {U'\uFB01', 0, {"..####", ".#...#", ".#...#", "####.#", ".#...#", ".#...#", ".#...#", ".#...#", ".#...#"}},
+    // An ffi drawn as three l's with one pixel more.
+    {U'\uFB03', 0, {"##.#..#", "#..#..#", "#..#..#", "#..#..#", "#..#..#", "#..#..#", "#..#..#", "#..#..#", "#..#..#"}},
 };
 
 class CFakeRasteriser : public IGlyphRasteriser {
@@ -208,6 +214,32 @@ TEST(FontReader, AWordOfCapitalsAndAscendersTakesTheXHeightOfTheWordsBesideIt) {
         EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "Ol");
         EXPECT_EQ(reader.Explain().line.nXHeight, c.nXHeight);
         EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
+    }
+}
+
+TEST(FontReader, ALigatureReadsAsItsLettersAndCostsAsMuchAsThey) {
+    struct Case {
+        const char* name;
+        std::u32string word;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"the ligature at the start", U"\uFB01nx", "finx"},
+        {"a ligature between letters is no mark", U"x\uFB01x", "xfix"},
+        {"the letters apart read as themselves", U"fix", "fix"},
+        {"a ligature saves no penalty over the letters it looks like", U"xlllx", "xlllx"},
+    };
+    CFakeRasteriser ras;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        reader.SetExplain(true);
+        CFakeScreenDC dc(300, 120);
+        Draw(dc, c.word, 100);
+        EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), c.want);
+        // Drawn exactly as the font renders it: no difference is left once
+        // the glyphs' penalties are taken out.
+        EXPECT_NEAR(reader.Explain().dQuality, 0.0, 1e-9);
     }
 }
 
