@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -340,6 +341,14 @@ bool IsRussianParticiple(std::string_view strLower) {
     return false;
 }
 
+// Whether a Russian word (UTF-8) ends as an infinitive does.
+bool IsRussianInfinitive(std::string_view strUtf8) {
+    const std::string str = LowerKey(strUtf8);
+    for (const char* pszEnding : {"ть", "ться", "ти", "тись", "чь", "чься"})
+        if (str.ends_with(pszEnding)) return true;
+    return false;
+}
+
 // Whether a Russian word has an adjective's ending.
 bool HasAdjectiveEnding(std::string_view strLower) {
     for (const char* pszEnding : {"ый", "ий", "ой", "ая", "яя", "ое", "ее", "ые", "ие"})
@@ -407,12 +416,24 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
     return items;
 }
 
+// Where a sense of the English-Russian dictionary stands: its place among
+// the senses of its part of speech (or homonym), whether it gives the
+// attributive use of a noun ("_attr. командный" of command), and whether a
+// label restricts it to a field or a register ("_ам. _разг.", "_геом.").
+struct SenseMark {
+    uint8_t nRank = 0;
+    bool bAttributive = false;
+    bool bLabelled = false;
+};
+// Per headword, aligned with its senses in the lexicon.
+using SenseMarks = std::unordered_map<std::string, std::vector<SenseMark>>;
+
 // The English-Russian layout: the headword, then the senses numbered "1.",
 // "1)", "а)", with labels that begin with "_" and English examples inside
 // the Russian text. The Russian items of each sense are kept.
 void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::string>& headwords,
                          std::unordered_map<std::string, std::vector<std::string>>& homonymFirsts,
-                         std::unordered_map<std::string, std::string>& verbFirsts) {
+                         std::unordered_map<std::string, std::string>& verbFirsts, SenseMarks& marks) {
     for (const DictEntry& entry : db.entries) {
         size_t nLineEnd = entry.text.find('\n');
         if (nLineEnd == std::string_view::npos) continue;
@@ -435,7 +456,12 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             if ((c == ']' || c == '}') && nDepth > 0) --nDepth;
         }
         Senses senses;
+        std::vector<SenseMark> senseMarks;
         std::string strSense;
+        // The place of the next sense in its part of speech or homonym, and
+        // the labels before its text.
+        uint8_t nRank = 0;
+        bool bAttributive = false, bLabelled = false;
         // The first item of the first sense of every homonym ("_I", "_II"):
         // the first homonym is not always the common word (back: "_I" is a vat).
         std::vector<std::string> firsts;
@@ -469,11 +495,22 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             }
             if (!items.empty()) {
                 if (bHomonymStart) firsts.push_back(items.front());
-                if (bVerbSenses && strVerbFirst.empty()) strVerbFirst = items.front();
+                // The first single word of the verb's first two senses that
+                // is an infinitive (plan: "составлять план, планировать"
+                // gives планировать).
+                if (bVerbSenses && strVerbFirst.empty() && nRank < 2)
+                    for (const std::string& strItem : items)
+                        if (strItem.find(' ') == std::string::npos && IsRussianInfinitive(strItem)) {
+                            strVerbFirst = strItem;
+                            break;
+                        }
                 bHomonymStart = false;
                 senses.push_back(std::move(items));
+                senseMarks.push_back({nRank, bAttributive, bLabelled});
+                if (nRank < 255) ++nRank;
             }
             strSense.clear();
+            bAttributive = bLabelled = false;
         };
         for (std::string_view token : Split(strBody, " ")) {
             if (token.empty()) continue;
@@ -491,6 +528,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                 token == "_VI") {
                 flush();
                 bHomonymStart = true;
+                nRank = 0;
                 continue;
             }
             // A label: _n. _разг. _pl.; those of a part of speech say whether
@@ -501,9 +539,21 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                 if (token == "_v.") {
                     flush();
                     bVerbSenses = true;
+                    nRank = 0;
                 } else if (kPartsOfSpeech.count(token)) {
                     flush();
                     bVerbSenses = false;
+                    nRank = 0;
+                } else if (strSense.empty()) {
+                    // Before the text of a sense: "_attr." gives the
+                    // Russian adjective of the noun (command: командный);
+                    // a label in Russian restricts the sense to a field or
+                    // a register (_ам. _разг. _геом.).
+                    if (token == "_attr.")
+                        bAttributive = true;
+                    else if (token.size() >= 3 && static_cast<unsigned char>(token[1]) >= 0xD0 &&
+                             static_cast<unsigned char>(token[1]) <= 0xD1)
+                        bLabelled = true;
                 }
                 continue;
             }
@@ -518,6 +568,8 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
         targetFirsts.insert(targetFirsts.end(), firsts.begin(), firsts.end());
         Senses& target = lexicon[LowerKey(strHead)];
         for (auto& sense : senses) target.push_back(std::move(sense));
+        auto& targetMarks = marks[LowerKey(strHead)];
+        targetMarks.insert(targetMarks.end(), senseMarks.begin(), senseMarks.end());
     }
 }
 
@@ -770,6 +822,7 @@ struct Sources {
     std::vector<std::string> enRuHeads, enFrHeads, frEnHeads;
     std::unordered_map<std::string, std::vector<std::string>> enRuFirsts;  // per homonym
     std::unordered_map<std::string, std::string> enRuVerbFirsts;           // of the verb's senses
+    SenseMarks enRuMarks;                                                  // aligned with enRu's senses
     std::unordered_map<std::string, int> counts;                           // English words
     std::unordered_map<std::string, int> germanCounts, frenchCounts;
 };
@@ -1108,7 +1161,7 @@ bool LoadSources(const Options& opt, Sources& src) {
     {
         Database db;
         if (!load("mueller7", db)) return false;
-        ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts, src.enRuVerbFirsts);
+        ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts, src.enRuVerbFirsts, src.enRuMarks);
         // The examples of the English-Russian dictionary are English text
         // too: they count towards how common a word is.
         std::string strWord;
@@ -1458,6 +1511,11 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
         if (missingPairs(cells[seed], seed) & (1u << kEnglish)) appendRow(cells, true);
     };
 
+    // Where each sense of an English headword stands in its part of speech.
+    auto markOf = [&](const std::string& h, size_t nSense) {
+        auto it = src.enRuMarks.find(LowerKey(h));
+        return it != src.enRuMarks.end() && nSense < it->second.size() ? it->second[nSense] : SenseMark{};
+    };
     // The Russian words that the English-Russian dictionary gives for an
     // English word, in its first two senses.
     std::unordered_map<std::string, std::vector<std::string>> englishOfRussian;
@@ -1537,6 +1595,23 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
         const std::string e = LowerKey(bareEnglish(strEnglish));
         return src.enRu.count(e) > 0 || src.enRuFree.count(e) > 0 || src.enRu.count(LowerKey(strEnglish)) > 0;
     };
+    // Whether the seed's dictionary into English gives it more than one
+    // sense, where its English is a phrase that says nothing against the
+    // Russian word (the word list: several lines): its first English word may then
+    // be of another sense than its first Russian one (Pension: civil
+    // servants' pension, boarding house; пансионат).
+    std::unordered_map<std::string, std::unordered_set<std::string>> englishOfGermanHead;
+    for (const auto& [strGerman, strEnglish] : src.deEn.germanHeads)
+        englishOfGermanHead[LowerKey(strGerman)].insert(LowerKey(strEnglish));
+    auto seedHasSenses = [&](const std::string& strSeed, Column seed) {
+        if (seed == kGerman)
+            if (auto it = englishOfGermanHead.find(LowerKey(strSeed)); it != englishOfGermanHead.end() && it->second.size() > 1)
+                return true;
+        const Lexicon* pLexicon = seed == kGerman ? &src.deEnFree : seed == kFrench ? &src.frEn : nullptr;
+        if (!pLexicon) return false;
+        auto it = pLexicon->find(LowerKey(strSeed));
+        return it != pLexicon->end() && it->second.size() > 1;
+    };
     auto frenchOfEnglish = [&](const std::string& f, const std::string& strEnglish) {
         const std::string e = bareEnglish(strEnglish);
         if (f.empty() || e.empty()) return false;
@@ -1590,9 +1665,12 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
             const std::string& y = cells[b];
             // An English word that the English-Russian dictionaries do not
             // know (a compound, a term: "white bread", "recombinant") says
-            // nothing against the Russian one.
+            // nothing against the Russian one; a phrase only where the seed
+            // has a single sense.
             if (a == kEnglish && b == kRussian)
-                return russianOfEnglish(y, x, cells[seed]) || !englishKnownToRussian(x);
+                return russianOfEnglish(y, x, cells[seed]) ||
+                       (!englishKnownToRussian(x) &&
+                        (x.find(' ') == std::string::npos || !seedHasSenses(cells[seed], seed)));
             if (a == kEnglish && b == kGerman) return germanOfEnglish(y, x);
             if (a == kEnglish && b == kFrench) return frenchOfEnglish(y, x);
             if (a == kRussian && b == kGerman) return germanOfRussian(y, x);
@@ -1658,16 +1736,55 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     // dictionaries, with the English headword they translate, so that a
     // Russian word that a German or French headword's row also gives is
     // paired with the English word whose translation it is.
-    // Only the first two senses: the later ones of the English-Russian
-    // dictionary are idioms and uses ("all" -> кончиться, "way" -> попутно),
-    // no translation of the headword that a reader would want.
+    // The senses that stand on their own: the first two of the entry and
+    // the first of each later part of speech (cache: "_v. прятать"); the
+    // later ones of the English-Russian dictionary are idioms and uses
+    // ("all" -> кончиться, "way" -> попутно), which the last pass takes
+    // where another dictionary confirms them. A Russian word that several
+    // headwords give is paired with the one whose translation it is most
+    // plainly: the first sense of a part of speech before a second one and
+    // the attributive use of a noun (command: командный) last; then a sense
+    // without a label of a field or a register ("_ам. _разг." admire:
+    // желать; "_книж." desiderate); then the sense's first item; then the
+    // commoner English word (желать: wish, not admire; планировать: plan,
+    // not prearrange; супруга: spouse, not helpmate).
+    struct RussianCandidate {
+        const std::string* pEnglish = nullptr;
+        std::array<int, 3> rank{};
+        double dFrequency = 0;
+    };
+    std::unordered_map<std::string, RussianCandidate> bestEnglishOf;
+    std::vector<std::string> russianOrder;
     for (const std::string& h : src.enRuHeads) {
         auto it = src.enRu.find(LowerKey(h));
         if (it == src.enRu.end() || !IsPivotWord(h, false)) continue;
-        for (size_t nSense = 0; nSense < it->second.size() && nSense < 2; ++nSense)
-            for (const std::string& r : it->second[nSense])
-                if (r.find(' ') == std::string::npos) addRow({h, r, "", ""}, kRussian);
+        const double dFrequency = EnglishFrequency(src, h);
+        for (size_t nSense = 0; nSense < it->second.size(); ++nSense) {
+            const SenseMark mark = markOf(h, nSense);
+            int nTier;
+            if (mark.bAttributive)
+                nTier = 2;
+            else if (mark.nRank == 0)
+                nTier = 0;
+            else if (nSense < 2)
+                nTier = 1;
+            else
+                continue;
+            const auto& items = it->second[nSense];
+            for (size_t i = 0; i < items.size(); ++i) {
+                const std::string& r = items[i];
+                if (r.find(' ') != std::string::npos) continue;
+                if (mark.bAttributive && !HasAdjectiveEnding(LowerKey(r))) continue;
+                auto [itBest, bNew] = bestEnglishOf.try_emplace(LowerKey(r));
+                if (bNew) russianOrder.push_back(r);
+                RussianCandidate& best = itBest->second;
+                const std::array<int, 3> rank = {nTier, mark.bLabelled ? 1 : 0, i == 0 ? 0 : 1};
+                if (!best.pEnglish || rank < best.rank || (rank == best.rank && dFrequency > best.dFrequency))
+                    best = {&h, rank, dFrequency};
+            }
+        }
     }
+    for (const std::string& r : russianOrder) addRow({*bestEnglishOf[LowerKey(r)].pEnglish, r, "", ""}, kRussian);
     std::vector<std::string> storage;
     for (const std::string& h : src.enRuFreeHeads)
         for (const std::string& r : *AllItems(src.enRuFree, h, storage)) addRow({h, r, "", ""}, kRussian);
@@ -1805,12 +1922,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     // translation of its verb's senses: the lookup of the word finds its
     // first row still, while its verb forms (failed, caching) and the
     // Russian verb find the verb.
-    auto isInfinitive = [](const std::string& strUtf8) {
-        const std::string str = LowerKey(strUtf8);
-        for (const char* pszEnding : {"ть", "ться", "ти", "тись", "чь", "чься"})
-            if (str.ends_with(pszEnding)) return true;
-        return false;
-    };
+    const auto isInfinitive = [](const std::string& str) { return IsRussianInfinitive(str); };
     for (const std::string& h : src.enRuHeads) {
         auto itVerb = src.enRuVerbFirsts.find(LowerKey(h));
         if (itVerb == src.enRuVerbFirsts.end() || !IsPivotWord(h, false)) continue;
@@ -1832,9 +1944,16 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     for (const std::string& h : src.enRuHeads) {
         auto it = src.enRu.find(LowerKey(h));
         if (it == src.enRu.end() || !IsPivotWord(h, false)) continue;
-        for (size_t nSense = 2; nSense < it->second.size(); ++nSense)
+        for (size_t nSense = 0; nSense < it->second.size(); ++nSense) {
+            const SenseMark mark = markOf(h, nSense);
+            if (nSense < 2 || mark.nRank == 0 || mark.bAttributive) continue;
             for (const std::string& r : it->second[nSense]) {
                 if (r.find(' ') != std::string::npos || !(missingPairs(r, kRussian) & (1u << kEnglish))) continue;
+                // FreeDict's English-Russian dictionary gives the pair too.
+                if (SensesContain(src.enRuFree, h, r, false)) {
+                    appendRow({h, r, "", ""}, true);
+                    continue;
+                }
                 std::string f, g;
                 if (auto itFrench = frenchOfRussianWord.find(LowerKey(r)); itFrench != frenchOfRussianWord.end())
                     for (const std::string* pFrench : itFrench->second)
@@ -1850,6 +1969,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
                         }
                 if (!f.empty() || !g.empty()) appendRow({h, r, g, f}, false);
             }
+        }
     }
 }
 

@@ -430,6 +430,65 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
     }
 }
 
+// A Russian word that several English headwords give takes the one whose
+// plain translation it is: the first sense of a part of speech before a
+// second one with a label of a register, the attributive use of a noun as
+// the adjective; a verb's first single word gives its verb row; and an
+// English phrase that no dictionary knows pairs with the Russian word of a
+// German one only where the German word has a single sense.
+TEST(MkdicTool, RussianWordsTakeTheEnglishTheyTranslateFirst) {
+    CTempFolder folder;
+    WriteSources(folder);
+    const std::string strDictd = folder / "dictd";
+    WriteDatabase(strDictd, "mueller7",
+                  {
+                      {"admire", "admire\n   _v.\n   1) любоваться\n   2) _ам. _разг. хотеть, желать\n"},
+                      {"plan", "plan\n   1. _n.\n      1) план\n   2. _v.\n      1) составлять план, планировать\n"},
+                      {"prearrange", "prearrange\n   _v. заранее подготавливать, планировать\n"},
+                      {"wish", "wish\n   1. _n.\n      1) желание\n      2) просьба\n   2. _v.\n      1) желать, хотеть\n"},
+                      {"command", "command\n   _n.\n   1) команда\n   2) приказ\n   3) _attr. командный\n"},
+                      {"pension", "pension\n   _n.\n   1) пенсия\n   2) пансион\n"},
+                      {"window", "window\n   _n. окно\n"},
+                  });
+    WriteDatabase(strDictd, "freedict-deu-rus",
+                  {{"pension", "Pension <n, fem>\nпансионат\n"}, {"handy", "Handy <n, neut>\nмобильник\n"}});
+    WriteFileBytes(folder / "de-en",
+                   "# Version :: test\n"
+                   "Pension {f} [Dt.] :: civil servants' pension\n"
+                   "Pension {f} | Pensionen {pl} :: boarding house | boarding houses\n"
+                   "Handy {n} :: mobile phone\n");
+    // The commoner English word wins among equals: the examples count.
+    WriteFileBytes(strDictd + "/mueller7.dict", ReadFileBytes(strDictd + "/mueller7.dict") + "plan plan plan\n");
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    const Files files = ReadFiles(folder / "out");
+    struct Case {
+        const char* name;
+        size_t nFrom;
+        const char* word;
+        size_t nTo;
+        const char* translation;
+    };
+    const Case kCases[] = {
+        {"a verb's first sense before another's second with a label", 1, "Желать", 0, "Wish"},
+        {"the labelled sense's word of its own", 1, "Любоваться", 0, "Admire"},
+        {"a second sense without a label still answers", 1, "Приказ", 0, "Command"},
+        {"the attributive use gives the adjective", 1, "Командный", 0, "Command"},
+        {"the commoner of two verbs with the word second", 1, "Планировать", 0, "Plan"},
+        {"a phrase of one of several senses is no pair", 1, "Пансионат", 0, "(no row)"},
+        {"a phrase of the one sense is", 1, "Мобильник", 0, "Mobile phone"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
+    }
+    // The verb row of plan: a later row with its verb's single word.
+    bool bVerbRow = false;
+    for (size_t k = 0; k < files[0].size(); ++k)
+        if (files[0][k] == "Plan" && Cp1251ToUtf8(files[1][k]) == "Планировать") bVerbRow = true;
+    EXPECT_TRUE(bVerbRow);
+}
+
 TEST(MkdicTool, RunsTheSameTwice) {
     CTempFolder folder;
     WriteSources(folder);
