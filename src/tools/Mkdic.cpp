@@ -431,9 +431,32 @@ using SenseMarks = std::unordered_map<std::string, std::vector<SenseMark>>;
 // The English-Russian layout: the headword, then the senses numbered "1.",
 // "1)", "а)", with labels that begin with "_" and English examples inside
 // the Russian text. The Russian items of each sense are kept.
+// The English headwords of the English-Russian dictionary that are words of
+// their own, though a list of forms may take them for a form of another
+// (offer, of off; feed, of fee): their first sense translates them instead
+// of naming the word they are a form of ("tried: _p. и _p-p. от try"), and
+// the other word's entry does not name them among its forms ("find: _v.
+// (found)"). Lower case.
+struct EnglishOwnEntries {
+    std::unordered_set<std::string> heads;
+    std::unordered_map<std::string, std::unordered_set<std::string>> listedForms;  // per headword
+
+    // Whether an entry (code page 1251) that the morphology leads to these
+    // lemmas is a word of its own.
+    bool Keeps(const std::string& strEntry, const std::vector<std::string>& lemmas) const {
+        const std::string strWord = ToLower1251(strEntry);
+        if (!heads.count(strWord)) return false;
+        for (const std::string& strLemma : lemmas)
+            if (auto it = listedForms.find(ToLower1251(strLemma)); it != listedForms.end() && it->second.count(strWord))
+                return false;
+        return true;
+    }
+};
+
 void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::string>& headwords,
                          std::unordered_map<std::string, std::vector<std::string>>& homonymFirsts,
-                         std::unordered_map<std::string, std::string>& verbFirsts, SenseMarks& marks) {
+                         std::unordered_map<std::string, std::string>& verbFirsts, SenseMarks& marks,
+                         EnglishOwnEntries& own) {
     for (const DictEntry& entry : db.entries) {
         size_t nLineEnd = entry.text.find('\n');
         if (nLineEnd == std::string_view::npos) continue;
@@ -455,6 +478,35 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             if (nDepth == 0) strBody += (c == '\n' || c == '\t') ? ' ' : c;
             if ((c == ']' || c == '}') && nDepth > 0) --nDepth;
         }
+        // The Latin words in brackets: the forms an entry names ("(found)").
+        {
+            auto& listed = own.listedForms[LowerKey(strHead)];
+            int nParens = 0;
+            std::string strWord;
+            for (char c : body) {
+                const bool bLatin = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                if (nParens > 0 && bLatin) {
+                    strWord += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+                    continue;
+                }
+                if (!strWord.empty()) listed.insert(std::move(strWord));
+                strWord.clear();
+                if (c == '(') ++nParens;
+                if (c == ')' && nParens > 0) --nParens;
+            }
+        }
+        // Whether the entry begins by naming the word it is a form of.
+        bool bTranslated = false, bFormFirst = false;
+        auto namesForm = [](const std::string& strText) {
+            for (size_t nPos = strText.find("от "); nPos != std::string::npos; nPos = strText.find("от ", nPos + 1)) {
+                const bool bWordStart = nPos == 0 || strText[nPos - 1] == ' ';
+                const size_t nNext = nPos + std::string_view("от ").size();
+                if (bWordStart && nNext < strText.size() && ((strText[nNext] >= 'a' && strText[nNext] <= 'z') ||
+                                                             (strText[nNext] >= 'A' && strText[nNext] <= 'Z')))
+                    return true;
+            }
+            return false;
+        };
         Senses senses;
         std::vector<SenseMark> senseMarks;
         std::string strSense;
@@ -471,6 +523,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
         bool bVerbSenses = false;
         std::string strVerbFirst;
         auto flush = [&] {
+            if (!bTranslated && namesForm(strSense)) bFormFirst = true;
             std::vector<std::string> items;
             // Commas join the parts of a description, semicolons separate
             // translations.
@@ -494,6 +547,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                 if (bExample) break;
             }
             if (!items.empty()) {
+                bTranslated = true;
                 if (bHomonymStart) firsts.push_back(items.front());
                 // The first single word of the verb's first two senses that
                 // is an infinitive (plan: "составлять план, планировать"
@@ -562,6 +616,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             strSense += token;
         }
         flush();
+        if (bTranslated && !bFormFirst) own.heads.insert(LowerKey(strHead));
         if (!strVerbFirst.empty()) verbFirsts.emplace(LowerKey(strHead), strVerbFirst);
         headwords.push_back(strHead);
         auto& targetFirsts = homonymFirsts[LowerKey(strHead)];
@@ -823,6 +878,7 @@ struct Sources {
     std::unordered_map<std::string, std::vector<std::string>> enRuFirsts;  // per homonym
     std::unordered_map<std::string, std::string> enRuVerbFirsts;           // of the verb's senses
     SenseMarks enRuMarks;                                                  // aligned with enRu's senses
+    EnglishOwnEntries enRuOwn;
     std::unordered_map<std::string, int> counts;                           // English words
     std::unordered_map<std::string, int> germanCounts, frenchCounts;
 };
@@ -1161,7 +1217,7 @@ bool LoadSources(const Options& opt, Sources& src) {
     {
         Database db;
         if (!load("mueller7", db)) return false;
-        ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts, src.enRuVerbFirsts, src.enRuMarks);
+        ParseEnglishRussian(db, src.enRu, src.enRuHeads, src.enRuFirsts, src.enRuVerbFirsts, src.enRuMarks, src.enRuOwn);
         // The examples of the English-Russian dictionary are English text
         // too: they count towards how common a word is.
         std::string strWord;
@@ -1377,12 +1433,29 @@ void ChoosePivotRows(const Sources& src, std::vector<Row>& rows,
 // The keys of each column of the rows written so far.
 using ColumnKeys = std::array<std::unordered_set<std::string>, kColumns>;
 
+// Whether an English entry ends in a suffix that makes another word of its
+// stem (solution of solute, creation, active, payment): the spelling
+// dictionary leads such words to their stems as it does forms, but the
+// lookup needs their own rows (solution: раствор, not solute's).
+bool IsEnglishDerivation(const std::string& strEntry) {
+    const std::string str = ToLower1251(strEntry);
+    for (const char* pszSuffix : {"ion", "ions", "ive", "ives", "ment", "ments", "ness", "able", "ible", "ity", "ities",
+                                  "ance", "ence", "ancy", "ency", "ism", "ure", "ures", "ful", "less", "ship"})
+        if (str.size() > std::strlen(pszSuffix) + 2 && str.ends_with(pszSuffix)) return true;
+    return false;
+}
+
 // Whether an entry is only an inflected form of another entry that is a key
 // of its column.
 bool IsFormOfKey(const CMorphology& morphology, const std::string& strEntry,
-                 const std::unordered_set<std::string>& keys) {
+                 const std::unordered_set<std::string>& keys, const EnglishOwnEntries* pOwn = nullptr) {
     std::vector<std::string> lemmas;
     if (!morphology.IsFormOnly(strEntry, lemmas)) return false;
+    if (pOwn && pOwn->Keeps(strEntry, lemmas)) return false;
+    // A word that the lists give as its own headword besides a form of
+    // another ("offer" of off, "feed" of fee) is an entry of its own.
+    for (const std::string& strLemma : lemmas)
+        if (ToLower1251(strLemma) == ToLower1251(strEntry)) return false;
     for (std::string strKey : lemmas) {
         if (strKey.empty()) continue;
         strKey[0] = static_cast<char>(ToUpper1251(static_cast<unsigned char>(strKey[0])));
@@ -1399,7 +1472,8 @@ bool IsFormOfKey(const CMorphology& morphology, const std::string& strEntry,
 // with the wrong row. The hand-written rows stay as they are.
 void DropInflectedForms(std::vector<Row>& pivots,
                         const std::unordered_map<std::string, const MkdicOverride*>& overrides,
-                        IWordStemsProvider* pStems, size_t& nRowsDropped, size_t& nCellsEmptied) {
+                        const EnglishOwnEntries& own, IWordStemsProvider* pStems, size_t& nRowsDropped,
+                        size_t& nCellsEmptied) {
     static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
     ColumnKeys keys;
     for (const Row& row : pivots)
@@ -1413,7 +1487,8 @@ void DropInflectedForms(std::vector<Row>& pivots,
             kept.push_back(std::move(row));
             continue;
         }
-        if (IsFormOfKey(*morphology[kEnglish], row.values[kEnglish], keys[kEnglish])) {
+        if (!IsEnglishDerivation(row.values[kEnglish]) &&
+            IsFormOfKey(*morphology[kEnglish], row.values[kEnglish], keys[kEnglish], &own)) {
             ++nRowsDropped;
             continue;
         }
@@ -1987,8 +2062,9 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
 // cells of the hand-written rows of the first list stay: those rows are
 // there for their English word ("data", not "datum"). A row left with fewer
 // than two cells goes.
-void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, size_t nPivotRows, IWordStemsProvider* pStems,
-                    size_t& nCellsEmptied, size_t& nRowsDropped) {
+void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, size_t nPivotRows,
+                    const EnglishOwnEntries& own, IWordStemsProvider* pStems, size_t& nCellsEmptied,
+                    size_t& nRowsDropped) {
     static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
     auto mask = [](const Row& row, size_t c) {
         unsigned nMask = 0;
@@ -2004,8 +2080,13 @@ void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, s
             if (!row.values[c].empty()) columnsOf[c][row.values[c]] |= mask(row, c);
         CMorphology morphology(kCodes[c], pStems);
         for (const auto& [strKey, nMask] : columnsOf[c]) {
+            if (c == kEnglish && IsEnglishDerivation(strKey)) continue;
             std::vector<std::string> lemmas;
             if (!morphology.IsFormOnly(strKey, lemmas)) continue;
+            if (std::any_of(lemmas.begin(), lemmas.end(),
+                            [&](const std::string& l) { return ToLower1251(l) == ToLower1251(strKey); }))
+                continue;  // its own headword too
+            if (c == kEnglish && own.Keeps(strKey, lemmas)) continue;
             std::vector<std::string> known;
             for (std::string strLemma : lemmas) {
                 if (strLemma.empty()) continue;
@@ -2301,7 +2382,7 @@ int RunMkdic(const std::vector<std::string>& args) {
     ChoosePivotRows(src, pivots, overrides, stats);
     CHunspellStemsProvider stems;
     size_t nRowsDropped = 0, nCellsEmptied = 0;
-    DropInflectedForms(pivots, overrides, &stems, nRowsDropped, nCellsEmptied);
+    DropInflectedForms(pivots, overrides, src.enRuOwn, &stems, nRowsDropped, nCellsEmptied);
 
     // The rows in file order: the hand-written rows first (the overrides,
     // then the function words), so that their keys come first in every
@@ -2362,9 +2443,14 @@ int RunMkdic(const std::vector<std::string>& args) {
     AddSourceRows(src, pivots, rows, keys, extra, &stems);
     rows.insert(rows.end(), extra.begin(), extra.end());
     size_t nFormCells = 0, nFormRows = 0;
-    EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, &stems, nFormCells, nFormRows);
+    EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, src.enRuOwn, &stems, nFormCells, nFormRows);
     size_t nPerfectiveRows = 0;
     AddPerfectiveRows(rows, &stems, nPerfectiveRows);
+    for (const MkdicOverride& o : MkdicLateWords()) {
+        Row row;
+        row.values = {ToEntry(o.pszEnglish), ToEntry(o.pszRussian), ToEntry(o.pszGerman), ToEntry(o.pszFrench)};
+        take(row);
+    }
 
     std::array<std::string, kColumns> files;
     std::array<size_t, kColumns> perLanguage{};

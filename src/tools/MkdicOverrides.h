@@ -29,3 +29,10 @@ const std::vector<MkdicOverride>& MkdicFunctionWords();
 // answer only where those rows have nothing: an empty text leaves a
 // language out. Their English cell may repeat an English row.
 const std::vector<MkdicOverride>& MkdicGapWords();
+
+// Russian perfective verbs that the sources give no row and that no regular
+// change of a suffix leads from their imperfective partner (написать,
+// прийти, произойти), with the English verb. They go after every other row,
+// so that they answer only the lookup of their Russian word: the English
+// verb's forms keep the imperfective of its earlier rows.
+const std::vector<MkdicOverride>& MkdicLateWords();

@@ -398,10 +398,10 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
                   {{"cursor", "Cursor <n, masc>\ncurseur\n"},
                    {"gift", "Gift <n, neut>\npoison\n"},
                    {"exploitieren", "exploitieren <v>\nexploiter\n"},
-                   {"spezifizieren", "spezifizieren <v>\nspécifier\n"}});
+                   {"synthetisieren", "synthetisieren <v>\nsynthétiser\n"}});
     WriteFileBytes(folder / "de-en",
                    "# Version :: test\n"
-                   "spezifizieren {vt} :: to specify\n");
+                   "synthetisieren {vt} :: to synthesize\n");
     std::filesystem::create_directories(folder / "out");
     ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
     const Files files = ReadFiles(folder / "out");
@@ -417,7 +417,7 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
         {"and its French word", 3, "Curseur", 0, "Cursor"},
         {"a spelling alone is no translation (Gift is poison)", 2, "Gift", 0, "(no row)"},
         {"nor is a French verb in -er an English noun", 3, "Exploiter", 0, "(no row)"},
-        {"a French verb of the English verb's root", 3, "Specifier", 0, "To specify"},
+        {"a French verb of the English verb's root", 3, "Synthetiser", 0, "To synthesize"},
         {"the word's first row gives its noun", 0, "Cache", 1, "Тайник"},
         {"a later row its verb", 1, "Прятать", 0, "Cache"},
         {"a Russian adverb the spelling dictionary takes for a form", 0, "Probably", 1, "Вероятно"},
@@ -487,6 +487,38 @@ TEST(MkdicTool, RussianWordsTakeTheEnglishTheyTranslateFirst) {
     for (size_t k = 0; k < files[0].size(); ++k)
         if (files[0][k] == "Plan" && Cp1251ToUtf8(files[1][k]) == "Планировать") bVerbRow = true;
     EXPECT_TRUE(bVerbRow);
+}
+
+// A word that the lists of forms take for a form of another keeps its row
+// where it is a headword of its own: the lists of irregular forms give
+// offer as a comparative of off, the spelling dictionary solution as a
+// derivation of solute. A headword whose entry only names the word it is a
+// form of goes to the morphology still.
+TEST(MkdicTool, WordsOfTheirOwnKeepTheirRowsBesideTheFormsTheyResemble) {
+    CTempFolder folder;
+    WriteSources(folder);
+    WriteDatabase(folder / "dictd", "mueller7",
+                  {
+                      {"off", "off\n   _adv. прочь\n"},
+                      {"offer", "offer\n   _n. предложение\n"},
+                      {"solute", "solute\n   _a. растворимый\n"},
+                      {"solution", "solution\n   _n.\n   1) раствор\n   2) решение\n"},
+                      {"try", "try\n   _v. пытаться\n"},
+                      {"tried", "tried\n   1. _p. и _p-p. от try 2\n   2. _a. испытанный\n"},
+                      {"window", "window\n   _n. окно\n"},
+                  });
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    const Files files = ReadFiles(folder / "out");
+    const std::pair<const char*, const char*> kCases[] = {
+        {"Offer", "Предложение"},
+        {"Solution", "Раствор"},
+        {"Tried", "(no row)"},
+    };
+    for (const auto& [english, russian] : kCases) {
+        SCOPED_TRACE(english);
+        EXPECT_EQ(Translation(files, 0, english, 1), russian);
+    }
 }
 
 TEST(MkdicTool, RunsTheSameTwice) {
