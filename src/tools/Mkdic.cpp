@@ -434,7 +434,9 @@ using SenseMarks = std::unordered_map<std::string, std::vector<SenseMark>>;
 // The English headwords of the English-Russian dictionary that are words of
 // their own, though a list of forms may take them for a form of another
 // (offer, of off; feed, of fee): their first sense translates them instead
-// of naming the word they are a form of ("tried: _p. и _p-p. от try"), and
+// of naming the word they are a form of ("tried: _p. и _p-p. от try"), with
+// no label of a field or a register (media: "_фон. звонкий согласный" is
+// mostly the plural of medium; footer: "_жарг. футбол"), and
 // the other word's entry does not name them among its forms ("find: _v.
 // (found)"). Lower case.
 struct EnglishOwnEntries {
@@ -496,7 +498,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             }
         }
         // Whether the entry begins by naming the word it is a form of.
-        bool bTranslated = false, bFormFirst = false;
+        bool bTranslated = false, bFormFirst = false, bFirstLabelled = false;
         auto namesForm = [](const std::string& strText) {
             for (size_t nPos = strText.find("от "); nPos != std::string::npos; nPos = strText.find("от ", nPos + 1)) {
                 const bool bWordStart = nPos == 0 || strText[nPos - 1] == ' ';
@@ -547,6 +549,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                 if (bExample) break;
             }
             if (!items.empty()) {
+                if (!bTranslated) bFirstLabelled = bLabelled;
                 bTranslated = true;
                 if (bHomonymStart) firsts.push_back(items.front());
                 // The first single word of the verb's first two senses that
@@ -616,7 +619,7 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
             strSense += token;
         }
         flush();
-        if (bTranslated && !bFormFirst) own.heads.insert(LowerKey(strHead));
+        if (bTranslated && !bFormFirst && !bFirstLabelled) own.heads.insert(LowerKey(strHead));
         if (!strVerbFirst.empty()) verbFirsts.emplace(LowerKey(strHead), strVerbFirst);
         headwords.push_back(strHead);
         auto& targetFirsts = homonymFirsts[LowerKey(strHead)];
