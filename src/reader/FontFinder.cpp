@@ -14,15 +14,22 @@ namespace {
 constexpr std::size_t kRecent = 8;
 // Searches remembered.
 constexpr std::size_t kSearched = 32;
-// A recent choice is taken again when it fits a line within this of how
-// well it fitted when found.
+// A recent choice is taken again without a search where it fits a line
+// well (better than CFontFinder::kGood) and within this of how well it
+// fitted the line a search found it on, or nearly exactly: a font that
+// fits a line less well than it fitted before may be another face or size
+// than the line's, which a search finds, and a poor fit is never taken on
+// the strength of what was found before.
 constexpr double kRecentSlack = 1.25;
 constexpr double kRecentMargin = 0.02;
 // A search that finds a recent font again, which it had been started for
 // passing over, shows that lines fitted as well as this one are in that
-// font: they take it without a search. Only fits this good count.
+// font: they take it without a search, where that fit is good. Kept up to
+// this fit (the disk cache's lines hold it).
 constexpr double kConfirmedAtMost = 0.2;
-// A recent bitmap face is taken again only as exact as it fitted before.
+// A recent bitmap face is taken again only as exact as it fitted before,
+// and only where it fits nearly exactly: a bitmap face draws exactly what
+// it drew.
 constexpr double kBitmapAgain = 0.005;
 // Sizes of a face ranked for the quick looks.
 constexpr std::size_t kQuickSizes = 4;
@@ -269,6 +276,14 @@ bool CFontFinder::PrototypeWins(double dPrototype, double dInstalled) {
 }
 
 CFontFinder::CFontFinder(IGlyphRasteriser& rasteriser) : m_rasteriser(rasteriser), m_recent(kRecent) {}
+
+bool CFontFinder::FitsAsFound(double d, double dFound, double dConfirmed) {
+    // A font found at a poor fit was no more than the best of a poor lot:
+    // only a nearly exact fit takes it without a search.
+    if (d >= kGood) return false;
+    return d < kExact || (dFound < kGood && d <= dFound * kRecentSlack + kRecentMargin) ||
+           (dConfirmed >= 0 && dConfirmed < kGood && d <= dConfirmed + kRecentMargin);
+}
 
 
 InkSignature CFontFinder::LineSignature(const CInkCoverage& coverage, const LineMetrics& line) {
@@ -638,9 +653,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         // A bitmap face draws exactly what it drew before: another face of
         // the same size that fits well but not exactly is another face.
         const bool bAgain = r.choice.face.nBitmapPixels > 0
-                                ? d <= r.dQuality + kBitmapAgain
-                                : d < kGood || d <= r.dQuality * kRecentSlack + kRecentMargin ||
-                                      (r.dConfirmed >= 0 && d <= r.dConfirmed + kRecentMargin);
+                                ? d <= std::min(r.dQuality, kExact) + kBitmapAgain
+                                : FitsAsFound(d, r.dQuality, r.dConfirmed);
         if (bAgain) {
             bFound = d <= bestQuality();
             if (bFound) break;
@@ -684,21 +698,21 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     const InkSignature ink = LineSignature(coverage, line);
     const std::uint64_t nSearchKey = SearchKey(smoothing, line, ink);
     // A line like one searched for already, which the font that search
-    // found explains acceptably, is in that font: searching again would
-    // rank and match the same faces.
-    if (!bFound && bestQuality() >= kGood && !bBitmapBest) {
+    // found explains well and about as well as that line, is in that font:
+    // searching again would rank and match the same faces.
+    if (!bFound && !bBitmapBest) {
         for (const Searched& s : m_searched) {
             if (s.nKey != nSearchKey) continue;
             double d = 1e9;
             const auto it = std::find_if(triedRecent.begin(), triedRecent.end(),
                                          [&](const auto& p) { return p.first.SameAs(s.choice); });
             d = it != triedRecent.end() ? it->second : Try(s.choice, false, coverage, line, best);
-            bFound = d < kAcceptable && d <= bestQuality();
+            bFound = FitsAsFound(d, s.dQuality, -1) && d <= bestQuality();
             break;
         }
     }
     bool bSearched = false;
-    if (!bFound && (bestQuality() >= kGood || bBitmapBest)) {
+    if (!bFound) {
         bSearched = true;
         ListFaces();
         const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing);
@@ -800,7 +814,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         }
         if (best.pSet && bestQuality() < kAcceptable) {
             m_searched.remove_if([&](const Searched& s) { return s.nKey == nSearchKey; });
-            m_searched.push_front(Searched{nSearchKey, best.pSet->Choice()});
+            m_searched.push_front(Searched{nSearchKey, best.pSet->Choice(), bestQuality()});
             if (m_searched.size() > kSearched) m_searched.pop_back();
         }
     }
@@ -833,7 +847,9 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         const bool bPassedOver = std::any_of(triedRecent.begin(), triedRecent.end(), [&](const auto& p) {
             return p.first.SameAs(best.pSet->Choice());
         });
-        if (bSearched && bPassedOver && best.pSet->Choice().face.nBitmapPixels == 0 && dFound <= kConfirmedAtMost)
+        // Only a good fit is confirmed: a poor one would make the good
+        // ones confirmed before count for nothing.
+        if (bSearched && bPassedOver && best.pSet->Choice().face.nBitmapPixels == 0 && dFound < kGood)
             m_recent.Confirm(best.pSet->Choice(), dFound);
         StoreRecent();
     }

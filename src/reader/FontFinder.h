@@ -73,6 +73,10 @@ public:
     // The line's signature, and a face's at a pixel size (from a few probe
     // glyphs); public for the tests.
     static InkSignature LineSignature(const CInkCoverage& coverage, const LineMetrics& line);
+    // Whether a font found before at fit dFound (and confirmed by a search
+    // at dConfirmed; negative: never) is taken for a line it fits at d
+    // without a search: only a good fit, about as good as when found.
+    static bool FitsAsFound(double d, double dFound, double dConfirmed);
 
 private:
     struct FaceInfo {
@@ -118,11 +122,12 @@ private:
     bool m_bRecentLoaded = false;
     std::string m_strStoredRecent;  // the recent fonts as the disk cache holds them
     // Searches already made: a line of these heights, stroke and smoothing
-    // was found to be in this font, so a line like it that the font
-    // explains acceptably needs no search again.
+    // was found to be in this font, at this fit, so a line like it that the
+    // font explains well and about as well needs no search again.
     struct Searched {
         std::uint64_t nKey;
         FontChoice choice;
+        double dQuality;
     };
     std::list<Searched> m_searched;
     // Lines no font explained, with the state of what was found lately at

@@ -49,7 +49,7 @@ namespace {
 
 constexpr const char* kUsage =
     "read [--engine font|memory] [--mem FILE] [--lang XX] [--dir DIR] [--explain] [--learn TEXT] IMAGE X Y | "
-    "read [--engine font|memory] [--mem FILE] [--lang XX] [--dir DIR] --batch FILE";
+    "read [--engine font|memory] [--mem FILE] [--lang XX] [--dir DIR] [--fresh] --batch FILE";
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
@@ -84,6 +84,9 @@ void PrintUsage(FILE* out) {
                  "             WORD<TAB>STATUS<TAB>MICROSECONDS: the exit status a single read\n"
                  "             would give and the time of the read alone. Images are loaded\n"
                  "             once; one reader reads them all, as HovLex does\n"
+                 "  --fresh    with --batch: every line read by a font reader of its own, as by\n"
+                 "             one \"hoverlex read\" per line (nothing found on earlier lines counts),\n"
+                 "             to measure what a reader's history changes\n"
                  "A point outside the image is read as HovLex reads at the screen's edge: the\n"
                  "strip's pixels off the image are unreadable.\n"
                  "exit status: 0 a word was read, 1 nothing could be read (\"?\", no symbol, or\n"
@@ -412,7 +415,7 @@ std::vector<std::string> SplitTabs(const std::string& strLine) {
 // go on.
 int RunBatch(const std::string& strList, const std::string& strMem, const std::string& strPrototypes,
              bool bPrototypesGiven, const std::string& strDefaultLang, bool bFont, bool bMemoryOptional,
-             CJudges& judges) {
+             bool bFresh, CJudges& judges) {
     std::ifstream file;
     if (strList != "-") {
         file.open(strList, std::ios::binary);
@@ -472,6 +475,11 @@ int RunBatch(const std::string& strList, const std::string& strMem, const std::s
             answerBad("cannot read the image '" + fields[0] + "': " + pImage->strError);
             continue;
         }
+        // A reader of its own is made before the clock starts: its time is
+        // the read's, as a single read's would be after the start.
+        if (bFresh && pFont)
+            pFont = std::make_unique<CFontEngine>(pReader ? &pReader->Memory() : nullptr, strPrototypes,
+                                                  bPrototypesGiven);
         const auto tStart = std::chrono::steady_clock::now();
         std::string strWord = ReadPoint(pReader.get(), pFont.get(), pImage->dc, x, y, strLang, pJudge);
         const auto tEnd = std::chrono::steady_clock::now();
@@ -493,6 +501,7 @@ int RunRead(const std::vector<std::string>& args) {
     bool bExplain = false;
     bool bLearn = false;
     bool bBatch = false;
+    bool bFresh = false;
     std::string strLearn;
     std::string strLang;
     std::string strBatch;
@@ -541,6 +550,8 @@ int RunRead(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return Fail("--batch needs a file");
             bBatch = true;
             strBatch = args[++i];
+        } else if (a == "--fresh") {
+            bFresh = true;
         } else if (a == "--") {
             positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -559,6 +570,7 @@ int RunRead(const std::vector<std::string>& args) {
         strPrototypes = nSlash == std::string::npos ? std::string(kPrototypesFile)
                                                     : JoinPath(strMem.substr(0, nSlash + 1), kPrototypesFile);
     }
+    if (bFresh && !bBatch) return Fail("--fresh goes with --batch: a single read has a reader of its own");
     if (bBatch) {
         if (bLearn || bExplain) return Fail("--batch only reads: it takes neither --learn nor --explain");
         if (!positional.empty()) {
@@ -567,7 +579,7 @@ int RunRead(const std::vector<std::string>& args) {
         }
         CJudges judges(strDir, bDirGiven);
         return RunBatch(strBatch, strMem, strPrototypes, bPrototypesGiven, strLang, strEngine == "font", !bMemGiven,
-                        judges);
+                        bFresh, judges);
     }
     if (positional.size() != 3) {
         PrintUsage(stderr);

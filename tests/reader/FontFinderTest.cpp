@@ -17,13 +17,15 @@ namespace {
 // Letters drawn with a stroke of nStem columns: the face "true.ttf" draws
 // one-column strokes, the decoys bolder ones, so that only the true face
 // explains the line, and the ranking must find it among them.
-std::vector<std::string> Letter(char32_t ch, int nStem) {
+// A square o (bSquare) is the one difference of the face "near.ttf".
+std::vector<std::string> Letter(char32_t ch, int nStem, bool bSquare = false) {
     const std::string s(static_cast<std::size_t>(nStem), '#'), g(static_cast<std::size_t>(nStem), '.');
     switch (ch) {
         case U'l':
             return std::vector<std::string>(9, s);
         case U'o': {
-            const std::string edge = "." + std::string(static_cast<std::size_t>(2 * nStem + 1), '#') + ".";
+            const std::string edge = bSquare ? std::string(static_cast<std::size_t>(2 * nStem + 3), '#')
+                                             : "." + std::string(static_cast<std::size_t>(2 * nStem + 1), '#') + ".";
             return {edge, s + "..." + s, s + "..." + s, s + "..." + s, s + "..." + s, edge};
         }
         case U'n':
@@ -35,11 +37,13 @@ std::vector<std::string> Letter(char32_t ch, int nStem) {
 
 class CManyFacesRasteriser : public IGlyphRasteriser {
 public:
-    explicit CManyFacesRasteriser(int nDecoys) {
+    // bNear: also a face that differs from the true one in its o alone.
+    explicit CManyFacesRasteriser(int nDecoys, bool bNear = false) {
         for (int i = 0; i < nDecoys; ++i)
             m_faces.push_back(
                 FontFace{"decoy" + std::to_string(i) + ".ttf", 0, "Decoy", std::to_string(i), 0});
         m_faces.push_back(FontFace{"true.ttf", 0, "True", "Regular", 0});
+        if (bNear) m_faces.push_back(FontFace{"near.ttf", 0, "Near", "Regular", 0});
     }
     std::vector<FontFace> ListFaces() override {
         ++nListed;
@@ -57,11 +61,12 @@ public:
         if (dSize < 40) ++nSetRenders;
         out.assign(chars.size(), RasterGlyph{});
         if (r.smoothing != EGlyphSmoothing::Mono) return true;  // only drawn without smoothing
-        const int nStem = face.strFile == "true.ttf" ? 1 : 2 + static_cast<int>(face.strStyle.size() % 2);
+        const bool bNear = face.strFile == "near.ttf";
+        const int nStem = face.strFile == "true.ttf" || bNear ? 1 : 2 + static_cast<int>(face.strStyle.size() % 2);
         // Drawn at 12 px, and scaled by whole pixels at larger sizes.
         const int nScale = std::max(1, static_cast<int>(dSize / 12 + 0.5));
         for (std::size_t i = 0; i < chars.size(); ++i) {
-            const std::vector<std::string> rows = Letter(chars[i], nStem);
+            const std::vector<std::string> rows = Letter(chars[i], nStem, bNear);
             if (rows.empty()) continue;
             RasterGlyph& o = out[i];
             o.bPresent = true;
@@ -239,23 +244,28 @@ void DrawFlawedWord(CFakeScreenDC& dc, int nCut, int nBlot) {
 }
 
 // A line the recent font fits less well than it fitted before is searched
-// for; when the search over every face comes back to that font, a line
-// fitted as well (of other heights, so that the search's own memory of
-// lines alike does not serve it) takes the font without a search, also at
-// the next start.
-TEST(FontFinder, ASearchThatFindsTheRecentFontAgainSparesTheNextOne) {
+// for; when the search over every face comes back to that font at a good
+// fit, a line fitted as well (of other heights, so that the search's own
+// memory of lines alike does not serve it) takes the font without a
+// search, also at the next start. A poor fit is searched for at every read:
+// what was found before never stands in for a search where it fits poorly.
+TEST(FontFinder, ASearchThatFindsTheRecentFontAgainAtAGoodFitSparesTheNextOne) {
     CMemoryCache cache;
     struct Read {
         const char* name;
         int nCut, nBlot;
-        bool bSearched;
+        bool bSearched, bPoor;
     };
     const Read kFirstStart[] = {
-        {"the word as drawn", 0, 0, true},
-        {"cut short and blotted: fits worse than before", 1, 3, true},
+        {"the word as drawn", 0, 0, true, false},
+        {"blotted: fits worse than before", 0, 2, true, false},
+        {"blotted less: fits as well as the search confirmed", 0, 1, false, false},
+        {"cut short and blotted: a poor fit", 1, 3, true, true},
+        {"the same again", 1, 3, true, true},
     };
     const Read kNextStart[] = {
-        {"blotted: fits as well as the search confirmed", 0, 4, false},
+        {"cut short: fits as well as the search confirmed", 1, 1, false, false},
+        {"cut short and blotted: a poor fit", 1, 3, true, true},
     };
     for (const auto& reads : {std::vector<Read>(std::begin(kFirstStart), std::end(kFirstStart)),
                               std::vector<Read>(std::begin(kNextStart), std::end(kNextStart))}) {
@@ -270,8 +280,65 @@ TEST(FontFinder, ASearchThatFindsTheRecentFontAgainSparesTheNextOne) {
             DrawFlawedWord(dc, r.nCut, r.nBlot);
             EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
             EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
-            EXPECT_GT(reader.Explain().dQuality, r.nBlot > 0 ? CFontFinder::kGood : -1.0);
+            EXPECT_EQ(reader.Explain().dQuality > CFontFinder::kGood, r.bPoor) << reader.Explain().dQuality;
             EXPECT_EQ(reader.Explain().nTried > 1, r.bSearched);
+        }
+    }
+}
+
+// Draws "lonl" with strokes of nStem columns (3: the glyphs of the first
+// decoys), with a square o where bSquare (the near face's), cut short and
+// blotted as DrawFlawedWord does.
+void DrawInStem(CFakeScreenDC& dc, int nStem, int nCut, int nBlot, bool bSquare) {
+    int x = 100;
+    for (char32_t ch : std::u32string(U"lonl")) {
+        std::vector<std::string> rows = Letter(ch, nStem, bSquare);
+        if (ch == U'l') rows.erase(rows.begin(), rows.begin() + nCut);
+        for (std::size_t r = 1; ch != U'l' && r <= static_cast<std::size_t>(nBlot); ++r)
+            rows[r][static_cast<std::size_t>(nStem) + 1] = '#';
+        dc.DrawPicture(x, 61 - static_cast<int>(rows.size()), rows, RGB(0, 0, 0));
+        x += static_cast<int>(rows[0].size()) + 2;
+    }
+}
+
+// What a reader found on earlier lines never costs a line its reading: each
+// line of a sequence reads as a fresh reader reads it alone (the same word,
+// face and fit), also where a font found before fits it well but not as
+// well as another face (the near face fits the true face's lines at 0.08,
+// and the other way round).
+TEST(FontFinder, EachLineReadsAsAFreshReaderReadsIt) {
+    struct Line {
+        int nStem, nCut, nBlot;
+        bool bSquare;  // in the near face
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Line> lines;
+    };
+    const Sequence kSequences[] = {
+        {"the true face after the near one", {{1, 0, 0, true}, {1, 0, 0, false}, {1, 0, 0, true}}},
+        {"the near face after the true one", {{1, 0, 0, false}, {1, 0, 0, true}, {1, 0, 0, false}}},
+        {"a poor fit first, then faces it fits about as poorly",
+         {{1, 1, 3, false}, {1, 0, 0, true}, {1, 0, 0, false}, {3, 1, 2, false}, {1, 1, 2, true}}},
+        {"a bolder face among them", {{3, 0, 0, false}, {1, 0, 0, true}, {3, 1, 2, false}, {1, 0, 4, false}}},
+    };
+    for (const Sequence& seq : kSequences) {
+        SCOPED_TRACE(seq.name);
+        CManyFacesRasteriser rasteriser(120, true);
+        CFontReader reader(rasteriser);
+        reader.SetExplain(true);
+        for (std::size_t i = 0; i < seq.lines.size(); ++i) {
+            const Line& l = seq.lines[i];
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+            DrawInStem(dc, l.nStem, l.nCut, l.nBlot, l.bSquare);
+            CManyFacesRasteriser freshRasteriser(120, true);
+            CFontReader fresh(freshRasteriser);
+            fresh.SetExplain(true);
+            const std::string strFresh = fresh.ReadWordAt(dc, 103 + l.nStem, 57);
+            EXPECT_EQ(reader.ReadWordAt(dc, 103 + l.nStem, 57), strFresh);
+            EXPECT_EQ(reader.Explain().font.face.strFile, fresh.Explain().font.face.strFile);
+            EXPECT_NEAR(reader.Explain().dQuality, fresh.Explain().dQuality, 1e-9);
         }
     }
 }

@@ -247,6 +247,7 @@ TEST_F(ReadToolTest, BatchAnswersEveryLineAsASingleReadWould) {
              {"--mem", m_dir / "no.mem", "--batch", strListFile},
              {"--mem", strMem, "--learn", "a", "--batch", strListFile},
              {"--mem", strMem, "--batch", strListFile, strPng, "1", "2"},
+             {"--mem", strMem, "--fresh", strPng, "1", "2"},
              {"--batch"}}) {
         EXPECT_EQ(Read(args, &strOut), 2) << args.back();
         EXPECT_EQ(strOut, "");
@@ -383,6 +384,18 @@ TEST_F(ReadToolTest, TheFontEngineReadsSmoothedTextWithoutAMemory) {
     EXPECT_EQ(strOut.find("glyph 7: "), std::string::npos) << strOut;
     struct stat st {};
     EXPECT_NE(::stat((m_dir / "base.mem").c_str(), &st), 0) << "no memory is created";
+
+    // A batch read by a fresh reader per line answers as single reads do.
+    ASSERT_TRUE(WriteFileBytes(m_dir / "fresh.txt", "dark.png\t" + std::to_string(x) + "\t30\ndark.png\t380\t5\n" +
+                                                        "dark.png\t" + std::to_string(x) + "\t30\n"));
+    std::string strFresh;
+    ASSERT_EQ(RunProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" read --fresh --batch fresh.txt", HOVERLEX_TOOL,
+                          m_dir.Path()},
+                         {}, &strFresh),
+              0);
+    EXPECT_EQ(strFresh.rfind("window\t0\t", 0), 0u) << strFresh;
+    EXPECT_NE(strFresh.find("\n\t1\t"), std::string::npos) << strFresh;
+    EXPECT_NE(strFresh.find("\nwindow\t0\t", 12), std::string::npos) << strFresh;
 
     // Far from the text there is nothing to read.
     std::string strEmpty;
