@@ -62,6 +62,37 @@ TEST(HunspellStems, InstalledDictionariesGiveNoDerivationsAndTellVerbForms) {
     EXPECT_EQ(german.Lemmas("oben"), std::vector<std::string>());
 }
 
+// Bad input through the real dictionaries: words of one syllable repeated
+// (every ge- a place to part a prefix), binary bytes, hyphens, apostrophes:
+// a few lemmas or none, each a word, and no crash.
+TEST(HunspellStems, BadWordsGiveAFewLemmasOrNone) {
+    CHunspellStemsProvider provider;
+    std::string strBinary;
+    for (int i = 1; i < 256; ++i) strBinary += static_cast<char>(i);
+    std::vector<std::string> inputs = {strBinary.substr(0, 40), std::string(300, '-'), "'-'-'-'",
+                                       std::string(2, '\0')};
+    for (const char* pszUnit : {"ge", "aufge", "ae", "erweise", "ee", "\xF1\xFF", "\xF8\xEB\xE0", "'", "-", "l'", "a-"})
+        for (size_t nLength : {12u, 38u, 40u, 41u, 400u}) {
+            std::string str;
+            while (str.size() < nLength) str += pszUnit;
+            inputs.push_back(str.substr(0, nLength));
+        }
+    for (const char* pszLanguage : {"EN", "RU", "GR", "FR"}) {
+        CMorphology morphology(pszLanguage, &provider);
+        ASSERT_TRUE(morphology.HasStems()) << "the Hunspell dictionary of " << pszLanguage << " is not installed";
+        for (const std::string& strInput : inputs) {
+            SCOPED_TRACE(std::string(pszLanguage) + " " + std::to_string(strInput.size()));
+            const std::vector<std::string> lemmas = morphology.Lemmas(strInput);
+            EXPECT_LE(lemmas.size(), 64u);
+            for (const std::string& strLemma : lemmas) EXPECT_FALSE(strLemma.empty());
+            std::vector<std::string> heads, verbs;
+            morphology.HeadwordsOfForm(strInput, heads, verbs);
+            EXPECT_LE(heads.size() + verbs.size(), 64u);
+            morphology.Knows(strInput);
+        }
+    }
+}
+
 TEST(HunspellStems, AMissingFolderGivesNoDictionaryAndNoList) {
     CHunspellStemsProvider provider("/nonexistent/hunspell", "/nonexistent/wordnet");
     EXPECT_EQ(provider.OpenStems("EN"), nullptr);

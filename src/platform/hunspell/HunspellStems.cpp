@@ -26,11 +26,11 @@ public:
         : m_strDic(strDic), m_hunspell(strAff.c_str(), strDic.c_str()) {}
 
     bool Spell(const std::string& strUtf8) const override {
-        if (strUtf8.empty() || strUtf8.size() > kLongestWord) return false;
+        if (!Askable(strUtf8)) return false;
         return m_hunspell.spell(strUtf8);
     }
     std::vector<std::string> Stems(const std::string& strUtf8) const override {
-        if (strUtf8.empty() || strUtf8.size() > kLongestWord) return {};
+        if (!Askable(strUtf8)) return {};
         return m_hunspell.stem(strUtf8);
     }
     std::vector<std::string> Entries() const override {
@@ -62,8 +62,20 @@ public:
 
 private:
     // Hunspell refuses longer words itself; they are refused here before it
-    // copies them.
+    // copies them. It splits a word at its apostrophes and hyphens and tries
+    // the parts in every way, which takes minutes for a word of a few dozen
+    // of them (the French dictionary's elisions): a word of more than a few
+    // is no word of any language, and is not asked.
     static constexpr size_t kLongestWord = 100;
+    static constexpr size_t kMostMarks = 3;
+    static bool Askable(const std::string& strUtf8) {
+        if (strUtf8.empty() || strUtf8.size() > kLongestWord) return false;
+        size_t nMarks = 0;
+        for (size_t i = 0; i < strUtf8.size(); ++i) {
+            if (strUtf8[i] == '\'' || strUtf8[i] == '-' || strUtf8.compare(i, 3, "\xE2\x80\x99") == 0) ++nMarks;
+        }
+        return nMarks <= kMostMarks;
+    }
     std::string m_strDic;
     mutable Hunspell m_hunspell;
 };
