@@ -668,9 +668,13 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     auto settle = [&](Found& found) {
         for (int nShift : {-1, 1}) {
             if (!found.pSet || found.matches.front().Quality() < kExact) break;
+            // Only a reading cheaper than the best so far changes it: the
+            // match looks for no other, and is made whole only when it
+            // finds one.
+            const long long nBest = found.matches.front().nCost;
+            if (CGlyphMatcher::Match(coverage, line, *found.pSet, nShift, 1, false, nBest).empty()) continue;
             std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *found.pSet, nShift, 4);
-            if (!shifted.empty() && shifted.front().nCost < found.matches.front().nCost)
-                found.matches = std::move(shifted);
+            if (!shifted.empty() && shifted.front().nCost < nBest) found.matches = std::move(shifted);
         }
     };
     bool bSettled = false;

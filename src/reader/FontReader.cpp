@@ -410,34 +410,48 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         std::size_t nAlike = 0;
         for (const std::vector<Option>& opts : options) nAlike += opts.size() > 1;
         const long long nLimit = nBest + std::max<long long>(nMargin, static_cast<long long>(nAlike) * kPixel);
-        struct Partial {
-            std::vector<int> chars;
-            long long nExtra = 0;
-        };
-        std::vector<Partial> partial(1);
+        // The spellings so far, glyph by glyph, each of nLength characters
+        // one after another (no vector of its own to copy at each glyph).
+        std::vector<int> partial, next;
+        std::vector<long long> partialExtra{0}, nextExtra;
+        std::size_t nLength = 0, nPartial = 1;
         for (const std::vector<Option>& opts : options) {
-            std::vector<Partial> next;
+            next.clear();
+            nextExtra.clear();
+            std::size_t nNext = 0;
             for (const Option& o : opts) {
-                for (const Partial& p : partial) {
-                    if (next.size() >= kMaxSpellings) break;
-                    if (m.nCost + p.nExtra + o.nExtra > nLimit) continue;
-                    next.push_back(p);
-                    next.back().chars.push_back(o.nChar);
-                    next.back().nExtra += o.nExtra;
-                    if (next.size() > 1 && next.back().chars == next[next.size() - 2].chars) next.pop_back();
+                for (std::size_t k = 0; k < nPartial; ++k) {
+                    if (nNext >= kMaxSpellings) break;
+                    if (m.nCost + partialExtra[k] + o.nExtra > nLimit) continue;
+                    const int* pChars = partial.data() + k * nLength;
+                    // The same characters as the spelling just before: that
+                    // one stays.
+                    if (nNext > 0) {
+                        const int* pLast = next.data() + (nNext - 1) * (nLength + 1);
+                        if (std::equal(pChars, pChars + nLength, pLast) && pLast[nLength] == o.nChar) continue;
+                    }
+                    next.insert(next.end(), pChars, pChars + nLength);
+                    next.push_back(o.nChar);
+                    nextExtra.push_back(partialExtra[k] + o.nExtra);
+                    ++nNext;
                 }
             }
-            partial = std::move(next);
+            partial.swap(next);
+            partialExtra.swap(nextExtra);
+            nPartial = nNext;
+            ++nLength;
         }
-        for (const Partial& p : partial) {
-            Spelling s{std::string(), m.nCost + p.nExtra, 0, 0};
-            std::vector<char32_t> chars;
-            for (std::size_t i = 0; i < p.chars.size(); ++i) {
-                if (p.chars[i] < 0) {
+        std::vector<char32_t> chars;
+        for (std::size_t k = 0; k < nPartial; ++k) {
+            const int* pChars = partial.data() + k * nLength;
+            Spelling s{std::string(), m.nCost + partialExtra[k], 0, 0};
+            chars.clear();
+            for (std::size_t i = 0; i < nLength; ++i) {
+                if (pChars[i] < 0) {
                     s.str1251 += unknown[i];
                 } else {
-                    s.str1251 += cands[p.chars[i]].str1251;
-                    chars.push_back(cands[p.chars[i]].ch);
+                    s.str1251 += cands[pChars[i]].str1251;
+                    chars.push_back(cands[pChars[i]].ch);
                 }
             }
             s.nUnlikely = Unlikeliness(chars);

@@ -585,7 +585,7 @@ std::vector<std::vector<CGlyphMatcher::PlacedCost>> CGlyphMatcher::CostsAt(
 }
 
 std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineMetrics& line, const CGlyphSet& set,
-                                            int nBaselineShift, int nBest, bool bNearMisses) {
+                                            int nBaselineShift, int nBest, bool bNearMisses, long long nBelow) {
     std::vector<WordMatch> results;
     if (line.nRight < line.nLeft || set.Classes().empty()) return results;
     const CPlacement place(cov, line, set, nBaselineShift);
@@ -601,6 +601,10 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
     auto byCost = [](const Entry& a, const Entry& b) { return a.nCost < b.nCost; };
     CReused<long long> reached;
     auto push = [&](int s, const Entry& e) {
+        // Costs only grow along a way through the word: one that costs
+        // nBelow already ends no cheaper, and is not kept, nor counted as
+        // reaching its column.
+        if (e.nCost >= nBelow) return;
         CKept& v = dp[s];
         reached[s] = std::min(reached[s], e.nCost);
         if (static_cast<int>(v.size()) == kKeep && e.nCost >= v.back().nCost) return;
@@ -766,6 +770,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                         nLimit = std::min(nLimit, dp[nTo].back().nCost - nBestHere - nPenalty);
                     if (suffix[nTo] != LLONG_MAX)
                         nLimit = std::min(nLimit, suffix[nTo] + nBeam - nBestHere - nPenalty);
+                    if (nBelow != LLONG_MAX) nLimit = std::min(nLimit, nBelow - 1 - nBestHere - nPenalty);
                     if (nLimit < 0) continue;
                     const int nCost =
                         place.Cost(t, nStart, nShared, static_cast<int>(std::min<long long>(nLimit, INT_MAX - 1)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -40,8 +41,13 @@ public:
     // moves the line's baseline by that many rows. With bNearMisses a glyph
     // whose shape misses the pixels' somewhat may stand where otherwise
     // only unknown ink would, at a price: for the word of a font found.
+    // With nBelow, only the readings that cost less than that: the same
+    // readings as without it, up to there, found sooner where most ways
+    // through the word cost more (another baseline tried against a reading
+    // that fits well).
     static std::vector<WordMatch> Match(const CInkCoverage& coverage, const LineMetrics& line, const CGlyphSet& set,
-                                        int nBaselineShift, int nBest, bool bNearMisses = false);
+                                        int nBaselineShift, int nBest, bool bNearMisses = false,
+                                        long long nBelow = LLONG_MAX);
 
     // The classes that fit best with their first column at nLeft, and their
     // costs, cheapest first: what a read explains about one glyph.

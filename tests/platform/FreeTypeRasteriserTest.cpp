@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/Cp1251.h"
 #include "platform/freetype/FreeTypeRasteriser.h"
 #include "reader/FontReader.h"
+#include "reader/GlyphMatcher.h"
+#include "reader/TextLine.h"
 
 namespace {
 
@@ -194,6 +197,67 @@ TEST(FontPath, ReadsWordsInXCoreBitmapFaces) {
                 << "read in " << reader.Explain().font.face.strFile << " at " << reader.Explain().font.dPixelSize;
         }
     }
+}
+
+// A match asked only for the readings cheaper than a cost gives exactly the
+// readings a whole match gives up to that cost, in their order: on words
+// whose pixels the glyphs explain more or less well (another hinting, the
+// baseline tried a row off, near misses let in).
+TEST(FontPath, AMatchBelowACostGivesTheWholeMatchsReadingsUpToIt) {
+    CFreeTypeRasteriser ras;
+    FontFace sans;
+    ASSERT_TRUE(FindFace(ras, "DejaVu Sans", sans));
+    CGlyphSet set;
+    ASSERT_TRUE(set.Build(ras, FontChoice{sans, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}}));
+    struct Drawn {
+        std::u32string word;
+        GlyphRendering rendering;
+    };
+    const Drawn kWords[] = {
+        {U"house", {EGlyphSmoothing::Grey, EGlyphHinting::Slight}},
+        {U"minimum", {EGlyphSmoothing::Grey, EGlyphHinting::None}},
+        {U"Wolf7", {EGlyphSmoothing::Mono, EGlyphHinting::Full}},
+    };
+    auto same = [](const WordMatch& a, const WordMatch& b) {
+        if (a.nCost != b.nCost || a.glyphs.size() != b.glyphs.size()) return false;
+        for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+            const MatchedGlyph &x = a.glyphs[i], &y = b.glyphs[i];
+            if (x.nClass != y.nClass || x.nPhase != y.nPhase || x.nLeft != y.nLeft || x.nRight != y.nRight ||
+                x.nCost != y.nCost)
+                return false;
+        }
+        return true;
+    };
+    int nPartly = 0;  // bounds that leave some of the readings out
+    for (const Drawn& d : kWords) {
+        CFakeScreenDC dc(300, 60, RGB(255, 255, 255));
+        ASSERT_NO_FATAL_FAILURE(DrawWord(ras, sans, 13, d.rendering, d.word, dc, 20, 30, 0, RGB(0, 0, 0)));
+        std::vector<COLORREF> strip(static_cast<std::size_t>(300) * 60);
+        dc.GetPixels(0, 0, 300, 60, strip.data(), 60);
+        CInkCoverage cov;
+        ASSERT_TRUE(cov.Measure(strip.data(), 300, 60, 24, 26));
+        LineMetrics line;
+        ASSERT_TRUE(CTextLine::Find(cov, 24, 26, line));
+        for (int nShift : {-1, 0, 1}) {
+            for (bool bNear : {false, true}) {
+                SCOPED_TRACE(std::to_string(nShift) + (bNear ? " near misses" : ""));
+                const std::vector<WordMatch> whole = CGlyphMatcher::Match(cov, line, set, nShift, 6, bNear);
+                ASSERT_FALSE(whole.empty());
+                std::vector<long long> bounds = {0, 1, LLONG_MAX};
+                for (const WordMatch& m : whole) bounds.insert(bounds.end(), {m.nCost, m.nCost + 1});
+                for (long long nBelow : bounds) {
+                    std::vector<WordMatch> want;
+                    for (const WordMatch& m : whole)
+                        if (m.nCost < nBelow) want.push_back(m);
+                    nPartly += !want.empty() && want.size() < whole.size();
+                    const std::vector<WordMatch> got = CGlyphMatcher::Match(cov, line, set, nShift, 6, bNear, nBelow);
+                    ASSERT_EQ(got.size(), want.size()) << "below " << nBelow;
+                    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(same(got[i], want[i])) << "below " << nBelow;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nPartly, 0) << "some bounds fall between the readings";
 }
 
 }  // namespace
