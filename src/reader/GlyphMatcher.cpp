@@ -532,6 +532,38 @@ int WidestOf(const CGlyphSet& set) {
     return nWidest;
 }
 
+// Unknown ink a column wide (two for large text) that touches a glyph and
+// lies within its rows is that glyph drawn a column wider than the font
+// renders it (another client's hinting), not a letter of its own: no "?"
+// stands for it. Its ink still counts in the reading's cost.
+constexpr double kSliverSize = 24.0;  // pixels of size per column of a sliver
+constexpr int kSliverRowSlack = 1;
+
+bool IsSliver(const CPlacement& place, const CGlyphSet& set, int nLeft, int nRight, const Entry* pLeft,
+              const MatchedGlyph* pRight) {
+    const int nColumns = 1 + static_cast<int>(set.Choice().dPixelSize / kSliverSize);
+    if (nRight - nLeft + 1 > nColumns) return false;
+    int nTop = INT_MAX, nBottom = -1;
+    for (int c = nLeft; c <= nRight; ++c) {
+        const int i = c - place.Col0();
+        if (i < 0 || i >= place.Cols() || place.ColumnTop(i) < 0) continue;
+        nTop = std::min(nTop, place.ColumnTop(i));
+        nBottom = std::max(nBottom, place.ColumnBottom(i));
+    }
+    if (nBottom < 0) return true;
+    auto within = [&](int nClass, int nPhase) {
+        const GlyphTemplate& t = set.Classes()[nClass].phases[nPhase];
+        const int nRow0 = place.Base() + 1 - t.nTop;
+        return nTop >= nRow0 + t.nInkTop - kSliverRowSlack && nBottom <= nRow0 + t.nInkBottom + kSliverRowSlack;
+    };
+    if (pRight && pRight->nLeft <= nRight + 1 && within(pRight->nClass, pRight->nPhase)) return true;
+    if (pLeft && pLeft->nClass >= 0) {
+        const int nLeftEnd = pLeft->nLeft + set.Classes()[pLeft->nClass].phases[pLeft->nPhase].nWidth - 1;
+        if (nLeftEnd >= nLeft - 1 && within(pLeft->nClass, pLeft->nPhase)) return true;
+    }
+    return false;
+}
+
 std::uint64_t HashWith(std::uint64_t h, int nClass) {
     return (h ^ static_cast<std::uint64_t>(nClass + 7)) * 1099511628211ull;
 }
@@ -806,9 +838,13 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
         std::vector<MatchedGlyph> rev;
         int s = nStates - 1, r = k;
         int nUnknownRight = -1, nUnknownLeft = 0, nUnknownMass = 0;
-        auto flushUnknown = [&] {
-            if (nUnknownRight >= 0 && nUnknownMass >= kUnknownPixels * 3 * 255)
-                rev.push_back(MatchedGlyph{-1, 0, nUnknownLeft, nUnknownRight, nUnknownMass});
+        // pLeft: the glyph just left of the unknown ink, if any.
+        auto flushUnknown = [&](const Entry* pLeft) {
+            if (nUnknownRight >= 0 && nUnknownMass >= kUnknownPixels * 3 * 255) {
+                const MatchedGlyph* pRight = rev.empty() || rev.back().nClass < 0 ? nullptr : &rev.back();
+                if (!IsSliver(place, set, nUnknownLeft, nUnknownRight, pLeft, pRight))
+                    rev.push_back(MatchedGlyph{-1, 0, nUnknownLeft, nUnknownRight, nUnknownMass});
+            }
             nUnknownRight = -1;
             nUnknownMass = 0;
         };
@@ -820,10 +856,10 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     nUnknownLeft = e.nLeft;
                     nUnknownMass += e.nGlyphCost;
                 } else {
-                    flushUnknown();
+                    flushUnknown(nullptr);
                 }
             } else {
-                flushUnknown();
+                flushUnknown(&e);
                 m.nPenalties += penalty[e.nClass];
                 const GlyphTemplate& t = classes[e.nClass].phases[e.nPhase];
                 rev.push_back(MatchedGlyph{e.nClass, e.nPhase, e.nLeft, e.nLeft + t.nWidth - 1, e.nGlyphCost});
@@ -832,7 +868,7 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
             s = nFrom;
             r = nRank;
         }
-        flushUnknown();
+        flushUnknown(nullptr);
         m.glyphs.assign(rev.rbegin(), rev.rend());
         results.push_back(std::move(m));
     }

@@ -166,6 +166,32 @@ TEST(FontReader, AGlyphDrawnALittleOtherwiseReadsAsItsLetterNotAsUnknownInk) {
     EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "nox");
 }
 
+TEST(FontReader, AColumnOfInkBesideAGlyphWithinItsRowsIsThatGlyphDrawnWider) {
+    // An n drawn a column wider on its right (another client's hinting)
+    // leaves a column of ink that no glyph explains: it is part of the n,
+    // and no "?" stands for it. Ink beside the n that reaches below its
+    // rows is no part of it.
+    struct Case {
+        const char* name;
+        int nTop, nBottom;  // rows of the extra column
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"within the n's rows", 55, 59, "nox"},
+        {"reaching below the baseline", 57, 63, "n?ox"},
+    };
+    CFakeRasteriser ras;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        CFakeScreenDC dc(300, 120);
+        int x = Draw(dc, U"n", 100) - 2;
+        dc.Fill(x, c.nTop, 1, c.nBottom - c.nTop + 1, RGB(0, 0, 0));
+        Draw(dc, U"ox", x + 3);
+        EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), c.want);
+    }
+}
+
 TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
     CFakeRasteriser ras;
     CFontReader reader(ras);
