@@ -1821,14 +1821,32 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     // where another dictionary confirms them. A Russian word that several
     // headwords give is paired with the one whose translation it is most
     // plainly: the first sense of a part of speech before a second one and
-    // the attributive use of a noun (command: командный) last; then a sense
-    // without a label of a field or a register ("_ам. _разг." admire:
-    // желать; "_книж." desiderate); then the sense's first item; then the
-    // commoner English word (желать: wish, not admire; планировать: plan,
-    // not prearrange; супруга: spouse, not helpmate).
+    // the attributive use of a noun (command: командный) last; then a pair
+    // that another dictionary confirms (FreeDict's English-Russian one, or a
+    // French or German word that translates into both: создавать: create,
+    // not frame, whose verb's first item it is); then a sense without a
+    // label of a field or a register ("_ам. _разг." admire: желать;
+    // "_книж." desiderate); then the sense's first item; then the commoner
+    // English word (желать: wish, not admire; планировать: plan, not
+    // prearrange; супруга: spouse, not helpmate).
+    auto confirmedElsewhere = [&](const std::string& h, const std::string& r) {
+        if (SensesContain(src.enRuFree, h, r, false)) return true;
+        if (auto it = frenchOfRussianWord.find(LowerKey(r)); it != frenchOfRussianWord.end())
+            for (const std::string* pFrench : it->second)
+                if (SensesContain(src.frEn, *pFrench, h, false) || SensesContain(src.enFr, h, *pFrench, false)) return true;
+        if (auto it = germanOfRussianWord.find(LowerKey(r)); it != germanOfRussianWord.end())
+            for (const std::string* pGerman : it->second) {
+                if (SensesContain(src.deEnFree, *pGerman, h, false) || SensesContain(src.enDe, h, *pGerman, false))
+                    return true;
+                if (auto itEnglish = germanToEnglish.find(LowerKey(*pGerman));
+                    itEnglish != germanToEnglish.end() && LowerKey(itEnglish->second) == LowerKey(h))
+                    return true;
+            }
+        return false;
+    };
     struct RussianCandidate {
         const std::string* pEnglish = nullptr;
-        std::array<int, 3> rank{};
+        std::array<int, 4> rank{};
         double dFrequency = 0;
     };
     std::unordered_map<std::string, RussianCandidate> bestEnglishOf;
@@ -1856,7 +1874,10 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
                 auto [itBest, bNew] = bestEnglishOf.try_emplace(LowerKey(r));
                 if (bNew) russianOrder.push_back(r);
                 RussianCandidate& best = itBest->second;
-                const std::array<int, 3> rank = {nTier, mark.bLabelled ? 1 : 0, i == 0 ? 0 : 1};
+                std::array<int, 4> rank = {nTier, 0, mark.bLabelled ? 1 : 0, i == 0 ? 0 : 1};
+                // The dictionaries are asked only where the pair may win.
+                if (best.pEnglish && rank[0] > best.rank[0]) continue;
+                rank[1] = confirmedElsewhere(h, r) ? 0 : 1;
                 if (!best.pEnglish || rank < best.rank || (rank == best.rank && dFrequency > best.dFrequency))
                     best = {&h, rank, dFrequency};
             }
@@ -2142,7 +2163,11 @@ void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, s
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!going[c][i] || (i < nPivotRows && answer[c][i])) continue;
             std::string& strCell = rows[i].values[c];
-            if (answer[c][i]) {
+            // A headword of the English-Russian dictionary with a sense of
+            // its own was translated as itself, not as the word it resembles
+            // a form of (кормить: feed, not fee; основывать: found, not
+            // find): it goes instead.
+            if (answer[c][i] && !(c == kEnglish && own.heads.count(ToLower1251(strCell)))) {
                 for (const std::string& strLemma : forms[c].find(strCell)->second)
                     if (!forms[c].count(strLemma)) {
                         strCell = strLemma;

@@ -432,8 +432,8 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
 
 // A Russian word that several English headwords give takes the one whose
 // plain translation it is: the first sense of a part of speech before a
-// second one with a label of a register, the attributive use of a noun as
-// the adjective; a verb's first single word gives its verb row; and an
+// second one with a label of a register, a pair that another dictionary
+// confirms, the attributive use of a noun as the adjective; a verb's first single word gives its verb row; and an
 // English phrase that no dictionary knows pairs with the Russian word of a
 // German one only where the German word has a single sense.
 TEST(MkdicTool, RussianWordsTakeTheEnglishTheyTranslateFirst) {
@@ -448,10 +448,13 @@ TEST(MkdicTool, RussianWordsTakeTheEnglishTheyTranslateFirst) {
                       {"wish", "wish\n   1. _n.\n      1) желание\n      2) просьба\n   2. _v.\n      1) желать, хотеть\n"},
                       {"command", "command\n   _n.\n   1) команда\n   2) приказ\n   3) _attr. командный\n"},
                       {"pension", "pension\n   _n.\n   1) пенсия\n   2) пансион\n"},
+                      {"frame", "frame\n   1. _n. рама\n   2. _v. создавать, строить\n"},
+                      {"create", "create\n   _v. творить, создавать\n"},
                       {"window", "window\n   _n. окно\n"},
                   });
     WriteDatabase(strDictd, "freedict-deu-rus",
                   {{"pension", "Pension <n, fem>\nпансионат\n"}, {"handy", "Handy <n, neut>\nмобильник\n"}});
+    WriteDatabase(strDictd, "freedict-eng-rus", {{"create", "create /kriːˈeɪt/\nсоздавать\n"}});
     WriteFileBytes(folder / "de-en",
                    "# Version :: test\n"
                    "Pension {f} [Dt.] :: civil servants' pension\n"
@@ -475,6 +478,7 @@ TEST(MkdicTool, RussianWordsTakeTheEnglishTheyTranslateFirst) {
         {"a second sense without a label still answers", 1, "Приказ", 0, "Command"},
         {"the attributive use gives the adjective", 1, "Командный", 0, "Command"},
         {"the commoner of two verbs with the word second", 1, "Планировать", 0, "Plan"},
+        {"a pair another dictionary confirms before a first item", 1, "Создавать", 0, "Create"},
         {"a phrase of one of several senses is no pair", 1, "Пансионат", 0, "(no row)"},
         {"a phrase of the one sense is", 1, "Мобильник", 0, "Mobile phone"},
     };
