@@ -244,10 +244,6 @@ jede jeder
 jeden jeder
 jedem jeder
 jedes jeder
-alle all
-allen all
-aller all
-alles all
 keine kein
 keinen kein
 keinem kein
@@ -764,13 +760,19 @@ des de un
 // of none where none follow, whatever the spelling dictionaries say: function
 // words that they lead to a rare homograph (the possessive "seine" to the
 // verb "sein", "vers" to "ver", "plus" to "plaire", "euch" to the
-// possessive "ihr"), where that word's translation is no answer for them.
+// possessive "ihr", "alle" to the noun "All", "einige" to the verb
+// "einigen"), where that word's translation is no answer for them.
 constexpr const char* kGermanExactForms = R"(seine
 seinen seine
 seinem seine
 seiner seine
 seines seine
 euch
+alle
+allen alle
+aller alle
+alles alle
+einige
 )";
 constexpr const char* kFrenchExactForms = R"(cela
 mais

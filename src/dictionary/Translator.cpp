@@ -366,6 +366,10 @@ bool CTranslator::FindElided(std::string_view word, Found& found, int nDepth) co
     if (const char* pszWord =
             FindElision(strTail, std::begin(kEnglishContractions), std::end(kEnglishContractions));
         pszWord && !strHead.empty()) {
+        // Older texts drop the e of a past: curs'd, kill'd, lov'd (a
+        // pronoun's 'd is would: he'd, we'd; they are too short for it).
+        if (strTail == "d" && m_strFrom == "EN" && strHead.size() >= 3 && tryWord(std::string(head) + "ed"))
+            return true;
         return tryWord(head) || tryWord(pszWord);
     }
     if (const char* pszWord = FindElision(strHead, std::begin(kFrenchElisions), std::end(kFrenchElisions)))
@@ -684,6 +688,12 @@ std::string CTranslator::OtherHeadword(std::string_view read, const std::string&
         // answer already holds.
         if (strValueLower == strShownLower || strShownLower.ends_with(": " + strValueLower)) return false;
         if (bVerb && !IsVerbTranslation(m_strTo, found.strValue)) return false;
+        // A list's form spelled as its headword with an ending answers as
+        // the morphology's do: "offer" is no comparative of "off" (прочь);
+        // "better" of "well" is none of those.
+        if (ToLower1251(word).starts_with(ToLower1251(strLemma)) &&
+            !FitsEnglishDerivation(word, strLemma, found.strValue))
+            return false;
         strOut = "; " + found.strKey + ": " + found.strValue;
         if (bLower) strOut = ToLower1251(strOut);
         return true;

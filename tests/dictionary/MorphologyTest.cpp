@@ -290,6 +290,7 @@ TEST(Morphology, FunctionWordsAreNoFormsOfTheirHomographs) {
         {"FR", "mais", "mai", {}},          {"FR", "cela", "celer", {}},  {"FR", "Cela", "celer", {}},
         {"FR", "plus", "plaire", {}},       {"FR", "vers", "ver", {}},    {"GR", "seine", "sein", {}},
         {"GR", "euch", "ihr", {}},          {"GR", "seinen", "sein", {"seine"}},
+        {"GR", "allen", "All", {"alle"}},   {"GR", "Einige", "einigen", {}},
         {"FR", "mains", "main", {"main"}},  // a plural like any other
     };
     for (const Case& c : kCases) {

@@ -168,6 +168,9 @@ TEST(Translator, AFormWithAnEntryOfItsOwnAlsoShowsItsHeadword) {
         {"the headword says the same", "EN", "houses", "Дом"},
         {"hyphenated: the parts as they are", "EN", "was-making", "был-создание"},
         {"through a form: two headwords", "EN", "better", "good: хороший; well: хорошо"},
+        {"a list's comparative of a word that is no adjective", "EN", "offer", "предложение"},
+        {"an older past with its e dropped", "EN", "curs'd", "curse: проклинать"},
+        {"a pronoun's would", "EN", "he'd", "он"},
         {"a Russian participle", "RU", "сделанный", "made; сделать: make"},
         {"a German plural", "GR", "Kinder", "Children; Kind: Child"},
         {"a German participle", "GR", "gemacht", "made; machen: make"},
@@ -175,7 +178,8 @@ TEST(Translator, AFormWithAnEntryOfItsOwnAlsoShowsItsHeadword) {
     const WordMap kMaps[] = {
         {{"Was", W("Был")}, {"Be", W("Быть")}, {"Making", W("Создание")}, {"Make", W("Делать")},
          {"Evening", W("Вечер")}, {"Even", W("Ровный")}, {"House", W("Дом")}, {"Good", W("Хороший")},
-         {"Well", W("Хорошо")}},
+         {"Well", W("Хорошо")}, {"Offer", W("Предложение")}, {"Off", W("Прочь")}, {"Cur", W("Дворняжка")},
+         {"Curse", W("Проклинать")}, {"He", W("Он")}, {"Heed", W("Внимание")}},
         {{W("Сделанный"), "Made"}, {W("Сделать"), "Make"}},
         {{"Kinder", "Children"}, {"Kind", "Child"}, {"Gemacht", "Made"}, {"Machen", "Make"}},
     };
@@ -184,9 +188,9 @@ TEST(Translator, AFormWithAnEntryOfItsOwnAlsoShowsItsHeadword) {
         const std::string strFrom = c.from;
         CFakeWordStemsProvider provider;
         provider.m_strLanguage = strFrom;
-        provider.m_irregular["EN"] = "was be\nbetter good well\n";
+        provider.m_irregular["EN"] = "was be\nbetter good well\noffer off\n";
         provider.m_pStems->m_spelled = {"make", "even", "сделать", "machen"};
-        provider.m_pStems->m_stems = {{"Kinder", {"Kind"}}};
+        provider.m_pStems->m_stems = {{"Kinder", {"Kind"}}, {"curs", {"cur"}}, {"cursed", {"curse"}}};
         const WordMap& map = kMaps[strFrom == "EN" ? 0 : strFrom == "RU" ? 1 : 2];
         CTranslator translator(map, strFrom, &provider, strFrom == "EN" ? "RU" : "EN");
         std::string strResult;
