@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/GlyphRasteriser.h"
 #include "reader/PrototypeData.h"
@@ -45,10 +47,27 @@ public:
 
 private:
     const PrototypeFace* Face(const FontFace& face) const;
+    // The heights a hinted rendering puts on whole pixels, measured on the
+    // face's masters (in master pixels above the baseline): the flat tops
+    // of the small letters and capitals, the round ones' overshoots over
+    // them and under the baseline, the ascenders, and the stroke along them.
+    struct Zones {
+        bool bKnown = false;
+        double dX = 0, dCap = 0, dAscender = 0;
+        double dOverX = 0, dOverCap = 0, dUnder = 0;
+        double dStroke = 0;
+    };
+    const Zones& ZonesOf(std::size_t nFace);
+    // Where a hinted rendering of the glyph at scale s (target pixels per
+    // master pixel) puts master heights: pairs of a master height and its
+    // target height, increasing, between and beyond which heights scale
+    // evenly; empty where nothing moves.
+    std::vector<std::pair<double, double>> HeightKnots(const Zones& zones, const PrototypeGlyph& g, double s);
 
     const CPrototypeData& m_data;
     std::map<char32_t, std::size_t> m_index;  // where each character's glyph is
     // Work space of a rendering, kept to spare allocations.
     std::vector<float> m_down, m_grey;
     std::vector<std::uint8_t> m_master;
+    std::vector<Zones> m_zones;
 };

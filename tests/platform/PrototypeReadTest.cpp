@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "reader/FontFinder.h"
 #include "reader/FontReader.h"
 #include "reader/PrototypeFinder.h"
+#include "reader/PrototypeRasteriser.h"
 
 namespace {
 
@@ -28,6 +30,25 @@ public:
                       std::vector<RasterGlyph>&) override {
         return false;
     }
+};
+
+// A desktop with the given faces installed, drawn by FreeType.
+class COnlyFacesRasteriser : public IGlyphRasteriser {
+public:
+    COnlyFacesRasteriser(IGlyphRasteriser& freetype, std::vector<FontFace> faces)
+        : m_freetype(freetype), m_faces(std::move(faces)) {}
+    std::vector<FontFace> ListFaces() override { return m_faces; }
+    bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override {
+        return m_freetype.GetFaceMetrics(face, metrics);
+    }
+    bool RenderGlyphs(const FontFace& face, double dSize, GlyphRendering r, int nPhase64, const std::u32string& chars,
+                      std::vector<RasterGlyph>& glyphs) override {
+        return m_freetype.RenderGlyphs(face, dSize, r, nPhase64, chars, glyphs);
+    }
+
+private:
+    IGlyphRasteriser& m_freetype;
+    std::vector<FontFace> m_faces;
 };
 
 // The faces of the shipped list, each line FILE<TAB>FAMILY<TAB>STYLE, taken
@@ -137,6 +158,69 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
     EXPECT_EQ(bare.ReadWordAt(dc, 104, 97), "?");
 }
 
+// A web font that looks like an installed face, which fits the line fairly
+// but not well: the prototypes compete, and the prototype that explains
+// the line clearly better takes it. The installed face's own text stays
+// with the installed face, though the prototypes hold that face too.
+TEST(PrototypeRead, ACloseButPoorInstalledFitLosesToABetterPrototype) {
+    CFreeTypeRasteriser freetype;
+    ASSERT_TRUE(freetype.IsOpen());
+    std::u32string chars;
+    for (const CandidateChar& c : CandidateChars()) chars += c.ch;
+    FontFace freeSans, nimbusSans;
+    for (const FontFace& f : ListedFaces()) {
+        if (f.strFamily == "FreeSans") freeSans = f;
+        if (f.strFamily == "Nimbus Sans") nimbusSans = f;
+    }
+    ASSERT_FALSE(freeSans.strFile.empty() || nimbusSans.strFile.empty()) << "the list holds FreeSans and Nimbus Sans";
+    auto pData = std::make_shared<CPrototypeData>();
+    pData->Reset(40, chars);
+    for (const FontFace& f : {freeSans, nimbusSans}) {
+        std::string strError;
+        ASSERT_TRUE(pData->TeachFace(freetype, f, strError)) << f.strFile << ": " << strError;
+    }
+    const GlyphRendering grey{EGlyphSmoothing::Grey, EGlyphHinting::Slight};
+    const GlyphRendering unhinted{EGlyphSmoothing::Grey, EGlyphHinting::None};
+    COnlyFacesRasteriser nimbusOnly(freetype, {nimbusSans});
+    // The web font is drawn as the prototypes draw FreeSans, unhinted.
+    CPrototypeRasteriser webFont(*pData);
+    const FontFace freeSansDrawn = webFont.ListFaces()[0];
+    ASSERT_EQ(freeSansDrawn.strFamily, "FreeSans");
+    for (const std::u32string& word : {std::u32string(U"house"), std::u32string(U"window")}) {
+        SCOPED_TRACE(CodePointsToUtf8(word));
+        // FreeSans read with Nimbus Sans alone fits, but not well.
+        {
+            CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+            ASSERT_NO_FATAL_FAILURE(DrawWord(webFont, freeSansDrawn, 16, unhinted, word, dc, 100, 100, RGB(0, 0, 0)));
+            CFontReader bare(nimbusOnly);
+            bare.SetExplain(true);
+            EXPECT_EQ(Cp1251ToUtf8(bare.ReadWordAt(dc, 104, 96)), CodePointsToUtf8(word));
+            ASSERT_TRUE(bare.Explain().bFont);
+            const double dInstalled = bare.Explain().dQuality;
+            EXPECT_GE(dInstalled, CFontFinder::kPrototypesCompete);
+            EXPECT_LT(dInstalled, CFontFinder::kGood);
+
+            CFontReader reader(nimbusOnly);
+            reader.Finder().SetPrototypes(std::make_unique<CPrototypeFinder>(pData));
+            reader.SetExplain(true);
+            EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, 104, 96)), CodePointsToUtf8(word));
+            EXPECT_EQ(reader.Explain().font.face.strFamily, "FreeSans");
+            EXPECT_EQ(reader.Explain().font.face.strFile.rfind(CPrototypeRasteriser::kFilePrefix, 0), 0u);
+            EXPECT_LT(reader.Explain().dQuality, dInstalled * CFontFinder::kPrototypeMargin);
+        }
+        // Nimbus Sans itself stays with the installed face.
+        {
+            CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+            ASSERT_NO_FATAL_FAILURE(DrawWord(freetype, nimbusSans, 15, grey, word, dc, 100, 100, RGB(0, 0, 0)));
+            CFontReader reader(nimbusOnly);
+            reader.Finder().SetPrototypes(std::make_unique<CPrototypeFinder>(pData));
+            reader.SetExplain(true);
+            EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, 104, 96)), CodePointsToUtf8(word));
+            EXPECT_EQ(reader.Explain().font.face.strFile, nimbusSans.strFile);
+        }
+    }
+}
+
 // The rule that decides between the two: a clearly better prototype wins
 // where the installed face fits well but not exactly; where it fits poorly
 // the better fit wins; where it fits closely the prototypes are not asked.
@@ -158,6 +242,78 @@ TEST(PrototypeRead, TheBetterExplanationWinsByTheRule) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CFontFinder::PrototypeWins(c.dPrototype, c.dInstalled), c.bWins);
+    }
+}
+
+// Light hinting as the prototypes draw it comes close to FreeType's own:
+// the tops of the small letters on the pixel FreeType puts them on, and the
+// glyphs' pixels near FreeType's (unhinted they are nearly the same).
+TEST(PrototypeRasteriser, DrawsLightHintingAsFreeTypeDoes) {
+    CFreeTypeRasteriser freetype;
+    ASSERT_TRUE(freetype.IsOpen());
+    std::u32string chars;
+    for (const CandidateChar& c : CandidateChars()) chars += c.ch;
+    std::vector<FontFace> faces;
+    for (const FontFace& f : ListedFaces())
+        if (f.strFamily == "DejaVu Sans" || f.strFamily == "Liberation Sans" || f.strFamily == "FreeSans" ||
+            f.strFamily == "PT Sans")
+            faces.push_back(f);
+    ASSERT_EQ(faces.size(), 4u);
+    auto pData = std::make_shared<CPrototypeData>();
+    pData->Reset(40, chars);
+    for (const FontFace& f : faces) {
+        std::string strError;
+        ASSERT_TRUE(pData->TeachFace(freetype, f, strError)) << f.strFile << ": " << strError;
+    }
+    CPrototypeRasteriser prototypes(*pData);
+    const std::vector<FontFace> drawn = prototypes.ListFaces();
+    const std::u32string probe = U"aceghmnopsxbdkAHOS0\u0430\u0434\u0438\u043E\u044F";
+    // Coverage at a pixel, x from the pen, y rows above the baseline.
+    auto at = [](const RasterGlyph& g, int x, int y) {
+        const int c = x - g.nLeft, nRow = g.nTop - 1 - y;
+        if (!g.bPresent || c < 0 || c >= g.nWidth || nRow < 0 || nRow >= g.nHeight) return 0;
+        const std::uint8_t* p = &g.coverage[(static_cast<std::size_t>(nRow) * g.nWidth + c) * 3];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    struct Case {
+        const char* name;
+        GlyphRendering rendering;
+        double dMost;  // difference per unit of FreeType's ink
+    };
+    const Case kCases[] = {
+        {"unhinted grey", {EGlyphSmoothing::Grey, EGlyphHinting::None}, 0.07},
+        {"light hinting, grey", {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, 0.15},
+        {"light hinting, sub-pixel", {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, 0.15},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        long long nDiff = 0, nInk = 0;
+        int nTopsWrong = 0;
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            for (double dSize : {10.0, 12.0, 13.0, 15.0, 16.0, 18.0, 20.0}) {
+                std::vector<RasterGlyph> a, b;
+                ASSERT_TRUE(freetype.RenderGlyphs(faces[f], dSize, c.rendering, 0, probe, a));
+                ASSERT_TRUE(prototypes.RenderGlyphs(drawn[f], dSize, c.rendering, 0, probe, b));
+                for (std::size_t i = 0; i < probe.size(); ++i) {
+                    for (int y = -12; y < 30; ++y)
+                        for (int x = -4; x < 30; ++x) {
+                            nDiff += std::abs(at(a[i], x, y) - at(b[i], x, y));
+                            nInk += at(a[i], x, y);
+                        }
+                }
+                // The x: its top row with solid ink is FreeType's.
+                auto solidTop = [&](const RasterGlyph& g) {
+                    for (int y = 30; y > -12; --y)
+                        for (int x = -4; x < 30; ++x)
+                            if (at(g, x, y) >= 128) return y;
+                    return -99;
+                };
+                if (solidTop(a[probe.find(U'x')]) != solidTop(b[probe.find(U'x')])) ++nTopsWrong;
+            }
+        }
+        ASSERT_GT(nInk, 0);
+        EXPECT_LT(static_cast<double>(nDiff) / nInk, c.dMost);
+        EXPECT_LE(nTopsWrong, 2) << "of 28 faces and sizes";
     }
 }
 
