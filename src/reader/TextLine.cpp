@@ -194,11 +194,21 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
         // most of its columns share are.
         const int nHeight = nPass == 0 ? nBottom - nTop + 1 : BodyHeight(cov, nTop, nBottom, nLeft, nRight);
         const int nGap = WordGap(p, nTop, nBottom, std::max(3, nHeight));
+        // Over a word of short letters alone, the columns are looked at
+        // up to half the x-height above it too: the arm of a capital (Г, T)
+        // that stands over the letter after it, above the blank columns
+        // between its stem and that letter.
+        int nScanTop = nTop;
+        if (nPass == 1) {
+            int nBodyTop = nTop, nBodyBottom = nBottom;
+            BodyRows(cov, nTop, nBottom, nLeft, nRight, nBodyTop, nBodyBottom);
+            if (nTop >= nBodyTop - 1) nScanTop = std::max(0, nTop - (nBodyBottom - nBodyTop + 1) / 2);
+        }
         // Out from the point while fewer than nGap blank columns follow.
         const int c = nColumn;
         nLeft = nRight = c;
         for (int nBlank = 0, k = c - 1; k >= 0 && nBlank < nGap; --k) {
-            if (p.ColumnHasInk(k, nTop, nBottom)) {
+            if (p.ColumnHasInk(k, nScanTop, nBottom)) {
                 nLeft = k;
                 nBlank = 0;
             } else {
@@ -206,15 +216,15 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
             }
         }
         for (int nBlank = 0, k = c + 1; k <= nMaxColumn && nBlank < nGap; ++k) {
-            if (p.ColumnHasInk(k, nTop, nBottom)) {
+            if (p.ColumnHasInk(k, nScanTop, nBottom)) {
                 nRight = k;
                 nBlank = 0;
             } else {
                 ++nBlank;
             }
         }
-        while (nLeft <= nRight && !p.ColumnHasInk(nLeft, nTop, nBottom)) ++nLeft;
-        while (nRight >= nLeft && !p.ColumnHasInk(nRight, nTop, nBottom)) --nRight;
+        while (nLeft <= nRight && !p.ColumnHasInk(nLeft, nScanTop, nBottom)) ++nLeft;
+        while (nRight >= nLeft && !p.ColumnHasInk(nRight, nScanTop, nBottom)) --nRight;
         if (nLeft > nRight) return false;
         int nNewTop = nTop, nNewBottom = nBottom;
         p.RowRun(nInkRow, nLeft, nRight, nNewTop, nNewBottom);

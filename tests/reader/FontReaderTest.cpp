@@ -38,6 +38,8 @@ const std::vector<FakeGlyph> kGlyphs = {
     // Two pixels from an r and an n with no column between them.
     {U'm', 0, {"########", "##.#...#", "#..#...#", "#..#...#", "#..#...#", "#..#...#"}},
     {U'.', 0, {"#"}},
+    // A capital whose arm stands over the letter after it.
+    {U'\u0413', 0, {"#######", "#......", "#......", "#......", "#......", "#......", "#......", "#......", "#......"}},
     {U'f', 0, {"..##", ".#..", ".#..", "####", ".#..", ".#..", ".#..", ".#..", ".#.."}},
     {U'i', 0, {"#", ".", ".", "#", "#", "#", "#", "#", "#"}},
     // The face's own fi: the f's hook reaches over the i, which has no dot.
@@ -190,6 +192,21 @@ TEST(FontReader, AColumnOfInkBesideAGlyphWithinItsRowsIsThatGlyphDrawnWider) {
         Draw(dc, U"ox", x + 3);
         EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), c.want);
     }
+}
+
+TEST(FontReader, ACapitalWhoseArmStandsOverTheNextLetterStaysInTheWord) {
+    // Between the stem of the capital and the letter kerned under its arm
+    // the rows of the short letters are blank for as many columns as part
+    // words; the arm above them joins the two.
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    reader.SetExplain(true);
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"\u0413", 100);
+    Draw(dc, U"oxo", 105);
+    EXPECT_EQ(reader.ReadWordAt(dc, 112, 57), "\xC3oxo");
+    EXPECT_EQ(reader.Explain().line.nLeft, 100 - reader.Explain().nStripLeft);
+    EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
 }
 
 TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
