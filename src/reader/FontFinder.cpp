@@ -1,6 +1,8 @@
 #include "reader/FontFinder.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +208,13 @@ bool ParseExact(const std::string& str, double& d) {
     char* pEnd = nullptr;
     d = std::strtod(str.c_str(), &pEnd);
     return pEnd == str.c_str() + str.size() && std::isfinite(d);
+}
+
+// A line's key in the cache's text lines, in hexadecimal.
+std::string Key(std::uint64_t n) {
+    char sz[24];
+    std::snprintf(sz, sizeof sz, "%llx", static_cast<unsigned long long>(n));
+    return sz;
 }
 
 bool ParseInt(const std::string& str, long long& n) {
@@ -458,14 +467,24 @@ void CFontFinder::LoadRecent() {
         const std::vector<std::string> f = SplitTabs(strBytes.substr(nPos, nEnd - nPos));
         nPos = nEnd + 1;
         // file, index, bitmap pixels, stamp, family, style, pixel size,
-        // smoothing, hinting, quality, quality confirmed by a search
-        if (f.size() != 11 || f[0].empty() || f[3].empty()) continue;
+        // smoothing, hinting, quality, quality confirmed by a search[, the
+        // key of the line it fitted at that quality: lines written before
+        // it was kept have none]
+        if ((f.size() != 11 && f.size() != 12) || f[0].empty() || f[3].empty()) continue;
         long long nIndex = 0, nBitmap = 0, nSmoothing = 0, nHinting = 0;
         CRecentFonts::Recent r{};
         if (!ParseInt(f[1], nIndex) || !ParseInt(f[2], nBitmap) || !ParseExact(f[6], r.choice.dPixelSize) ||
             !ParseInt(f[7], nSmoothing) || !ParseInt(f[8], nHinting) || !ParseExact(f[9], r.dQuality) ||
             !ParseExact(f[10], r.dConfirmed))
             continue;
+        if (f.size() == 12) {
+            char* pEnd = nullptr;
+            errno = 0;
+            r.nKey = std::strtoull(f[11].c_str(), &pEnd, 16);
+            if (f[11].empty() || f[11].size() > 16 || !std::isxdigit(static_cast<unsigned char>(f[11][0])) ||
+                *pEnd != '\0' || errno != 0)
+                continue;
+        }
         if (nIndex < 0 || nIndex > 0xFFFF || nBitmap < 0 || nBitmap > 1000 || r.choice.dPixelSize <= 0 ||
             r.choice.dPixelSize > 512 || nSmoothing < 0 ||
             nSmoothing > static_cast<long long>(EGlyphSmoothing::SubpixelBgr) || nHinting < 0 ||
@@ -480,7 +499,7 @@ void CFontFinder::LoadRecent() {
     }
     // Remembered oldest first, so that the list keeps its order.
     for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
-        m_recent.Remember(it->choice, it->dQuality);
+        m_recent.Remember(it->choice, it->dQuality, it->nKey);
         if (it->dConfirmed >= 0) m_recent.Confirm(it->choice, it->dConfirmed);
     }
     m_strStoredRecent = RecentBytes();
@@ -499,7 +518,7 @@ std::string CFontFinder::RecentBytes() {
                     Exact(r.choice.dPixelSize) + "\t" +
                     std::to_string(static_cast<int>(r.choice.rendering.smoothing)) + "\t" +
                     std::to_string(static_cast<int>(r.choice.rendering.hinting)) + "\t" + Exact(r.dQuality) +
-                    "\t" + Exact(r.dConfirmed) + "\n";
+                    "\t" + Exact(r.dConfirmed) + "\t" + Key(r.nKey) + "\n";
     }
     return strBytes;
 }
@@ -519,8 +538,10 @@ std::uint64_t CFontFinder::StateKey() const {
         h = FnvChoice(h, r.choice);
         h = FnvDouble(FnvDouble(h, r.dQuality), r.dConfirmed);
     }
-    h = Fnv(h, m_searched.size());
-    for (const Searched& sr : m_searched) h = FnvChoice(Fnv(h, sr.nKey), sr.choice);
+    // Searches that found no installed face change only whether a recent
+    // prototype needs a search, which a line no font explains has not.
+    for (const Searched& sr : m_searched)
+        if (sr.bChoice) h = FnvChoice(Fnv(h, sr.nKey), sr.choice);
     return Fnv(h, m_nPrototypeResults);
 }
 
@@ -636,6 +657,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     // fits this line as well as it fitted the line it was found on is the
     // font again: a client whose rendering differs a little from the
     // rasteriser's keeps its font without a new search at every word.
+    const InkSignature ink = LineSignature(coverage, line);
+    const std::uint64_t nSearchKey = SearchKey(smoothing, line, ink);
     const std::list<CRecentFonts::Recent> recent = m_recent.List();
     std::vector<std::pair<FontChoice, double>> triedRecent;
     bool bFound = false;
@@ -652,16 +675,24 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         triedRecent.emplace_back(r.choice, d);
         // A bitmap face draws exactly what it drew before: another face of
         // the same size that fits well but not exactly is another face.
+        // A line like the one it fitted best, fitted exactly as well, is
+        // that line again (a word read again, also at the next start): what
+        // was found for it stands, however well it fits.
+        const bool bSameLine = r.nKey != 0 && r.nKey == nSearchKey && d == r.dQuality;
         const bool bAgain = r.choice.face.nBitmapPixels > 0
-                                ? d <= std::min(r.dQuality, kExact) + kBitmapAgain
-                                : FitsAsFound(d, r.dQuality, r.dConfirmed);
+                                ? d <= std::min(r.dQuality, kExact) + kBitmapAgain || bSameLine
+                                : FitsAsFound(d, r.dQuality, r.dConfirmed) || bSameLine;
         if (bAgain) {
             bFound = d <= bestQuality();
             if (bFound) break;
         }
     }
     // A prototype found lately that fits as before: the page's web font
-    // again, without searching the installed faces.
+    // again. It is taken without searching the installed faces only where
+    // a search for lines like this one found no installed face that it
+    // beats; elsewhere the installed faces are searched first (a face
+    // passed over when the prototype was found may be this line's), and
+    // the prototype waits to be compared with what they find.
     // The baseline may sit a row off where smoothing blurs the bottom (or
     // where a face is drawn otherwise than it is hinted): an installed
     // face and a prototype are compared each on its better baseline.
@@ -694,19 +725,43 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         return true;
     };
     if (m_pPrototypes && bestQuality() >= kPrototypesCompete &&
-        takePrototype(m_pPrototypes->FindRecent(coverage, line)))
-        bFound = true;
+        takePrototype(m_pPrototypes->FindRecent(coverage, line))) {
+        const auto it = std::find_if(m_searched.begin(), m_searched.end(),
+                                     [&](const Searched& s) { return s.nKey == nSearchKey; });
+        bFound = it != m_searched.end();
+        if (bFound) {
+            // The installed font found for lines like this one, on this
+            // line too: the prototype must beat both.
+            double dInstalled = it->dQuality;
+            if (it->bChoice) {
+                Found installed;
+                MatchFontChoice(Set(it->choice, false), false, coverage, line, installed);
+                best.nTried += installed.nTried;
+                settle(installed);
+                if (installed.pSet) dInstalled = std::min(dInstalled, installed.matches.front().Quality());
+            }
+            bFound = PrototypeWins(bestQuality(), dInstalled);
+        }
+    }
+    // The recent prototype waits while the installed faces are looked at:
+    // what is remembered of lines like this one is what they explain.
+    Found prototype;
+    if (!bFound && bPrototype) {
+        prototype = std::move(best);
+        best = Found{};
+        best.nTried = prototype.nTried;
+        bPrototype = false;
+    }
     // A bitmap face that fits well but not as before is likely another face
     // of its size: the search decides.
     const bool bBitmapBest = best.pSet && best.pSet->Choice().face.nBitmapPixels > 0;
-    const InkSignature ink = LineSignature(coverage, line);
-    const std::uint64_t nSearchKey = SearchKey(smoothing, line, ink);
     // A line like one searched for already, which the font that search
     // found explains well and about as well as that line, is in that font:
     // searching again would rank and match the same faces.
     if (!bFound && !bBitmapBest) {
         for (const Searched& s : m_searched) {
             if (s.nKey != nSearchKey) continue;
+            if (!s.bChoice) break;
             double d = 1e9;
             const auto it = std::find_if(triedRecent.begin(), triedRecent.end(),
                                          [&](const auto& p) { return p.first.SameAs(s.choice); });
@@ -816,10 +871,26 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (looked[faceQuality[n].second]) continue;
             closeLook(faceQuality[n].second);
         }
-        if (best.pSet && bestQuality() < kAcceptable) {
+        // Remembered also where no installed face explains the line, with
+        // the best fit (a recent prototype that beats it needs no search
+        // for lines like it); a font found for such lines before is not
+        // forgotten for one that none explains.
+        const bool bChoice = best.pSet && bestQuality() < kAcceptable;
+        if (bChoice || std::none_of(m_searched.begin(), m_searched.end(),
+                                    [&](const Searched& s) { return s.nKey == nSearchKey; })) {
             m_searched.remove_if([&](const Searched& s) { return s.nKey == nSearchKey; });
-            m_searched.push_front(Searched{nSearchKey, best.pSet->Choice(), bestQuality()});
+            m_searched.push_front(
+                Searched{nSearchKey, bChoice ? best.pSet->Choice() : FontChoice{}, bestQuality(), bChoice});
             if (m_searched.size() > kSearched) m_searched.pop_back();
+        }
+    }
+    if (prototype.pSet) {
+        // Both on their better baseline, as when the prototype was taken.
+        settle(best);
+        prototype.nTried = best.nTried;
+        if (PrototypeWins(prototype.matches.front().Quality(), bestQuality())) {
+            best = std::move(prototype);
+            bPrototype = true;
         }
     }
     // Where the installed face that fits best fits poorly (a web font often
@@ -846,7 +917,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     if (!bSettled) settle(best);
     if (!bPrototype) {
         const double dFound = bestQuality();
-        m_recent.Remember(best.pSet->Choice(), dFound);
+        m_recent.Remember(best.pSet->Choice(), dFound, nSearchKey);
         // The whole search came back to a recent font it had passed over.
         const bool bPassedOver = std::any_of(triedRecent.begin(), triedRecent.end(), [&](const auto& p) {
             return p.first.SameAs(best.pSet->Choice());

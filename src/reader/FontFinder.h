@@ -123,11 +123,13 @@ private:
     std::string m_strStoredRecent;  // the recent fonts as the disk cache holds them
     // Searches already made: a line of these heights, stroke and smoothing
     // was found to be in this font, at this fit, so a line like it that the
-    // font explains well and about as well needs no search again.
+    // font explains well and about as well needs no search again; or no
+    // installed face explained it (bChoice false, dQuality the best fit).
     struct Searched {
         std::uint64_t nKey;
         FontChoice choice;
         double dQuality;
+        bool bChoice;
     };
     std::list<Searched> m_searched;
     // Lines no font explained, with the state of what was found lately at

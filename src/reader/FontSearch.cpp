@@ -17,15 +17,18 @@ double MatchFontChoice(const CGlyphSet* pSet, bool bQuick, const CInkCoverage& c
     return d;
 }
 
-void CRecentFonts::Remember(const FontChoice& choice, double dQuality) {
+void CRecentFonts::Remember(const FontChoice& choice, double dQuality, std::uint64_t nKey) {
     for (auto it = m_list.begin(); it != m_list.end(); ++it) {
         if (it->choice.SameAs(choice)) {
-            it->dQuality = std::min(it->dQuality, dQuality);
+            if (dQuality < it->dQuality) {
+                it->dQuality = dQuality;
+                it->nKey = nKey;
+            }
             m_list.splice(m_list.begin(), m_list, it);
             return;
         }
     }
-    m_list.push_front(Recent{choice, dQuality});
+    m_list.push_front(Recent{choice, dQuality, -1, nKey});
     if (m_list.size() > m_nKeep) m_list.pop_back();
 }
 

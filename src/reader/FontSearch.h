@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -33,8 +34,11 @@ public:
         // The worst fit at which a search over every face found this font
         // again after it had been passed over (negative: none).
         double dConfirmed = -1;
+        // What the line it fitted at dQuality looked like to a search (0:
+        // not said).
+        std::uint64_t nKey = 0;
     };
-    void Remember(const FontChoice& choice, double dQuality);
+    void Remember(const FontChoice& choice, double dQuality, std::uint64_t nKey = 0);
     void Confirm(const FontChoice& choice, double dQuality);
     const std::list<Recent>& List() const { return m_list; }
 

@@ -286,6 +286,59 @@ TEST(FontFinder, ASearchThatFindsTheRecentFontAgainAtAGoodFitSparesTheNextOne) {
     }
 }
 
+// The same line read again (a word under a resting pointer, also after a
+// start with the fonts kept) takes the font a search found for it without
+// a search, however poorly it fits; a line as poor but otherwise searches.
+TEST(FontFinder, TheSameLineAgainTakesItsFontWithoutASearchHoweverPoorlyItFits) {
+    CMemoryCache cache;
+    struct Read {
+        const char* name;
+        int nCut, nBlot;
+        bool bSearched;
+    };
+    const std::vector<Read> kFirstStart = {
+        {"a poor fit", 1, 3, true},
+        {"the same line again", 1, 3, false},
+        {"another poor fit", 1, 2, true},
+    };
+    const std::vector<Read> kNextStart = {
+        {"the line of the best fit again", 1, 2, false},
+        {"the other poor line", 1, 3, true},
+    };
+    for (const std::vector<Read>* pReads : {&kFirstStart, &kNextStart}) {
+        CManyFacesRasteriser rasteriser(40);
+        rasteriser.m_pCache = &cache;
+        CFontReader reader(rasteriser);
+        reader.SetExplain(true);
+        reader.Finder().SetRecentKept(true);
+        for (const Read& r : *pReads) {
+            SCOPED_TRACE(r.name);
+            CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+            DrawFlawedWord(dc, r.nCut, r.nBlot);
+            EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+            EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
+            EXPECT_GT(reader.Explain().dQuality, CFontFinder::kGood);
+            EXPECT_EQ(reader.Explain().nTried > 1, r.bSearched);
+        }
+    }
+    // A key that is no number: the kept font is not taken on trust.
+    for (auto& [strKey, strBytes] : cache.files) {
+        if (strKey.find("recent fonts") == std::string::npos) continue;
+        const std::size_t nTab = strBytes.rfind('\t', strBytes.find('\n'));
+        ASSERT_NE(nTab, std::string::npos);
+        strBytes.replace(nTab + 1, strBytes.find('\n') - nTab - 1, "-1");
+    }
+    CManyFacesRasteriser rasteriser(40);
+    rasteriser.m_pCache = &cache;
+    CFontReader reader(rasteriser);
+    reader.SetExplain(true);
+    reader.Finder().SetRecentKept(true);
+    CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+    DrawFlawedWord(dc, 1, 2);
+    EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+    EXPECT_GT(reader.Explain().nTried, 1);
+}
+
 // Draws "lonl" with strokes of nStem columns (3: the glyphs of the first
 // decoys), with a square o where bSquare (the near face's), cut short and
 // blotted as DrawFlawedWord does.
