@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,6 +127,23 @@ std::string Translation(const Files& files, size_t nFrom, const std::string& str
     for (size_t k = 0; k < files[nFrom].size(); ++k)
         if (Cp1251ToUtf8(files[nFrom][k]) == strWord && !files[nTo][k].empty()) return Cp1251ToUtf8(files[nTo][k]);
     return "(no row)";
+}
+
+// A table of lookups over the built files, each named for its trace: the
+// word in the file nFrom and what the lookup into the file nTo finds.
+struct TranslationCase {
+    const char* name;
+    size_t nFrom;
+    const char* word;
+    size_t nTo;
+    const char* translation;
+};
+
+void ExpectTranslations(const Files& files, std::initializer_list<TranslationCase> cases) {
+    for (const TranslationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
+    }
 }
 
 Rows ReadRows(const std::string& strFolder, std::vector<std::string>* pOrder = nullptr) {
@@ -296,14 +314,7 @@ TEST(MkdicTool, PairsOnlyWordsThatADictionaryPairs) {
     std::filesystem::create_directories(folder / "out");
     ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
     const Files files = ReadFiles(folder / "out");
-    struct Case {
-        const char* name;
-        size_t nFrom;
-        const char* word;
-        size_t nTo;
-        const char* translation;
-    };
-    const Case kCases[] = {
+    ExpectTranslations(files, {
         {"an affix entry adds nothing to the word", 0, "Timer", 1, "Хронометрист"},
         {"a demonstrative before its clause is no translation", 0, "Riser", 1, "Стояк"},
         {"nor the kind of thing a participle describes", 0, "Hardener", 1, "(no row)"},
@@ -319,11 +330,7 @@ TEST(MkdicTool, PairsOnlyWordsThatADictionaryPairs) {
         {"the same word borrowed pairs two languages", 3, "Marechal", 0, "Marshal"},
         {"a French word without French-English entry", 3, "Binaire", 0, "Binary"},
         {"a letter is no translation", 2, "Ges", 0, "(no row)"},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
-    }
+    });
 }
 
 // The English-Russian dictionary gives most verbs as their imperfective
@@ -405,14 +412,7 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
     std::filesystem::create_directories(folder / "out");
     ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
     const Files files = ReadFiles(folder / "out");
-    struct Case {
-        const char* name;
-        size_t nFrom;
-        const char* word;
-        size_t nTo;
-        const char* translation;
-    };
-    const Case kCases[] = {
+    ExpectTranslations(files, {
         {"a German word spelled as the English one, its French a cognate", 2, "Cursor", 0, "Cursor"},
         {"and its French word", 3, "Curseur", 0, "Cursor"},
         {"a spelling alone is no translation (Gift is poison)", 2, "Gift", 0, "(no row)"},
@@ -423,11 +423,7 @@ TEST(MkdicTool, BorrowedWordsAndVerbSensesFindTheirEnglish) {
         {"a Russian adverb the spelling dictionary takes for a form", 0, "Probably", 1, "Вероятно"},
         {"a later sense that a French word confirms", 1, "Столбец", 0, "Column"},
         {"and one that none does", 1, "Рубрика", 0, "(no row)"},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
-    }
+    });
 }
 
 // A Russian word that several English headwords give takes the one whose
@@ -465,14 +461,7 @@ TEST(MkdicTool, RussianWordsTakeTheEnglishTheyTranslateFirst) {
     std::filesystem::create_directories(folder / "out");
     ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
     const Files files = ReadFiles(folder / "out");
-    struct Case {
-        const char* name;
-        size_t nFrom;
-        const char* word;
-        size_t nTo;
-        const char* translation;
-    };
-    const Case kCases[] = {
+    ExpectTranslations(files, {
         {"a verb's first sense before another's second with a label", 1, "Желать", 0, "Wish"},
         {"the labelled sense's word of its own", 1, "Любоваться", 0, "Admire"},
         {"a second sense without a label still answers", 1, "Приказ", 0, "Command"},
@@ -481,11 +470,7 @@ TEST(MkdicTool, RussianWordsTakeTheEnglishTheyTranslateFirst) {
         {"a pair another dictionary confirms before a first item", 1, "Создавать", 0, "Create"},
         {"a phrase of one of several senses is no pair", 1, "Пансионат", 0, "(no row)"},
         {"a phrase of the one sense is", 1, "Мобильник", 0, "Mobile phone"},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Translation(files, c.nFrom, c.word, c.nTo), c.translation);
-    }
+    });
     // The verb row of plan: a later row with its verb's single word.
     bool bVerbRow = false;
     for (size_t k = 0; k < files[0].size(); ++k)
