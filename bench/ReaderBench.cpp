@@ -432,7 +432,9 @@ void ResidentGrowth(benchmark::State& state, const Engine& engine, const Page& p
     }
     state.counters["rss_growth_MiB"] = static_cast<double>(nGrowth) / 1024.0;
     state.SetLabel(std::string("real: resident memory a new reader adds (") + engine.pszName +
-                   "), after reading the page once; " + page.Describe());
+                   "), after reading the page once, its disk cache (if any) as the run found it (an empty one "
+                   "renders every glyph set and holds more); " +
+                   page.Describe());
 }
 
 // Each read takes its strip from the X server (one XGetImage), as HovLex
