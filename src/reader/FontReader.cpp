@@ -181,7 +181,11 @@ private:
 // the font leaves. Between two glyphs of one word the next one's pen stands
 // where the advance of the one before puts it (kerning and rounding move it
 // by a pixel or so); a space moves it on by the space's width, a quarter of
-// the size or more. False when the reading holds no glyph.
+// the size or more. A client may set every letter of the line farther apart
+// than the advances at the size it is drawn at (text laid out at one scale
+// and drawn at twice it): that spacing, met between most neighbours of the
+// reading, is the line's letter gap, and only a space beyond it parts
+// words. False when the reading holds no glyph.
 constexpr double kSpaceShare = 0.15;
 constexpr double kMinSpace = 1.6;
 
@@ -190,17 +194,37 @@ bool WordAround(const WordMatch& match, const CGlyphSet& set, int nColumn, int& 
     const std::vector<MatchedGlyph>& glyphs = match.glyphs;
     if (glyphs.empty()) return false;
     const double dSpace = std::max(kMinSpace, kSpaceShare * set.Choice().dPixelSize);
-    // Whether a word ends after glyph i.
-    auto breaksAfter = [&](std::size_t i) {
+    // How far glyph i + 1 stands beyond where the advance of glyph i puts
+    // its pen; false where either is ink no glyph explains.
+    auto extraAfter = [&](std::size_t i, double& dExtra) {
         const MatchedGlyph& a = glyphs[i];
         const MatchedGlyph& b = glyphs[i + 1];
-        if (b.nLeft - a.nRight - 1 < 2) return false;
         if (a.nClass < 0 || b.nClass < 0) return false;
         const GlyphTemplate& ta = classes[a.nClass].phases[a.nPhase];
         const GlyphTemplate& tb = classes[b.nClass].phases[b.nPhase];
-        const double dExtra =
-            (b.nLeft - tb.nLeftBearing) - (a.nLeft - ta.nLeftBearing) - ta.nAdvance64 / 64.0;
-        return dExtra >= dSpace;
+        dExtra = (b.nLeft - tb.nLeftBearing) - (a.nLeft - ta.nLeftBearing) - ta.nAdvance64 / 64.0;
+        return true;
+    };
+    // The spacing most neighbours share, where it is wider than the
+    // advances: the lower median, so that a reading of two words of two
+    // letters each still shows its letter gap (and one of two glyphs is
+    // never parted: the line's blank columns found them one word).
+    std::vector<double> extras;
+    for (std::size_t i = 0; i + 1 < glyphs.size(); ++i) {
+        double dExtra = 0;
+        if (extraAfter(i, dExtra)) extras.push_back(dExtra);
+    }
+    double dTracking = 0;
+    if (!extras.empty()) {
+        const std::size_t nMid = (extras.size() - 1) / 2;
+        std::nth_element(extras.begin(), extras.begin() + static_cast<std::ptrdiff_t>(nMid), extras.end());
+        dTracking = std::max(0.0, extras[nMid]);
+    }
+    // Whether a word ends after glyph i.
+    auto breaksAfter = [&](std::size_t i) {
+        if (glyphs[i + 1].nLeft - glyphs[i].nRight - 1 < 2) return false;
+        double dExtra = 0;
+        return extraAfter(i, dExtra) && dExtra - dTracking >= dSpace;
     };
     // The glyph at the column, or the nearest one.
     std::size_t nAt = 0;

@@ -366,6 +366,33 @@ TEST(FontReader, TheWordEndsAtTheFontsSpaceWhereBlankColumnsLeaveItOpen) {
     }
 }
 
+TEST(FontReader, LettersSetWiderApartThanTheirAdvancesStayOneWord) {
+    // Every letter of the line stands three columns beyond its advance (a
+    // line laid out at one scale and drawn at twice it); only the wider
+    // gaps between the words part them.
+    CFakeRasteriser ras;
+    ras.m_nSpacing = 1;
+    struct Case {
+        const char* name;
+        int x;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"the first word", 102, "noxon"},
+        {"the second word", 160, "xonxo"},
+        {"a word of two letters", 212, "on"},
+    };
+    CFakeScreenDC dc(300, 120);
+    int x = Draw(dc, U"noxon", 100, RGB(0, 0, 0), 4);
+    x = Draw(dc, U"xonxo", x + 8, RGB(0, 0, 0), 4);
+    Draw(dc, U"on", x + 8, RGB(0, 0, 0), 4);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        EXPECT_EQ(reader.ReadWordAt(dc, c.x, 57), c.want);
+    }
+}
+
 TEST(FontReader, APointOnAHyphenReadsTheWholeWord) {
     CFakeRasteriser ras;
     CFontReader reader(ras);
