@@ -416,6 +416,102 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
     return items;
 }
 
+// The English-Russian dictionary sends many headwords to another one instead
+// of translating them: a spelling variant or a synonym ("connection =
+// connexion", "swap = swop"), or an abbreviation ("photo: _сокр. _разг. от
+// photograph 1"), at times to one sense or homonym of it ("disillusionize =
+// disillusion 2", "chime II"). Gives the word sent to and the number or
+// homonym named, or false where the entry translates the word itself or
+// names it a grammatical form of another (mice: _pl. от mouse), which the
+// morphology answers.
+bool EnglishRussianReference(std::string_view body, std::string& strTarget, std::string& strSense) {
+    std::string strPlain;
+    int nDepth = 0;
+    for (char c : body) {
+        if (c == '[' || c == '(' || c == '{') ++nDepth;
+        if (nDepth == 0) strPlain += (c == '\n' || c == '\t' || c == '\r') ? ' ' : c;
+        if ((c == ']' || c == ')' || c == '}') && nDepth > 0) --nDepth;
+    }
+    std::vector<std::string_view> tokens;
+    for (std::string_view t : Split(strPlain, " "))
+        if (!t.empty()) tokens.push_back(t);
+    size_t i = 0;
+    bool bAbbreviation = false;
+    for (; i < tokens.size() && tokens[i].starts_with('_'); ++i)
+        if (tokens[i] == "_сокр.") bAbbreviation = true;
+    if (i >= tokens.size() || !(tokens[i] == "=" || (tokens[i] == "от" && bAbbreviation))) return false;
+    ++i;
+    auto isRoman = [](std::string_view t) {
+        return t == "I" || t == "II" || t == "III" || t == "IV" || t == "V" || t == "VI";
+    };
+    auto isNumber = [](std::string_view t) {
+        return !t.empty() && t.size() <= 2 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    size_t nEnd = tokens.size();
+    strSense.clear();
+    if (nEnd > i + 1 && (isRoman(tokens[nEnd - 1]) || isNumber(tokens[nEnd - 1]))) strSense = tokens[--nEnd];
+    if (nEnd == i || nEnd - i > 4) return false;
+    strTarget.clear();
+    for (size_t k = i; k < nEnd; ++k) {
+        for (char c : tokens[k])
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '\'')) return false;
+        if (!strTarget.empty()) strTarget += ' ';
+        strTarget += tokens[k];
+    }
+    return true;
+}
+
+// The part of an English-Russian entry's body that one sense ("2": "2." or,
+// without such numbers, "2)") or one homonym ("II": "_II") spans; empty
+// where the entry has none of that name. Without a name, the whole body.
+std::string EnglishRussianSense(std::string_view body, const std::string& strSense) {
+    if (strSense.empty()) return std::string(body);
+    std::vector<std::string_view> tokens;
+    for (std::string_view line : Split(body, "\n"))
+        for (std::string_view t : Split(line, " "))
+            if (!t.empty()) tokens.push_back(t);
+    // The tokens from the one that isStart names (without its mark) to the
+    // one before the first that isEnd names.
+    auto slice = [&](auto isStart, auto isEnd) {
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            size_t nMark = isStart(tokens[i]);
+            if (nMark == 0) continue;
+            std::string strOut(tokens[i].substr(nMark));
+            for (size_t k = i + 1; k < tokens.size() && !isEnd(tokens[k]); ++k) {
+                if (!strOut.empty()) strOut += ' ';
+                strOut += tokens[k];
+            }
+            return strOut;
+        }
+        return std::string();
+    };
+    auto isHomonym = [](std::string_view t) {
+        return t == "_I" || t == "_II" || t == "_III" || t == "_IV" || t == "_V" || t == "_VI";
+    };
+    if (strSense[0] < '0' || strSense[0] > '9') {
+        const std::string strMark = "_" + strSense;
+        return slice([&](std::string_view t) { return t == strMark ? t.size() : 0; }, isHomonym);
+    }
+    const int nSense = std::stoi(strSense);
+    // The number of a token "2." or "2)" (with what follows its mark), or -1.
+    auto numbered = [](std::string_view t, char cMark) {
+        size_t n = 0;
+        while (n < t.size() && n < 3 && t[n] >= '0' && t[n] <= '9') ++n;
+        return n > 0 && n < t.size() && t[n] == cMark ? std::stoi(std::string(t.substr(0, n))) : -1;
+    };
+    for (char cMark : {'.', ')'}) {
+        std::string strOut = slice(
+            [&](std::string_view t) { return numbered(t, cMark) == nSense ? strSense.size() + 1 : size_t{0}; },
+            // A sense ends where the next one of its level, a homonym, or
+            // (for a sub-sense) a sense of the level above begins.
+            [&](std::string_view t) {
+                return isHomonym(t) || numbered(t, cMark) > 0 || (cMark == ')' && numbered(t, '.') > 0);
+            });
+        if (!strOut.empty()) return strOut;
+    }
+    return std::string();
+}
+
 // Where a sense of the English-Russian dictionary stands: its place among
 // the senses of its part of speech (or homonym), whether it gives the
 // attributive use of a noun ("_attr. командный" of command), and whether a
@@ -459,6 +555,13 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                          std::unordered_map<std::string, std::vector<std::string>>& homonymFirsts,
                          std::unordered_map<std::string, std::string>& verbFirsts, SenseMarks& marks,
                          EnglishOwnEntries& own) {
+    // The bodies of the headwords, for the entries that send to another.
+    std::unordered_map<std::string, std::string_view> bodies;
+    for (const DictEntry& entry : db.entries) {
+        size_t nLineEnd = entry.text.find('\n');
+        if (nLineEnd == std::string_view::npos) continue;
+        bodies.emplace(LowerKey(CleanItem(entry.text.substr(0, nLineEnd))), entry.text.substr(nLineEnd + 1));
+    }
     for (const DictEntry& entry : db.entries) {
         size_t nLineEnd = entry.text.find('\n');
         if (nLineEnd == std::string_view::npos) continue;
@@ -470,6 +573,21 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
         if (rawHead.starts_with('-') || rawHead.ends_with('-')) continue;
         std::string strHead = CleanItem(rawHead);
         std::string_view body = entry.text.substr(nLineEnd + 1);
+        // An entry that sends to another word takes that word's senses (a
+        // chain of a few at most: a variant of a variant).
+        std::string strReferred;
+        {
+            std::string strTarget, strSense;
+            std::string_view referred = body;
+            for (int nHops = 0; nHops < 3 && EnglishRussianReference(referred, strTarget, strSense); ++nHops) {
+                auto it = bodies.find(LowerKey(strTarget));
+                if (it == bodies.end() || LowerKey(strTarget) == LowerKey(strHead)) break;
+                strReferred = EnglishRussianSense(it->second, strSense);
+                referred = strReferred;
+                if (strReferred.empty()) break;
+            }
+            if (!strReferred.empty() && !EnglishRussianReference(strReferred, strTarget, strSense)) body = strReferred;
+        }
 
         // Transcriptions and cross-references go first, so that their
         // letters do not look like text.
@@ -2313,6 +2431,56 @@ std::vector<std::string> RussianPerfectiveCandidates(std::string_view strInfinit
     return candidates;
 }
 
+// An English compound that the dictionaries spell with a hyphen
+// ("worth-while", "boy-friend", "pony-tail") is mostly written solid in
+// today's text: where the spelling dictionary knows the solid word and no
+// row of it gives a language that the hyphenated row gives, a later row of
+// the solid word carries those cells. A solid word that the English-Russian
+// dictionary has is a word of its own ("recover" beside "re-cover", "coop"
+// beside "co-op") and keeps its rows alone.
+void AddSolidSpellingRows(std::vector<Row>& rows, const Lexicon& englishRussian, IWordStemsProvider* pStems,
+                          size_t& nAdded) {
+    std::unique_ptr<IWordStems> stems = pStems ? pStems->OpenStems("EN") : nullptr;
+    if (!stems) return;
+    // The languages each English key has a row of, as bits.
+    std::unordered_map<std::string, unsigned> present;
+    for (const Row& row : rows) {
+        if (row.values[kEnglish].empty()) continue;
+        unsigned& bits = present[row.values[kEnglish]];
+        for (size_t c = 0; c < kColumns; ++c)
+            if (!row.values[c].empty()) bits |= 1u << c;
+    }
+    std::vector<Row> added;
+    for (const Row& row : rows) {
+        const std::string& strEnglish = row.values[kEnglish];
+        const size_t nHyphen = strEnglish.find('-');
+        if (nHyphen == std::string::npos || nHyphen == 0 || nHyphen + 1 >= strEnglish.size() ||
+            strEnglish.find_first_of("- '", nHyphen + 1) != std::string::npos ||
+            strEnglish.find_first_of(" '") != std::string::npos)
+            continue;
+        std::string strSolid = strEnglish.substr(0, nHyphen) + strEnglish.substr(nHyphen + 1);
+        for (size_t i = 1; i < strSolid.size(); ++i)
+            if (strSolid[i] >= 'A' && strSolid[i] <= 'Z') strSolid.clear();  // a name, or letters of one
+        if (strSolid.empty() || englishRussian.count(LowerKey(strSolid)) || !stems->Spell(LowerKey(strSolid))) continue;
+        unsigned& bits = present[strSolid];
+        Row solid;
+        solid.values[kEnglish] = strSolid;
+        bool bAny = false;
+        for (size_t c = 0; c < kColumns; ++c) {
+            if (c == kEnglish || row.values[c].empty() || (bits & (1u << c))) continue;
+            solid.values[c] = row.values[c];
+            bAny = true;
+        }
+        if (!bAny) continue;
+        for (size_t c = 0; c < kColumns; ++c)
+            if (!solid.values[c].empty()) bits |= 1u << c;
+        added.push_back(std::move(solid));
+        ++nAdded;
+    }
+    rows.insert(rows.end(), added.begin(), added.end());
+}
+
+
 // Rows for the perfective partners of the Russian imperfective verbs that
 // the sources give (the English-Russian dictionary translates most verbs by
 // their imperfective only: avoid -> избегать, compare -> сравнивать), where
@@ -2474,6 +2642,8 @@ int RunMkdic(const std::vector<std::string>& args) {
     EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, src.enRuOwn, &stems, nFormCells, nFormRows);
     size_t nPerfectiveRows = 0;
     AddPerfectiveRows(rows, &stems, nPerfectiveRows);
+    size_t nSolidRows = 0;
+    AddSolidSpellingRows(rows, src.enRu, &stems, nSolidRows);
     for (const MkdicOverride& o : MkdicLateWords()) {
         Row row;
         row.values = {ToEntry(o.pszEnglish), ToEntry(o.pszRussian), ToEntry(o.pszGerman), ToEntry(o.pszFrench)};
@@ -2524,6 +2694,7 @@ int RunMkdic(const std::vector<std::string>& args) {
                     nFormCells, nFormRows);
         std::printf("  %zu rows of Russian perfective verbs that answer as their imperfective partner's first row\n",
                     nPerfectiveRows);
+        std::printf("  %zu rows of English compounds written solid that the sources hyphenate\n", nSolidRows);
         std::printf("  headwords of each source reachable in their own language, before / after:\n");
         for (size_t i = 0; i < std::size(kReach); ++i) {
             size_t nDistinct = 0;

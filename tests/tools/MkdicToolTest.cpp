@@ -548,3 +548,52 @@ TEST(MkdicTool, RejectsUnknownArguments) {
     WriteSources(folder);
     EXPECT_EQ(RunProgram(MkdicArgs(folder, folder / "no-such-folder")), 2);
 }
+
+// An entry that sends to another headword (a variant spelling, a synonym,
+// an abbreviation, one sense or homonym of a word) takes that word's
+// translation; one that names a grammatical form of another, or a word
+// the dictionary lacks, makes no row. A compound the dictionary hyphenates
+// answers in its solid spelling too, unless that is a word of its own.
+TEST(MkdicTool, EntriesThatSendToAnotherTakeItsTranslation) {
+    CTempFolder folder;
+    WriteSources(folder);
+    WriteDatabase(folder / "dictd", "mueller7",
+                  {
+                      {"connection", "connection\n   [kə'nekʃn] = connexion\n"},
+                      {"connexion", "connexion\n   [kə'nekʃn] _n.\n   1) связь; in this connexion в этой связи\n"
+                                    "   2) соединение\n"},
+                      {"disillusionize", "disillusionize\n   = disillusion 2\n"},
+                      {"disillusion", "disillusion\n   1. _n. разочарование\n   2. _v. разочаровывать\n"},
+                      {"photo", "photo\n   [ˈfəʊtəʊ] _n. (_pl. os) _сокр. _разг. от photograph 1\n"},
+                      {"photograph", "photograph\n   1. _n. фотография\n   2. _v. фотографировать\n"},
+                      {"chimb", "chimb\n   = chime II\n"},
+                      {"chime", "chime\n   _I  _n. перезвон\n   _II _n. утор\n"},
+                      {"swap", "swap\n   = swop\n"},
+                      {"swop", "swop\n   = swap\n"},
+                      {"swot", "swot\n   = swat\n"},
+                      {"swat", "swat\n   _n. зубрила\n"},
+                      {"gazabo", "gazabo\n   = gazebo\n"},
+                      {"mice", "mice\n   _pl. от mouse\n"},
+                      {"mouse", "mouse\n   _n. мышь\n"},
+                      {"worth-while", "worth-while\n   _a. стоящий\n"},
+                      {"co-op", "co-op\n   _n. кооператив\n"},
+                      {"coop", "coop\n   _n. курятник\n"},
+                      {"window", "window\n   _n. окно\n"},
+                  });
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    const Files files = ReadFiles(folder / "out");
+    ExpectTranslations(files, {
+        {"a variant spelling", 0, "Connection", 1, "Связь"},
+        {"one numbered sense of the word", 0, "Disillusionize", 1, "Разочаровывать"},
+        {"an abbreviation", 0, "Photo", 1, "Фотография"},
+        {"one homonym of the word", 0, "Chimb", 1, "Утор"},
+        {"a chain that ends in a translation", 0, "Swot", 1, "Зубрила"},
+        {"a loop of two entries", 0, "Swap", 1, "(no row)"},
+        {"a word the dictionary lacks", 0, "Gazabo", 1, "(no row)"},
+        {"a grammatical form", 0, "Mice", 1, "(no row)"},
+        {"a hyphenated compound written solid", 0, "Worthwhile", 1, "Стоящий"},
+        {"and as the dictionary writes it", 0, "Worth-while", 1, "Стоящий"},
+        {"a solid word of its own keeps its own sense", 0, "Coop", 1, "Курятник"},
+    });
+}
