@@ -9,13 +9,23 @@ class IGlyphCache;
 
 // How a desktop turns a glyph outline into pixels.
 enum class EGlyphSmoothing : std::uint8_t { Mono, Grey, SubpixelRgb, SubpixelBgr };
-enum class EGlyphHinting : std::uint8_t { None, Slight, Full };
+// Full hinting puts every glyph on a whole pixel; FullFractional hints the
+// outline as fully, for the smoothing's target, and then places it where
+// the pen falls between whole pixels, as a client that positions its text
+// at fractions of a pixel draws it (two-colour text in a web browser).
+enum class EGlyphHinting : std::uint8_t { None, Slight, Full, FullFractional };
 
 struct GlyphRendering {
     EGlyphSmoothing smoothing = EGlyphSmoothing::Grey;
     EGlyphHinting hinting = EGlyphHinting::Slight;
     friend bool operator==(const GlyphRendering&, const GlyphRendering&) = default;
 };
+
+// Whether the rendering puts glyphs on whole pixels only (the pen's phase
+// changes nothing).
+inline bool OnWholePixels(const GlyphRendering& rendering) {
+    return rendering.hinting == EGlyphHinting::Full;
+}
 
 // One installed face: its file (file-system bytes), the face's index in it
 // and its names for people.
@@ -75,9 +85,9 @@ public:
     virtual bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) = 0;
 
     // The characters rendered at the pixel size, with the pen at nPhase64 /
-    // 64 of a pixel right of a whole pixel (ignored where full hinting puts
-    // glyphs on whole pixels). Results in the order of the characters; false
-    // when the face cannot be opened.
+    // 64 of a pixel right of a whole pixel (ignored where the rendering puts
+    // glyphs on whole pixels: OnWholePixels). Results in the order of the
+    // characters; false when the face cannot be opened.
     virtual bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
                               const std::u32string& chars, std::vector<RasterGlyph>& glyphs) = 0;
 

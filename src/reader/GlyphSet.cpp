@@ -241,7 +241,7 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
     std::u32string chars;
     for (std::size_t i = 0; i < nCands; ++i) chars += cands[i].ch;
 
-    const bool bWhole = choice.rendering.hinting == EGlyphHinting::Full;
+    const bool bWhole = OnWholePixels(choice.rendering);
     const int nPhases = bWhole ? 1 : static_cast<int>(std::size(kPhases));
     // Templates per phase, per candidate.
     std::vector<std::vector<GlyphTemplate>> perPhase(static_cast<std::size_t>(nPhases));
@@ -388,7 +388,7 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
     if (!std::isfinite(choice.dPixelSize) || choice.dPixelSize <= 0 || choice.dPixelSize > kMaxPixelSize)
         return fail("the pixel size is out of range");
     if (nSmoothing > static_cast<std::uint8_t>(EGlyphSmoothing::SubpixelBgr) ||
-        nHinting > static_cast<std::uint8_t>(EGlyphHinting::Full) || nQuick > 1)
+        nHinting > static_cast<std::uint8_t>(EGlyphHinting::FullFractional) || nQuick > 1)
         return fail("unknown rendering");
     choice.rendering.smoothing = static_cast<EGlyphSmoothing>(nSmoothing);
     choice.rendering.hinting = static_cast<EGlyphHinting>(nHinting);

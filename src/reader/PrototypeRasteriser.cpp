@@ -275,7 +275,7 @@ bool CPrototypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixel
                 }
             }
         for (std::size_t p = 0; p < phases.size(); ++p) {
-            const double dPhase = rendering.hinting == EGlyphHinting::Full ? 0 : std::clamp(phases[p], 0, 63) / 64.0;
+            const double dPhase = OnWholePixels(rendering) ? 0 : std::clamp(phases[p], 0, 63) / 64.0;
             // Columns in sub-pixels.
             const double dLeft = (g.nLeft * kh + dPhase) * nSub;
             const double dRight = ((g.nLeft + nMasterWidth) * kh + dPhase) * nSub;

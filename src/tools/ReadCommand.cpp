@@ -262,7 +262,17 @@ const char* SmoothingName(EGlyphSmoothing s) {
 }
 
 const char* HintingName(EGlyphHinting h) {
-    return h == EGlyphHinting::None ? "none" : h == EGlyphHinting::Slight ? "slight" : "full";
+    switch (h) {
+        case EGlyphHinting::None:
+            return "none";
+        case EGlyphHinting::Slight:
+            return "slight";
+        case EGlyphHinting::Full:
+            return "full";
+        case EGlyphHinting::FullFractional:
+            return "full, at fractions of a pixel";
+    }
+    return "?";
 }
 
 void CFontEngine::PrintExplanation() const {

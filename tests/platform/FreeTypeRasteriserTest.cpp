@@ -79,6 +79,23 @@ TEST(FreeTypeRasteriser, RendersEachRenderingOfDejaVuSans) {
     ASSERT_TRUE(ras.RenderGlyphs(face, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Full}, 0, U"l", a));
     ASSERT_TRUE(ras.RenderGlyphs(face, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Full}, 32, U"l", b));
     EXPECT_EQ(a[0].coverage, b[0].coverage);
+    // Two-colour glyphs hinted for two colours but placed at fractions of a
+    // pixel: at a whole pixel the fully hinted glyph itself, half a pixel on
+    // other pixels, still two colours; the pen advances by the design's
+    // width, which full hinting rounds to whole pixels.
+    const GlyphRendering kMonoFull{EGlyphSmoothing::Mono, EGlyphHinting::Full};
+    const GlyphRendering kMonoFractional{EGlyphSmoothing::Mono, EGlyphHinting::FullFractional};
+    std::vector<RasterGlyph> whole, atZero, atHalf;
+    ASSERT_TRUE(ras.RenderGlyphs(face, 13, kMonoFull, 0, U"o", whole));
+    ASSERT_TRUE(ras.RenderGlyphs(face, 13, kMonoFractional, 0, U"o", atZero));
+    ASSERT_TRUE(ras.RenderGlyphs(face, 13, kMonoFractional, 32, U"o", atHalf));
+    EXPECT_EQ(atZero[0].coverage, whole[0].coverage);
+    EXPECT_EQ(atZero[0].nLeft, whole[0].nLeft);
+    EXPECT_NE(atHalf[0].coverage, atZero[0].coverage);
+    EXPECT_TRUE(std::all_of(atHalf[0].coverage.begin(), atHalf[0].coverage.end(),
+                            [](std::uint8_t v) { return v == 0 || v == 255; }));
+    EXPECT_EQ(whole[0].nAdvance64 % 64, 0);
+    EXPECT_NE(atZero[0].nAdvance64 % 64, 0) << "DejaVu Sans's o is 0.602 em wide";
     // A face that cannot be opened, and sizes no screen shows.
     std::vector<RasterGlyph> none;
     EXPECT_FALSE(ras.RenderGlyphs(FontFace{"/nonexistent.ttf", 0, "", ""}, 13, {}, 0, U"x", none));
@@ -94,8 +111,8 @@ void DrawWord(CFreeTypeRasteriser& ras, const FontFace& face, double dSize, Glyp
               const std::u32string& word, CFakeScreenDC& dc, int x, int nBaseline, COLORREF back, COLORREF ink) {
     long nPen = static_cast<long>(x) * 64;
     for (char32_t ch : word) {
-        const int nPhase = r.hinting == EGlyphHinting::Full ? 0 : static_cast<int>(((nPen & 63) + 8) / 16 * 16) & 63;
-        const long nWhole = r.hinting == EGlyphHinting::Full ? (nPen + 32) >> 6 : (nPen + (((nPen & 63) + 8) / 16 * 16 == 64 ? 64 : 0)) >> 6;
+        const int nPhase = OnWholePixels(r) ? 0 : static_cast<int>(((nPen & 63) + 8) / 16 * 16) & 63;
+        const long nWhole = OnWholePixels(r) ? (nPen + 32) >> 6 : (nPen + (((nPen & 63) + 8) / 16 * 16 == 64 ? 64 : 0)) >> 6;
         std::vector<RasterGlyph> g;
         ASSERT_TRUE(ras.RenderGlyphs(face, dSize, r, nPhase, std::u32string(1, ch), g));
         const RasterGlyph& glyph = g[0];
@@ -141,6 +158,8 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
     };
     const Case kCases[] = {
         {"sans 13 mono full", &sans, 13, {EGlyphSmoothing::Mono, EGlyphHinting::Full}, U"house"},
+        {"sans 13 mono, hinted for two colours, at fractions of a pixel", &sans, 13,
+         {EGlyphSmoothing::Mono, EGlyphHinting::FullFractional}, U"minutes"},
         {"sans 13 grey slight", &sans, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"window"},
         {"sans 11 grey none", &sans, 11, {EGlyphSmoothing::Grey, EGlyphHinting::None}, U"reading"},
         {"sans 15 sub-pixel", &sans, 15, {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, U"summer"},

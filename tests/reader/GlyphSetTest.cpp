@@ -198,7 +198,7 @@ TEST(GlyphSetTest, DamagedOrForeignBytesAreRefused) {
         {"other candidates", [](std::string& b) { b[8] ^= 1; }, true},
         {"a name longer than the bytes", [](std::string& b) { Put32(b, 16, 0xFFFFFFF0u); }, true},
         {"unknown smoothing", [](std::string& b) { b[nRendering] = 9; }, true},
-        {"unknown hinting", [](std::string& b) { b[nRendering + 1] = 3; }, true},
+        {"unknown hinting", [](std::string& b) { b[nRendering + 1] = 4; }, true},
         {"no phases", [](std::string& b) { Put32(b, nPhases, 0); }, true},
         {"too many phases", [](std::string& b) { Put32(b, nPhases, 1000); }, true},
         {"more classes than candidates", [](std::string& b) { Put32(b, nClasses, 100000); }, true},

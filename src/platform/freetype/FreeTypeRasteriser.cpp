@@ -378,12 +378,17 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
             nLoad |= FT_LOAD_TARGET_LIGHT;
             break;
         case EGlyphHinting::Full:
+        case EGlyphHinting::FullFractional:
             nLoad |= bMono ? FT_LOAD_TARGET_MONO : bLcd ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL;
             break;
     }
     const FT_Render_Mode renderMode = bMono ? FT_RENDER_MODE_MONO : bLcd ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL;
     // Full hinting puts every glyph on a whole pixel.
-    const bool bWhole = rendering.hinting == EGlyphHinting::Full;
+    const bool bWhole = OnWholePixels(rendering);
+    // A pen that stands between whole pixels advances by the design's
+    // widths, which full hinting rounds to whole pixels.
+    const bool bLinearAdvance =
+        rendering.hinting == EGlyphHinting::None || rendering.hinting == EGlyphHinting::FullFractional;
 
     for (std::size_t i = 0; i < nChars; ++i) {
         const FT_UInt nIndex = FT_Get_Char_Index(ft, chars[i]);
@@ -392,8 +397,7 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
         if (FT_Load_Glyph(ft, nIndex, nLoad) != 0) continue;
         FT_GlyphSlot slot = ft->glyph;
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-        const int nAdvance64 = rendering.hinting == EGlyphHinting::None
-                                   ? static_cast<int>(slot->linearHoriAdvance >> 10)
+        const int nAdvance64 = bLinearAdvance ? static_cast<int>(slot->linearHoriAdvance >> 10)
                                    : static_cast<int>(slot->advance.x);
         FT_Glyph glyph = nullptr;
         if (FT_Get_Glyph(slot, &glyph) != 0) continue;
