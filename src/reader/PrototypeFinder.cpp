@@ -33,7 +33,10 @@ constexpr int kSignatureInk = CGlyphSet::kVisible;
 std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
     switch (smoothing) {
         case EGlyphSmoothing::Mono:
-            return {{EGlyphSmoothing::Mono, EGlyphHinting::Full}, {EGlyphSmoothing::Mono, EGlyphHinting::None}};
+            // Two-colour text is hinted lightly by many clients too.
+            return {{EGlyphSmoothing::Mono, EGlyphHinting::Slight},
+                    {EGlyphSmoothing::Mono, EGlyphHinting::Full},
+                    {EGlyphSmoothing::Mono, EGlyphHinting::None}};
         case EGlyphSmoothing::SubpixelRgb:
         case EGlyphSmoothing::SubpixelBgr:
             return {{EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight},

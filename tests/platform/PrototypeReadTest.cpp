@@ -136,6 +136,10 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
          RGB(0, 0, 238), U"summer"},
         {"18 px Cyrillic", 18, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, RGB(255, 255, 255), RGB(0, 0, 0),
          U"\u0441\u043B\u043E\u0432\u043E"},
+        {"17 px two colours, light hinting", 17, {EGlyphSmoothing::Mono, EGlyphHinting::Slight}, RGB(255, 255, 255),
+         RGB(0, 0, 0), U"shadow"},
+        {"14 px two colours, light hinting, Cyrillic", 14, {EGlyphSmoothing::Mono, EGlyphHinting::Slight},
+         RGB(40, 110, 200), RGB(255, 255, 255), U"\u043C\u0438\u043D\u0443\u0442\u0430"},
     };
     CNoFacesRasteriser none;
     CFontReader reader(none);
@@ -149,6 +153,9 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
         EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(c.word));
         EXPECT_TRUE(reader.Explain().bFont);
         EXPECT_NE(reader.Explain().font.face.strFamily, "DejaVu Sans");
+        // Two-colour text is matched as drawn, its heights hinted lightly.
+        if (c.rendering.smoothing == EGlyphSmoothing::Mono)
+            EXPECT_EQ(reader.Explain().font.rendering, c.rendering) << reader.Explain().font.face.strFamily;
     }
     // Without the prototypes the same desktop reads nothing of it.
     CFontReader bare(none);
@@ -284,6 +291,7 @@ TEST(PrototypeRasteriser, DrawsLightHintingAsFreeTypeDoes) {
         {"unhinted grey", {EGlyphSmoothing::Grey, EGlyphHinting::None}, 0.07},
         {"light hinting, grey", {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, 0.15},
         {"light hinting, sub-pixel", {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, 0.15},
+        {"light hinting, two colours", {EGlyphSmoothing::Mono, EGlyphHinting::Slight}, 0.10},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
