@@ -25,6 +25,8 @@ constexpr std::size_t kMaxJudged = 32;
 constexpr int kReadings = 4;
 // Coverage taken as ink when a glyph is handed to the taught memory.
 constexpr int kMemoryInk = 128;
+// Rows above and below the point measured first.
+constexpr int kNearRows = 32;
 
 // The stops, commas, colons and other marks between two letters of a
 // spelling (a hyphen or an apostrophe belongs there).
@@ -278,14 +280,23 @@ std::string CFontReader::ReadStrip(const COLORREF* pStrip) {
     m_explain = FontReadExplain{};
     m_explain.nStripLeft = nLeft;
     m_explain.nStripTop = nTop;
-    if (!m_coverage.Measure(pStrip, kFontStripColumns, kFontStripRows, kFontStripCursorColumn, kFontStripCursorRow))
+    // The rows near the point first: most lines lie within them. A line
+    // that needs more has the whole strip measured and is found again.
+    if (!m_coverage.MeasureNear(pStrip, kFontStripColumns, kFontStripRows, kFontStripCursorColumn,
+                                kFontStripCursorRow, kNearRows))
         return std::string();
     m_coverage.RemoveRules();
     m_explain.bInk = true;
     m_explain.clrBack = m_coverage.Background();
     m_explain.clrInk = m_coverage.Ink();
     m_explain.smoothing = m_coverage.Smoothing();
-    if (!CTextLine::Find(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line)) return std::string();
+    bool bLine = CTextLine::Find(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line);
+    if (bLine && !CTextLine::FoundWithin(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line)) {
+        m_coverage.Measure(pStrip, kFontStripColumns, kFontStripRows, kFontStripCursorColumn, kFontStripCursorRow);
+        m_coverage.RemoveRules();
+        bLine = CTextLine::Find(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line);
+    }
+    if (!bLine) return std::string();
     m_coverage.GuessSmoothing(m_line.nLeft, m_line.nTop, m_line.nRight, m_line.nBottom);
     m_explain.smoothing = m_coverage.Smoothing();
     m_explain.bLine = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -59,6 +60,24 @@ COLORREF MostFrequent(const std::vector<COLORREF>& values, int& nCount) {
     return best;
 }
 
+// Each colour of a list once, with how often it occurs there, in no order.
+void CountColours(const std::vector<COLORREF>& values, std::vector<std::pair<COLORREF, int>>& counted) {
+    counted.clear();
+    if (values.empty()) return;
+    std::size_t nSize = 16;
+    while (nSize < 2 * values.size()) nSize *= 2;
+    std::vector<int> slots(nSize, -1);  // index into counted
+    for (COLORREF v : values) {
+        std::size_t h = static_cast<COLORREF>(v * 2654435761u) & (nSize - 1);
+        while (slots[h] >= 0 && counted[slots[h]].first != v) h = (h + 1) & (nSize - 1);
+        if (slots[h] < 0) {
+            slots[h] = static_cast<int>(counted.size());
+            counted.emplace_back(v, 0);
+        }
+        ++counted[slots[h]].second;
+    }
+}
+
 // The ink's full colour, channel by channel. Smoothing leaves most of a
 // stroke's pixels partly covered, and sub-pixel smoothing gives each channel
 // a coverage of its own, so the most frequent of the far colours may be a
@@ -112,14 +131,38 @@ COLORREF FullInk(const COLORREF* pStrip, int nRows, int nLeft, int nRight, int n
 }  // namespace
 
 bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int nColumn, int nRow) {
+    return MeasureRows(pStrip, nColumns, nRows, nColumn, nRow, -1);
+}
+
+bool CInkCoverage::MeasureNear(const COLORREF* pStrip, int nColumns, int nRows, int nColumn, int nRow, int nReach) {
+    return MeasureRows(pStrip, nColumns, nRows, nColumn, nRow, std::max(nReach, 0));
+}
+
+bool CInkCoverage::MeasureRows(const COLORREF* pStrip, int nColumns, int nRows, int nColumn, int nRow, int nReach) {
+    const int nOldRows = m_nRows;
     m_nColumns = std::max(nColumns, 0);
     m_nRows = std::max(nRows, 0);
-    m_coverage.assign(static_cast<std::size_t>(m_nColumns) * m_nRows * 3, 0);
+    const std::size_t nCells = static_cast<std::size_t>(m_nColumns) * m_nRows * 3;
+    if (m_coverage.size() != nCells || nOldRows != m_nRows) {
+        m_coverage.assign(nCells, 0);
+    } else {
+        // Only what the last measure wrote holds ink: the rest is clear.
+        for (int c = m_nDirtyLeft; c <= m_nDirtyRight && m_nDirtyTop <= m_nDirtyBottom; ++c)
+            std::memset(&m_coverage[(static_cast<std::size_t>(c) * m_nRows + m_nDirtyTop) * 3], 0,
+                        static_cast<std::size_t>(m_nDirtyBottom - m_nDirtyTop + 1) * 3);
+    }
+    m_nDirtyLeft = m_nDirtyTop = 0;
+    m_nDirtyRight = m_nDirtyBottom = -1;
     m_rowSolid.assign(m_nRows, 0);
     m_colSolid.assign(m_nColumns, 0);
     m_rules.clear();
     m_ruleMask.clear();
     m_smoothing = EGlyphSmoothing::Grey;
+    m_bGuessPending = false;
+    // Every row holds what it would: none holds ink.
+    m_nMeasuredTop = m_nExactTop = 0;
+    m_nMeasuredBottom = -1;
+    m_nExactBottom = m_nRows - 1;
     if (m_nColumns == 0 || m_nRows == 0) return false;
 
     std::vector<COLORREF> near;
@@ -131,14 +174,19 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
         }
     }
     if (near.empty()) return false;
-    // Sorted: the band around the point is looked for among its colours.
-    std::vector<COLORREF> sorted = near;
-    std::sort(sorted.begin(), sorted.end());
+    // Each colour with its count: the band around the point is looked for
+    // among them.
+    std::vector<std::pair<COLORREF, int>> counted;
+    CountColours(near, counted);
     int nCount = 0;
-    m_clrBack = MostFrequent(sorted, nCount);
+    for (const auto& [v, n] : counted)
+        if (n > nCount || (n == nCount && v < m_clrBack)) {
+            nCount = n;
+            m_clrBack = v;
+        }
     int nLeft = std::max(0, nColumn - kNearColumns),
         nRight = std::min(m_nColumns - 1, nColumn + kNearColumns);
-    m_clrBack = BandAround(pStrip, nLeft, nRight, nColumn, nRow, sorted);
+    m_clrBack = BandAround(pStrip, nLeft, nRight, nColumn, nRow, counted);
 
     // The background's own rows: a box of it (a selected menu item, a
     // highlighted line) ends at the first row near the point that holds none
@@ -241,19 +289,36 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     m_clrInk = FullInk(pStrip, m_nRows, nLeft, nRight, nTop, nBottom, m_clrBack, m_clrInk,
                        [&](int c, int r) { return !inAreaOnce(c, r); });
 
-    int aDiff[3];
-    bool aMeasured[3];
-    int nMeasured = 0;
+    m_nMeasured = 0;
     for (int i = 0; i < 3; ++i) {
-        aDiff[i] = static_cast<int>(Channel(m_clrInk, i)) - static_cast<int>(Channel(m_clrBack, i));
-        aMeasured[i] = std::abs(aDiff[i]) >= kChannelContrast;
-        nMeasured += aMeasured[i];
+        m_aDiff[i] = static_cast<int>(Channel(m_clrInk, i)) - static_cast<int>(Channel(m_clrBack, i));
+        m_aMeasured[i] = std::abs(m_aDiff[i]) >= kChannelContrast;
+        m_nMeasured += m_aMeasured[i];
     }
-    const int nTotal = std::abs(aDiff[0]) + std::abs(aDiff[1]) + std::abs(aDiff[2]);
+    m_nTotal = std::abs(m_aDiff[0]) + std::abs(m_aDiff[1]) + std::abs(m_aDiff[2]);
+
+    // The rows measured: the box's, or those of them near the point. Those
+    // at the ends of a part hold what the whole strip gives them only where
+    // the part ends with the box; elsewhere a rule just beyond could have
+    // changed them (an area beyond is looked for beyond the part).
+    m_nMeasuredTop = m_nBoxTop;
+    m_nMeasuredBottom = m_nBoxBottom;
+    if (nReach >= 0) {
+        m_nMeasuredTop = std::max(m_nBoxTop, nRow - nReach);
+        m_nMeasuredBottom = std::min(m_nBoxBottom, nRow + nReach);
+    }
+    constexpr int kEdgeRows = 2 * (kRuleRows + 2);
+    m_nExactTop = m_nMeasuredTop > m_nBoxTop ? m_nMeasuredTop + kEdgeRows : 0;
+    m_nExactBottom = m_nMeasuredBottom < m_nBoxBottom ? m_nMeasuredBottom - kEdgeRows : m_nRows - 1;
+    m_nDirtyLeft = m_nBoxLeft;
+    m_nDirtyRight = m_nBoxRight;
+    m_nDirtyTop = m_nMeasuredTop;
+    m_nDirtyBottom = m_nMeasuredBottom;
+
     COLORREF clrLast = CLR_INVALID;
     std::uint8_t aLast[3] = {0, 0, 0};
     const COLORREF clrBack = m_clrBack;
-    const int nBoxTop = m_nBoxTop, nBoxBottom = m_nBoxBottom;
+    const int nFirstRow = m_nMeasuredTop, nLastRow = m_nMeasuredBottom;
     // The coverage of colours met before, by a hash of the colour: smoothed
     // text repeats a few dozen of them.
     struct Known {
@@ -267,100 +332,104 @@ bool CInkCoverage::Measure(const COLORREF* pStrip, int nColumns, int nRows, int 
     const __m128i invalid = _mm_set1_epi32(static_cast<int>(CLR_INVALID));
     const __m128i back = _mm_set1_epi32(static_cast<int>(clrBack));
     const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+    // Four pixels at a time: whether all of them are background.
+    auto noneOfFour = [&](const COLORREF* p) {
+        const __m128i v4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i none =
+            _mm_or_si128(_mm_cmpeq_epi32(v4, invalid), _mm_cmpeq_epi32(_mm_and_si128(v4, rgb), back));
+        return _mm_movemask_epi8(none) == 0xFFFF;
+    };
 #endif
     for (int c = m_nBoxLeft; c <= m_nBoxRight; ++c) {
         const COLORREF* pColumn = pStrip + static_cast<std::size_t>(c) * m_nRows;
-        for (int r = nBoxTop; r <= nBoxBottom; ++r) {
+        for (int r = nFirstRow; r <= nLastRow; ++r) {
 #if defined(__SSE2__)
-            // Four pixels at a time over the background.
-            if (r + 3 <= nBoxBottom) {
-                const __m128i v4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pColumn + r));
-                const __m128i none =
-                    _mm_or_si128(_mm_cmpeq_epi32(v4, invalid), _mm_cmpeq_epi32(_mm_and_si128(v4, rgb), back));
-                if (_mm_movemask_epi8(none) == 0xFFFF) {
-                    r += 3;
-                    continue;
-                }
+            // Most of a strip is background: eight pixels, then four, at a
+            // time over it.
+            if (r + 7 <= nLastRow && noneOfFour(pColumn + r) && noneOfFour(pColumn + r + 4)) {
+                r += 7;
+                continue;
+            }
+            if (r + 3 <= nLastRow && noneOfFour(pColumn + r)) {
+                r += 3;
+                continue;
             }
 #endif
             const COLORREF v = pColumn[r];
             // Most of a strip is background, and text repeats few colours.
             if (v == CLR_INVALID || (v & 0xFFFFFF) == clrBack) continue;
             std::uint8_t* pOut = &m_coverage[(static_cast<std::size_t>(c) * m_nRows + r) * 3];
-            if (v == clrLast) {
-                pOut[0] = aLast[0];
-                pOut[1] = aLast[1];
-                pOut[2] = aLast[2];
-                if (aLast[0] + aLast[1] + aLast[2] >= 3 * 128) {
-                    ++m_rowSolid[r];
-                    ++m_colSolid[c];
+            if (v != clrLast) {
+                Known& known = aKnown[(v ^ (v >> 7) ^ (v >> 15)) % kKnown];
+                if (known.clr != v) {
+                    Cover(v, known.aCov);
+                    known.clr = v;
                 }
-                continue;
-            }
-            Known& known = aKnown[(v ^ (v >> 7) ^ (v >> 15)) % kKnown];
-            if (known.clr == v) {
-                for (int i = 0; i < 3; ++i) pOut[i] = aLast[i] = known.aCov[i];
-                if (aLast[0] + aLast[1] + aLast[2] >= 3 * 128) {
-                    ++m_rowSolid[r];
-                    ++m_colSolid[c];
-                }
+                aLast[0] = known.aCov[0];
+                aLast[1] = known.aCov[1];
+                aLast[2] = known.aCov[2];
                 clrLast = v;
-                continue;
             }
-            int aCov[3];
-            int nSum = 0;
-            for (int i = 0; i < 3; ++i) {
-                const int d = static_cast<int>(Channel(v, i)) - static_cast<int>(Channel(m_clrBack, i));
-                // Projected on the ink's direction: a channel that moves
-                // against the ink does not count as ink.
-                nSum += d * (aDiff[i] > 0 ? 1 : -1) * (aDiff[i] != 0);
-                aCov[i] = aMeasured[i] ? std::clamp(d * 255 / aDiff[i], 0, 255) : -1;
-            }
-            const int nMean = nTotal > 0 ? std::clamp(nSum * 255 / nTotal, 0, 255) : 0;
-            for (int i = 0; i < 3; ++i) {
-                int n = aCov[i];
-                if (n < 0) {
-                    // A channel that the colours do not tell apart: the
-                    // neighbouring channel's coverage, else the mean.
-                    const int nNear = i == 1 ? (aMeasured[0] ? aCov[0] : aCov[2]) : aCov[1];
-                    n = nMeasured > 0 && nNear >= 0 ? nNear : nMean;
-                }
-                pOut[i] = static_cast<std::uint8_t>(n);
-                aLast[i] = pOut[i];
-                known.aCov[i] = pOut[i];
-            }
-            known.clr = v;
+            pOut[0] = aLast[0];
+            pOut[1] = aLast[1];
+            pOut[2] = aLast[2];
             if (aLast[0] + aLast[1] + aLast[2] >= 3 * 128) {
                 ++m_rowSolid[r];
                 ++m_colSolid[c];
             }
-            clrLast = v;
         }
     }
     // Areas of solid coverage (the window around a selected item, a block)
     // are no text either.
-    ClearAreas();
-    GuessSmoothing(nColumn - 2 * kNearColumns, nRow - 2 * kNearRows, nColumn + 2 * kNearColumns, nRow + 2 * kNearRows);
+    ClearAreas(pStrip);
+    // The smoothing near the point, judged when first asked for.
+    m_bGuessPending = true;
+    m_nGuessLeft = nColumn - 2 * kNearColumns;
+    m_nGuessTop = nRow - 2 * kNearRows;
+    m_nGuessRight = nColumn + 2 * kNearColumns;
+    m_nGuessBottom = nRow + 2 * kNearRows;
     return true;
 }
 
+void CInkCoverage::Cover(COLORREF v, std::uint8_t* pOut) const {
+    int aCov[3];
+    int nSum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int d = static_cast<int>(Channel(v, i)) - static_cast<int>(Channel(m_clrBack, i));
+        // Projected on the ink's direction: a channel that moves
+        // against the ink does not count as ink.
+        nSum += d * (m_aDiff[i] > 0 ? 1 : -1) * (m_aDiff[i] != 0);
+        aCov[i] = m_aMeasured[i] ? std::clamp(d * 255 / m_aDiff[i], 0, 255) : -1;
+    }
+    const int nMean = m_nTotal > 0 ? std::clamp(nSum * 255 / m_nTotal, 0, 255) : 0;
+    for (int i = 0; i < 3; ++i) {
+        int n = aCov[i];
+        if (n < 0) {
+            // A channel that the colours do not tell apart: the
+            // neighbouring channel's coverage, else the mean.
+            const int nNear = i == 1 ? (m_aMeasured[0] ? aCov[0] : aCov[2]) : aCov[1];
+            n = m_nMeasured > 0 && nNear >= 0 ? nNear : nMean;
+        }
+        pOut[i] = static_cast<std::uint8_t>(n);
+    }
+}
+
 COLORREF CInkCoverage::BandAround(const COLORREF* pStrip, int nLeft, int nRight, int nColumn, int nRow,
-                                  const std::vector<COLORREF>& sorted) const {
+                                  const std::vector<std::pair<COLORREF, int>>& counted) const {
     // A selected item's band may cover less of the neighbourhood than the
     // window around it (a line's own height, text of a few words): the
     // most frequent colour far from the window's is the text's background
     // when it lies around the point as a band does.
     if (nColumn < 0 || nRow < 0 || nColumn >= m_nColumns || nRow >= m_nRows) return m_clrBack;
+    // (The smallest of equally frequent ones.)
     COLORREF clrBand = m_clrBack;
-    std::size_t nMost = 0;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
-        if (j - i > nMost && Distance(sorted[i], m_clrBack) >= kMinContrast) {
-            nMost = j - i;
-            clrBand = sorted[i];
+    int nMost = 0;
+    for (const auto& [v, n] : counted) {
+        if (Distance(v, m_clrBack) < kMinContrast) continue;
+        if (n > nMost || (n == nMost && v < clrBand)) {
+            nMost = n;
+            clrBand = v;
         }
-        i = j;
     }
     if (nMost == 0) return m_clrBack;
     auto at = [&](int c, int r) {
@@ -398,7 +467,7 @@ COLORREF CInkCoverage::BandAround(const COLORREF* pStrip, int nLeft, int nRight,
     return clrBand;
 }
 
-void CInkCoverage::GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) {
+void CInkCoverage::Guess(int nLeft, int nTop, int nRight, int nBottom) const {
     // Mostly whole pixels: no smoothing. Partly covered pixels whose channels
     // differ: sub-pixel smoothing.
     long nInk = 0, nPartial = 0, nFringe = 0;
@@ -500,6 +569,9 @@ void CInkCoverage::RemoveRules() {
             int nThick = 1;
             while (nThick <= kRuleRows && longRow(r + nThick)) ++nThick;
             if (nThick > kRuleRows || longRow(r - 1)) continue;
+            // The smoothing near the point is judged on the coverage as
+            // measured, rules and all.
+            if (m_bGuessPending) Smoothing();
             m_rules.push_back(Rule{r, nThick, nBegin, nEnd - 1});
             if (m_ruleMask.empty()) m_ruleMask.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
             ClearRule(r, nThick, nBegin, nEnd, [&](int c) {
@@ -590,25 +662,44 @@ bool CInkCoverage::OnRule(int nColumn, int nRow, int& nRuleTop) const {
     return false;
 }
 
-void CInkCoverage::ClearAreas() {
+void CInkCoverage::ClearAreas(const COLORREF* pStrip) {
     // Runs of solid coverage down each column.
-    // A column or row with fewer solid pixels than an area's side holds none.
+    // A column or row with fewer solid pixels than an area's side holds none
+    // (a run at an end of the rows measured may go on beyond them).
     // The runs are laid out at the first one long enough.
     std::vector<std::uint8_t>& vertical = m_vertical;
     bool bTall = false;
+    const int nFirst = m_nMeasuredTop, nLast = m_nMeasuredBottom;
+    if (nFirst > nLast) return;
+    // Whether a pixel of the box beyond the rows measured would be solid.
+    auto solidBeyond = [&](int c, int r) {
+        if (r < m_nBoxTop || r > m_nBoxBottom) return false;
+        const COLORREF v = pStrip[static_cast<std::size_t>(c) * m_nRows + r];
+        if (v == CLR_INVALID || (v & 0xFFFFFF) == m_clrBack) return false;
+        std::uint8_t aCov[3];
+        Cover(v, aCov);
+        return aCov[0] + aCov[1] + aCov[2] >= 3 * 128;
+    };
+    const bool bOpenTop = nFirst > m_nBoxTop, bOpenBottom = nLast < m_nBoxBottom;
     for (int c = 0; c < m_nColumns; ++c) {
-        if (m_colSolid[c] < kArea) continue;
+        if (m_colSolid[c] == 0) continue;
         // Solid: a mean of at least 128 over the channels.
         const std::uint8_t* pColumn = At(c, 0);
         auto solid = [pColumn](int r) { return pColumn[3 * r] + pColumn[3 * r + 1] + pColumn[3 * r + 2] >= 3 * 128; };
-        for (int r = 0; r < m_nRows;) {
+        if (m_colSolid[c] < kArea && !(bOpenTop && solid(nFirst)) && !(bOpenBottom && solid(nLast))) continue;
+        for (int r = nFirst; r <= nLast;) {
             if (!solid(r)) {
                 ++r;
                 continue;
             }
             int e = r;
-            while (e < m_nRows && solid(e)) ++e;
-            if (e - r >= kArea) {
+            while (e <= nLast && solid(e)) ++e;
+            int nRun = e - r;
+            if (bOpenTop && r == nFirst)
+                for (int q = r - 1; nRun < kArea && solidBeyond(c, q); --q) ++nRun;
+            if (bOpenBottom && e == nLast + 1)
+                for (int q = e; nRun < kArea && solidBeyond(c, q); ++q) ++nRun;
+            if (nRun >= kArea) {
                 if (!bTall) vertical.assign(static_cast<std::size_t>(m_nColumns) * m_nRows, 0);
                 bTall = true;
                 for (int q = r; q < e; ++q) vertical[static_cast<std::size_t>(c) * m_nRows + q] = 1;
@@ -621,7 +712,7 @@ void CInkCoverage::ClearAreas() {
     // Long vertical runs side by side over kArea columns make an area; a
     // stem crossing a bar (T, H) is one column of them, not many.
     auto tall = [&](int c, int r) { return vertical[static_cast<std::size_t>(c) * m_nRows + r] != 0; };
-    for (int r = 0; r < m_nRows; ++r) {
+    for (int r = nFirst; r <= nLast; ++r) {
         if (m_rowSolid[r] < kArea) continue;
         for (int c = 0; c < m_nColumns;) {
             if (!tall(c, r)) {
@@ -638,5 +729,22 @@ void CInkCoverage::ClearAreas() {
             }
             c = e;
         }
+    }
+}
+
+bool CInkCoverage::BlankRowBetween(int nFrom, int nTo, int nLeft, int nRight, int nInk) const {
+    const int nStep = nTo >= nFrom ? 1 : -1;
+    const int nFirstColumn = std::max(nLeft, 0), nLastColumn = std::min(nRight, m_nColumns - 1);
+    for (int r = nFrom;; r += nStep) {
+        // Beyond the strip no row holds ink.
+        if (r < 0 || r >= m_nRows) return true;
+        if (!Holds(r, r)) return false;
+        bool bInk = false;
+        for (int c = nFirstColumn; c <= nLastColumn && !bInk; ++c) {
+            const std::uint8_t* p = At(c, r);
+            bInk = p[0] + p[1] + p[2] >= 3 * nInk;
+        }
+        if (!bInk) return true;
+        if (r == nTo) return false;
     }
 }

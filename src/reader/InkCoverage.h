@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/GlyphRasteriser.h"
@@ -19,6 +21,25 @@ public:
     // background. False when the neighbourhood holds one colour only (no
     // text there); the coverage is then all background.
     bool Measure(const COLORREF* pStrip, int nColumns, int nRows, int nColumn, int nRow);
+    // The same, measuring only the rows within nReach of the point: the
+    // line at the point lies there in most reads. Rows() still counts the
+    // whole strip; the rows left out hold no ink. Colours, background and
+    // ink are judged exactly as Measure judges them.
+    bool MeasureNear(const COLORREF* pStrip, int nColumns, int nRows, int nColumn, int nRow, int nReach);
+    // Whether rows nTop to nBottom hold what Measure over the whole strip
+    // gives them (after RemoveRules): the measured rows, less the few at
+    // their ends where a rule or an area beyond them could make a
+    // difference.
+    // Rows beyond the strip's hold no ink however it is measured.
+    bool Holds(int nTop, int nBottom) const {
+        return std::max(nTop, 0) >= m_nExactTop && std::min(nBottom, m_nRows - 1) <= m_nExactBottom;
+    }
+    // Whether, going from row nFrom to nTo (either way), a row without ink
+    // of at least nInk (mean) over columns nLeft to nRight comes before
+    // any row that Holds does not vouch for: a run of inked rows from
+    // nFrom stops there as it would over the whole strip. Rows beyond the
+    // strip's are blank.
+    bool BlankRowBetween(int nFrom, int nTo, int nLeft, int nRight, int nInk) const;
 
     int Columns() const { return m_nColumns; }
     int Rows() const { return m_nRows; }
@@ -54,11 +75,24 @@ public:
     // order of the sub-pixels is left to the glyph match). Measure judges it
     // near the point; GuessSmoothing judges it again over a word's own
     // rectangle (inclusive), away from frames and rules.
-    EGlyphSmoothing Smoothing() const { return m_smoothing; }
-    void GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom);
+    EGlyphSmoothing Smoothing() const {
+        if (m_bGuessPending) {
+            m_bGuessPending = false;
+            Guess(m_nGuessLeft, m_nGuessTop, m_nGuessRight, m_nGuessBottom);
+        }
+        return m_smoothing;
+    }
+    void GuessSmoothing(int nLeft, int nTop, int nRight, int nBottom) {
+        m_bGuessPending = false;
+        Guess(nLeft, nTop, nRight, nBottom);
+    }
 
 private:
-    void ClearAreas();
+    bool MeasureRows(const COLORREF* pStrip, int nColumns, int nRows, int nColumn, int nRow, int nReach);
+    // The coverage of one pixel's colour, by the ink and background found.
+    void Cover(COLORREF v, std::uint8_t* pOut) const;
+    void Guess(int nLeft, int nTop, int nRight, int nBottom) const;
+    void ClearAreas(const COLORREF* pStrip);
     // Clears the rule on rows nTop to nTop + nThick - 1 over columns
     // [nBegin, nEnd), inRun(c) telling the columns its runs of solid ink
     // cover from the gaps it leaves, and its smoothed edges beside it.
@@ -69,7 +103,7 @@ private:
     static constexpr int kRuleFaint = 32;
     static constexpr int kRuleOpaque = 224;
     COLORREF BandAround(const COLORREF* pStrip, int nLeft, int nRight, int nColumn, int nRow,
-                        const std::vector<COLORREF>& near) const;
+                        const std::vector<std::pair<COLORREF, int>>& counted) const;
 
     struct Rule {
         int nTop, nRows, nLeft, nRight;
@@ -89,5 +123,22 @@ private:
     std::vector<std::int8_t> m_areaMemo;   // Measure's scratch: whether a pixel near the point lies in an area
     COLORREF m_clrBack = 0;
     COLORREF m_clrInk = 0;
-    EGlyphSmoothing m_smoothing = EGlyphSmoothing::Grey;
+    // How Cover projects a colour: each channel's move from background to
+    // ink, whether it is measured on its own, and their sum.
+    int m_aDiff[3] = {0, 0, 0};
+    bool m_aMeasured[3] = {false, false, false};
+    int m_nMeasured = 0;
+    int m_nTotal = 0;
+    // The rows measured (within the box), and those of them that hold what
+    // a measure of the whole strip gives them.
+    int m_nMeasuredTop = 0, m_nMeasuredBottom = -1;
+    int m_nExactTop = 0, m_nExactBottom = -1;
+    // The rows the last measure wrote coverage in, over the box's columns:
+    // the next one clears only those.
+    int m_nDirtyLeft = 0, m_nDirtyRight = -1, m_nDirtyTop = 0, m_nDirtyBottom = -1;
+    // The smoothing around the point is judged when first asked for: a
+    // read that finds its line judges it over the word instead.
+    mutable EGlyphSmoothing m_smoothing = EGlyphSmoothing::Grey;
+    mutable bool m_bGuessPending = false;
+    int m_nGuessLeft = 0, m_nGuessTop = 0, m_nGuessRight = 0, m_nGuessBottom = 0;
 };

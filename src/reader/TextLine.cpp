@@ -289,3 +289,24 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
     line.nPoint = nColumn;
     return true;
 }
+
+bool CTextLine::FoundWithin(const CInkCoverage& cov, int nColumn, int nRow, const LineMetrics& line) {
+    // The ink near the point, or above an underline under it.
+    int nRuleTop = nRow;
+    if (!cov.OnRule(nColumn, nRow, nRuleTop)) nRuleTop = nRow;
+    if (!cov.Holds(std::min(nRow - kReachRows, nRuleTop - kRuleReachRows), nRow + kReachRows)) return false;
+    if (line.nBottom < line.nTop) return true;
+    // Around the line: the rows above it that its columns and accents are
+    // looked for in, and those below that its baseline and an underline
+    // under it are.
+    const int nHeight = line.nBottom - line.nTop + 1;
+    const int nAbove = std::max(std::max(kAccentGap, nHeight / kAccentGapShare), nHeight / 2) + 2;
+    const int nBelow = std::max(kBelowRows, CInkCoverage::kRuleRows + 1) + 1;
+    if (!cov.Holds(line.nTop - nAbove, line.nBottom + nBelow)) return false;
+    // The first rows looked at around the point may reach beyond the
+    // word's: they end at a blank row of the columns looked at, which must
+    // come before the rows the coverage does not vouch for.
+    const int nWindow = kReachColumns + 4 * kFirstWindow;
+    return cov.BlankRowBetween(line.nTop - 1, 0, nColumn - nWindow, nColumn + nWindow, kInk) &&
+           cov.BlankRowBetween(line.nBottom + 1, cov.Rows() - 1, nColumn - nWindow, nColumn + nWindow, kInk);
+}

@@ -22,6 +22,11 @@ public:
     // at or right next to the point.
     static bool Find(const CInkCoverage& coverage, int nColumn, int nRow, LineMetrics& line);
 
+    // Whether Find, having found line at (nColumn, nRow), looked only at
+    // rows that the coverage holds as a measure of the whole strip would
+    // (CInkCoverage::Holds): then it found what it would have found there.
+    static bool FoundWithin(const CInkCoverage& coverage, int nColumn, int nRow, const LineMetrics& line);
+
     // Coverage that counts as ink when finding lines and words.
     static constexpr int kInk = 80;
 };

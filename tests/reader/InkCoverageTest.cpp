@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/InkCoverage.h"
+#include "reader/TextLine.h"
 
 namespace {
 
@@ -249,3 +250,127 @@ TEST(InkCoverage, AnUnderlineGoesAndTheDescenderCrossingItStaysOnePiece) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small deterministic generator, so that every run draws the same strips.
+class CRandom {
+public:
+    explicit CRandom(unsigned nSeed) : m_n(nSeed * 2654435761u + 1) {}
+    int Below(int n) {
+        m_n = m_n * 1103515245u + 12345u;
+        return static_cast<int>((m_n >> 8) % static_cast<unsigned>(n));
+    }
+
+private:
+    unsigned m_n;
+};
+
+}  // namespace
+
+TEST(InkCoverage, RowsMeasuredNearThePointHoldWhatTheWholeStripGivesThem) {
+    // Strips of text-like marks, blocks taller and wider than an area, thin
+    // bars (rules) and smoothed edges, many of them across the ends of the
+    // rows measured near the point: every row the near measure vouches for
+    // holds the whole measure's coverage and rules, and the colours and the
+    // smoothing near the point are judged alike.
+    constexpr int kWide = 200, kTall = 112, kPointColumn = 100, kPointRow = 56, kReach = 24;
+    const COLORREF kBacks[] = {RGB(255, 255, 255), RGB(30, 30, 36), RGB(250, 240, 200)};
+    const COLORREF kInks[] = {RGB(0, 0, 0), RGB(230, 230, 230), RGB(26, 13, 171)};
+    int nVouched = 0, nLeftOut = 0;
+    for (unsigned nSeed = 1; nSeed <= 150; ++nSeed) {
+        SCOPED_TRACE(nSeed);
+        CRandom rnd(nSeed);
+        const COLORREF back = kBacks[nSeed % 3], ink = kInks[nSeed % 3];
+        std::vector<COLORREF> strip(static_cast<std::size_t>(kWide) * kTall, back);
+        auto fill = [&](int c0, int r0, int w, int h, COLORREF clr) {
+            for (int c = std::max(0, c0); c < std::min(kWide, c0 + w); ++c)
+                for (int r = std::max(0, r0); r < std::min(kTall, r0 + h); ++r)
+                    strip[static_cast<std::size_t>(c) * kTall + r] = clr;
+        };
+        auto mix = [&](int n) {
+            return RGB(Mix(GetRValue(back), GetRValue(ink), n), Mix(GetGValue(back), GetGValue(ink), n),
+                       Mix(GetBValue(back), GetBValue(ink), n));
+        };
+        // Text at the point, so that the ink is found there.
+        for (int c = kPointColumn - 30; c < kPointColumn + 30; c += 4) fill(c, kPointRow - 6, 2, 9, ink);
+        for (int n = 0, nMarks = 6 + rnd.Below(20); n < nMarks; ++n) {
+            const int nKind = rnd.Below(4);
+            const int c0 = rnd.Below(kWide), r0 = rnd.Below(kTall);
+            const COLORREF clr = rnd.Below(3) == 0 ? mix(64 + rnd.Below(192)) : ink;
+            if (nKind == 0) fill(c0, r0, 16 + rnd.Below(60), 10 + rnd.Below(40), clr);  // a block
+            if (nKind == 1) fill(c0 - 40, r0, 50 + rnd.Below(120), 1 + rnd.Below(4), clr);  // a rule
+            if (nKind == 2) fill(c0, r0, 1 + rnd.Below(3), 4 + rnd.Below(30), clr);  // a stroke
+            if (nKind == 3) fill(c0, r0, 1 + rnd.Below(8), 1 + rnd.Below(8), clr);  // a mark
+        }
+        CInkCoverage whole, near;
+        const bool bWhole = whole.Measure(strip.data(), kWide, kTall, kPointColumn, kPointRow);
+        ASSERT_EQ(near.MeasureNear(strip.data(), kWide, kTall, kPointColumn, kPointRow, kReach), bWhole);
+        if (!bWhole) continue;
+        EXPECT_EQ(near.Background(), whole.Background());
+        EXPECT_EQ(near.Ink(), whole.Ink());
+        whole.RemoveRules();
+        near.RemoveRules();
+        EXPECT_EQ(near.Smoothing(), whole.Smoothing());
+        EXPECT_TRUE(near.Holds(kPointRow - kReach / 2, kPointRow + kReach / 2));
+        for (int r = 0; r < kTall; ++r) {
+            if (!near.Holds(r, r)) {
+                ++nLeftOut;
+                continue;
+            }
+            ++nVouched;
+            for (int c = 0; c < kWide; ++c) {
+                const std::uint8_t* a = near.At(c, r);
+                const std::uint8_t* b = whole.At(c, r);
+                ASSERT_TRUE(a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) << "column " << c << " row " << r;
+                ASSERT_EQ(near.IsRule(c, r), whole.IsRule(c, r)) << "column " << c << " row " << r;
+            }
+        }
+    }
+    // Rows on both sides of the near ones were left out and others vouched for.
+    EXPECT_GT(nVouched, 0);
+    EXPECT_GT(nLeftOut, 0);
+}
+
+TEST(InkCoverage, ALineTallerThanTheRowsMeasuredNearThePointIsFoundOverTheWholeStrip) {
+    // Strokes of a word 12 rows high and of one 70 rows high, the point on
+    // each: the small line found over the near rows is the line found over
+    // the whole strip; the tall one reaches beyond them, which the line's
+    // search tells, and over the whole strip it is found whole.
+    constexpr int kWide = 200, kTall = 112, kPointColumn = 100, kPointRow = 56, kReach = 32;
+    struct Case {
+        const char* name;
+        int nTop, nHeight;
+        bool bWithin;
+    };
+    const Case kCases[] = {{"a line of 12 rows", 48, 12, true}, {"a line of 70 rows", 20, 70, false}};
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.name);
+        std::vector<COLORREF> strip(static_cast<std::size_t>(kWide) * kTall, RGB(255, 255, 255));
+        const int nStroke = std::max(1, k.nHeight / 8);
+        for (int c = kPointColumn - 40; c < kPointColumn + 40; c += 3 * nStroke)
+            for (int w = 0; w < nStroke; ++w)
+                for (int r = k.nTop; r < k.nTop + k.nHeight; ++r)
+                    strip[static_cast<std::size_t>(c + w) * kTall + r] = RGB(0, 0, 0);
+        CInkCoverage near, whole;
+        ASSERT_TRUE(near.MeasureNear(strip.data(), kWide, kTall, kPointColumn, kPointRow, kReach));
+        ASSERT_TRUE(whole.Measure(strip.data(), kWide, kTall, kPointColumn, kPointRow));
+        near.RemoveRules();
+        whole.RemoveRules();
+        LineMetrics nearLine, wholeLine;
+        ASSERT_TRUE(CTextLine::Find(near, kPointColumn, kPointRow, nearLine));
+        ASSERT_TRUE(CTextLine::Find(whole, kPointColumn, kPointRow, wholeLine));
+        EXPECT_EQ(CTextLine::FoundWithin(near, kPointColumn, kPointRow, nearLine), k.bWithin);
+        EXPECT_TRUE(CTextLine::FoundWithin(whole, kPointColumn, kPointRow, wholeLine));
+        EXPECT_EQ(wholeLine.nTop, k.nTop);
+        EXPECT_EQ(wholeLine.nBottom, k.nTop + k.nHeight - 1);
+        if (k.bWithin) {
+            EXPECT_EQ(nearLine.nTop, wholeLine.nTop);
+            EXPECT_EQ(nearLine.nBottom, wholeLine.nBottom);
+            EXPECT_EQ(nearLine.nBaseline, wholeLine.nBaseline);
+            EXPECT_EQ(nearLine.nLeft, wholeLine.nLeft);
+            EXPECT_EQ(nearLine.nRight, wholeLine.nRight);
+            EXPECT_EQ(nearLine.nWordGap, wholeLine.nWordGap);
+        }
+    }
+}
