@@ -261,6 +261,9 @@ welche welcher
 welchen welcher
 welchem welcher
 welches welcher
+Namen Name
+Buchstaben Buchstabe
+Gedanken Gedanke
 )";
 
 void AddGerman(std::string& strOut) {
@@ -564,6 +567,64 @@ constexpr const char* kRussian = R"(люди человек
 своей свой
 свои свой
 своих свой
+своему свой
+своим свой
+своём свой
+своими свой
+моим мой
+моём мой
+моими мой
+твоему твой
+твоим твой
+твоём твой
+твоей твой
+твои твой
+твоих твой
+твоими твой
+нашего наш
+нашему наш
+нашим наш
+нашем наш
+наша наш
+нашу наш
+нашей наш
+наше наш
+наши наш
+наших наш
+нашими наш
+вашего ваш
+вашему ваш
+вашим ваш
+вашем ваш
+ваша ваш
+вашу ваш
+вашей ваш
+ваше ваш
+ваши ваш
+ваших ваш
+вашими ваш
+одного один
+одному один
+одним один
+одном один
+одна один
+одну один
+одной один
+одно один
+одни один
+одних один
+одними один
+сама сам
+саму сам
+само сам
+сами сам
+всеми весь
+никого никто
+никому никто
+никем никто
+ничего ничто
+ничему ничто
+ничем ничто
 себе себя
 собой себя
 )";
@@ -651,6 +712,21 @@ messieurs monsieur
 mesdames madame
 mesdemoiselles mademoiselle
 cieux ciel
+faut falloir
+fallait falloir
+faudra falloir
+faudrait falloir
+fallu falloir
+celle celui
+celles ceux
+lesquels lequel
+lesquelles lequel
+auquel lequel
+auxquels lequel
+auxquelles lequel
+duquel lequel
+desquels lequel
+desquelles lequel
 aïeux aïeul
 travaux travail
 suis être
@@ -761,7 +837,9 @@ des de un
 // words that they lead to a rare homograph (the possessive "seine" to the
 // verb "sein", "vers" to "ver", "plus" to "plaire", "euch" to the
 // possessive "ihr", "alle" to the noun "All", "einige" to the verb
-// "einigen"), where that word's translation is no answer for them.
+// "einigen"), where that word's translation is no answer for them. French
+// "sûr" arrives without its accent as "sur", whose entry is the preposition
+// (on): its forms are no form of anything the dictionaries hold.
 constexpr const char* kGermanExactForms = R"(seine
 seinen seine
 seinem seine
@@ -775,6 +853,9 @@ alles alle
 einige
 )";
 constexpr const char* kFrenchExactForms = R"(cela
+sure
+sures
+surs
 mais
 vers
 plus

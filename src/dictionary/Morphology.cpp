@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_set>
 
 #include "dictionary/IrregularForms.h"
 #include "dictionary/Transliteration.h"
@@ -119,8 +120,8 @@ constexpr Suffix kRussianSuffixes[] = {
     {"яя", "ий"}, {"ое", "ый"},  {"ое", "ой"},  {"ее", "ий"},  {"ые", "ый"}, {"ие", "ий"}, {"ым", "ый"},
     {"им", "ий"}, {"ую", "ый"},  {"юю", "ий"},  {"ой", "ый"},  {"ей", "ий"}, {"ом", "ый"}, {"ем", "ий"},
     // short adjectives (излишни, готовы, нужна)
-    {"ы", "ый"},  {"и", "ий"},   {"а", "ый"},   {"о", "ый"},  {"на", "ный"}, {"но", "ный"}, {"ны", "ный"},
-    {"ен", "ный"},
+    {"ы", "ый"},  {"и", "ий"},   {"а", "ый"},   {"о", "ый"},  {"а", "ий"},   {"на", "ный"},
+    {"но", "ный"}, {"ны", "ный"}, {"ен", "ный"},
     // adjectives used as nouns, in the neuter (содержимым, будущего)
     {"ым", "ое"}, {"ого", "ое"}, {"ому", "ое"}, {"ом", "ое"}, {"им", "ее"}, {"его", "ее"}, {"ему", "ее"},
     {"ем", "ее"},
@@ -169,10 +170,32 @@ void ApplySuffixes(const std::string& lower, const Suffix (&suffixes)[N], size_t
 }
 
 // Whether two lower-case words begin with the same two letters: a stem may
-// change its letters after them (пишет, писать).
-bool SameBeginning(const std::string& a, const std::string& b) {
-    size_t n = std::min<size_t>(2, std::min(a.size(), b.size()));
+// change its letters after them (пишет, писать). Russian stems change
+// right after the first (ищет, искать; шьёт, шить), and the Russian
+// spelling dictionary leads no word to the part of a compound.
+bool SameBeginning(const std::string& a, const std::string& b, size_t nLetters = 2) {
+    size_t n = std::min<size_t>(nLetters, std::min(a.size(), b.size()));
     return a.compare(0, n, b, 0, n) == 0;
+}
+
+// Russian reflexive verbs that mean something else than the verb without
+// -ся (находиться: be found, находить: find; пытаться: try, пытать:
+// torture): no form of theirs is answered by that verb.
+bool IsReflexiveOfItsOwn(const std::string& verb) {
+    static const std::unordered_set<std::string> s_verbs = [] {
+        std::unordered_set<std::string> verbs;
+        for (const char* psz :
+             {"находиться", "найтись",     "являться",   "явиться",    "оказываться", "оказаться",  "казаться",
+              "показаться", "становиться", "пытаться",   "попытаться",  "заниматься", "заняться",
+              "относиться", "отнестись",   "получаться", "получиться", "собираться",  "собраться",  "обращаться",
+              "обратиться", "прощаться",   "проститься", "состояться", "учиться",     "научиться",  "добиться",
+              "добиваться", "удаваться",   "удаться",    "решаться",   "решиться",    "стремиться", "считаться",
+              "выражаться", "держаться",   "тянуться",   "слушаться",  "ложиться",    "деваться",   "браться",
+              "приходиться", "прийтись",   "доводиться", "случаться",  "случиться",   "сказаться",  "сказываться"})
+            verbs.insert(Utf8ToCp1251(psz));
+        return verbs;
+    }();
+    return s_verbs.count(verb) > 0;
 }
 
 // Russian dictionaries list a verb, while the spelling dictionary leads a
@@ -232,8 +255,10 @@ void RussianImperfectives(const std::string& verb, std::vector<std::string>& out
 // The verb that a Russian word may be derived from by one of the endings
 // above, if the word has one.
 void DeriveRussianVerb(const std::string& word, std::vector<std::string>& out) {
+    const bool bOwnReflexive = IsReflexiveOfItsOwn(FoldYo(word));
     for (const Suffix& d : kRussianDerivations) {
         std::string ending = Utf8ToCp1251(d.pszEnding);
+        if (bOwnReflexive && d.pszReplacement[0] == '\0') continue;
         if (word.size() >= ending.size() + 2 && word.ends_with(ending))
             AddUnique(out, word.substr(0, word.size() - ending.size()) + Utf8ToCp1251(d.pszReplacement));
     }
@@ -515,6 +540,12 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
             }
         }
         ApplySuffixes(FoldYo(str), kRussianSuffixes, 2, lemmas);
+        // A short adjective of the masculine: хорош -> хороший, готов ->
+        // готовый (after a hushing consonant or к, г, х, -ий).
+        static const std::string kSoftening = Utf8ToCp1251("шжчщкгх");
+        if (str.size() >= 3 && IsLower1251(static_cast<unsigned char>(str.back())) &&
+            std::string_view(Utf8ToCp1251("аеёиоуыэюяйь")).find(str.back()) == std::string_view::npos)
+            AddUnique(lemmas, str + Utf8ToCp1251(kSoftening.find(str.back()) != std::string::npos ? "ий" : "ый"));
     } else if (m_strLanguage == "FR") {
         const size_t nBefore = lemmas.size();
         ApplySuffixes(lower, kFrenchSuffixes, 3, lemmas);
@@ -604,6 +635,18 @@ bool IsSeparablePrefix(std::string_view str) {
 }  // namespace
 
 void CMorphology::GermanDerivedLemmas(const std::string& lower, std::vector<std::string>& lemmas) const {
+    // An infinitive with zu after its separable prefix: auf-zu-rufen of
+    // aufrufen, heraus-zu-finden of herausfinden.
+    for (size_t nZu = lower.find("zu", 2); nZu != std::string::npos && nZu <= 10; nZu = lower.find("zu", nZu + 1)) {
+        const std::string strPrefix = lower.substr(0, nZu);
+        const std::string strRest = lower.substr(nZu + 2);
+        if (strRest.size() < 4 || strRest.back() != 'n' || !IsSeparablePrefix(strPrefix)) continue;
+        const std::string strVerb = strPrefix + strRest;
+        if (SpelledInLowerCase(strVerb)) {
+            AddUnique(lemmas, strVerb);
+            return;
+        }
+    }
     // A participle with a separable prefix: the participle without the
     // prefix leads to the verb (gestellt -> stellen, geladen -> laden), and
     // the prefix goes back before it (bereitstellen, herunterladen).
@@ -638,6 +681,29 @@ void CMorphology::GermanDerivedLemmas(const std::string& lower, std::vector<std:
     }
 }
 
+void CMorphology::ReflexiveLemmas(const std::string& key, std::vector<std::string>& lemmas) const {
+    // The Russian spelling dictionary holds many forms in -ся as entries of
+    // their own (создаются, считываться): the form without -ся leads to the
+    // verb (создают -> создавать), which goes after its reflexive.
+    static const std::string kSya = Utf8ToCp1251("ся"), kS = Utf8ToCp1251("сь");
+    if (key.size() < kSya.size() + 4 || !(key.ends_with(kSya) || key.ends_with(kS))) return;
+    const std::string strBase = key.substr(0, key.size() - kSya.size());
+    const std::string strUtf8 = Cp1251ToUtf8(strBase);
+    if (!m_pStems->Spell(strUtf8)) return;
+    for (const std::string& strStem : m_pStems->Stems(strUtf8)) {
+        bool bOk = true;
+        const std::string strVerb = FoldYo(Utf8ToCp1251Transliterated(strStem, '?', &bOk));
+        // Verbs only, beginning as the word does.
+        if (!bOk || !SameBeginning(strVerb, key, 1) ||
+            !(strVerb.ends_with(Utf8ToCp1251("ть")) || strVerb.ends_with(Utf8ToCp1251("ти")) ||
+              strVerb.ends_with(Utf8ToCp1251("чь"))))
+            continue;
+        const std::string strReflexive = strVerb + kSya;
+        if (strReflexive != key) AddUnique(lemmas, strReflexive);
+        if (!IsReflexiveOfItsOwn(strReflexive)) AddUnique(lemmas, strVerb);
+    }
+}
+
 std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess, LemmaSources* pSources) const {
     std::vector<std::string> lemmas;
     if (pSources) *pSources = LemmaSources();
@@ -666,6 +732,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     const bool bCapitalised = IsUpper1251(static_cast<unsigned char>(word[0])) &&
                               std::any_of(word.begin() + 1, word.end(),
                                           [](char c) { return IsLower1251(static_cast<unsigned char>(c)); });
+    const size_t nSameLetters = m_strLanguage == "RU" ? 1 : 2;
     if (m_pStems) {
         for (const std::string& strSpelling : Spellings(lower, word)) {
             const std::vector<std::string> stems = m_pStems->Stems(strSpelling);
@@ -691,7 +758,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
                 // A stem that does not begin as the word does is the part of
                 // a compound or of a prefixed verb ("verwenden" is no form of
                 // "wenden"), not its dictionary form.
-                if (!bOk || FoldYo(str) == key || !SameBeginning(FoldYo(str), key)) continue;
+                if (!bOk || FoldYo(str) == key || !SameBeginning(FoldYo(str), key, nSameLetters)) continue;
                 // English stems of the spelling dictionary include derivations
                 // (enlistment -> enlist, usefulness -> useful): only those the
                 // word is an inflection of count. German stems of two letters
@@ -708,6 +775,7 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
             if (bAny) break;
         }
     }
+    if (m_strLanguage == "RU" && lemmas.empty() && m_pStems) ReflexiveLemmas(key, lemmas);
     if (m_strLanguage == "RU") {
         DeriveRussianVerbs(lemmas);
         // A participle that the spelling dictionary holds as an entry of its

@@ -98,6 +98,7 @@ private:
     void GermanDerivedLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;
     void AddAccentedEntry(const std::string& strUtf8);
     void RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const;
+    void ReflexiveLemmas(const std::string& key, std::vector<std::string>& lemmas) const;
     void SuffixLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;
 
     std::string m_strLanguage;

@@ -18,6 +18,13 @@ namespace {
 bool IsVerbTranslation(const std::string& strTo, const std::string& strValue);
 // Whether a Russian translation holds an adjective.
 bool HasAdjective(const std::string& strValue);
+// Whether a translation plainly shows a verb: a Russian infinitive, an
+// English "to ..." or a single English word with the ending of a verb
+// (utilize, deteriorate).
+bool ShowsVerb(const std::string& strTo, std::string_view value);
+// What part of speech a translation plainly shows, where it shows one.
+enum class Shown { Unknown, Noun, Adjective, Verb };
+Shown ShownPartOfSpeech(const std::string& strTo, const std::string& strValue);
 
 }  // namespace
 
@@ -30,7 +37,19 @@ CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, I
     // звонок) may have a later row that gives the verb (Call: назвать): that
     // one answers the verb's forms (called).
     LaterRowFunction laterRow;
-    if (strFrom == "EN" && strTo == "RU") {
+    if ((strFrom == "GR" || strFrom == "FR") && (strTo == "EN" || strTo == "RU")) {
+        // German and French verbs share their key with the noun or the
+        // adjective of the same letters (Nutzen: utility, nutzen: utilize;
+        // Verfallen: ruinous, verfallen: deteriorate): a later row that shows
+        // a verb answers the verb's forms where the first row shows none.
+        laterRow = [this, strTo](std::string_view key, std::string_view value) {
+            if (!ShowsVerb(strTo, value)) return;
+            auto itFirst = m_mapWords.find(std::string(key));
+            if (itFirst == m_mapWords.end()) return;
+            const Shown first = ShownPartOfSpeech(strTo, itFirst->second);
+            if (first == Shown::Noun || first == Shown::Adjective) m_verbRows.emplace(key, value);
+        };
+    } else if (strFrom == "EN" && strTo == "RU") {
         // A later row comes after its key's first one is in the map: only the
         // headwords whose first row lacks the kind are kept.
         laterRow = [this](std::string_view key, std::string_view value) {
@@ -396,8 +415,16 @@ bool CTranslator::FindWord(std::string_view word, Found& found, int nDepth) cons
 bool CTranslator::FindThroughLemma(std::string_view word, Found& found, bool bGuess) const {
     CMorphology::LemmaSources sources;
     const std::vector<std::string> lemmas = Morphology().Lemmas(word, bGuess, &sources);
+    std::vector<std::string> refused;
     for (size_t i = 0; i < lemmas.size(); ++i) {
         if (!FindPlain(lemmas[i], found)) continue;
+        // A key turned away for a verb form is no answer through a noun of
+        // the same letters either (senden, then Senden: broadcasting).
+        if (std::find(refused.begin(), refused.end(), found.strKey) != refused.end()) continue;
+        if (!FitsVerbForm(word, lemmas[i], found)) {
+            refused.push_back(found.strKey);
+            continue;
+        }
         if (!FitsEnglishDerivation(word, lemmas[i], found.strValue)) {
             // A later row of the headword may give the sense that fits
             // (called: call, назвать; faster: fast, быстрый).
@@ -488,7 +515,104 @@ bool HasAdjective(const std::string& strValue) {
     return false;
 }
 
+// The words of an English translation in lower case, split at spaces and
+// punctuation.
+std::vector<std::string> EnglishWords(const std::string& strValue) {
+    std::vector<std::string> parts;
+    const std::string str = ToLower1251(strValue);
+    size_t nStart = 0;
+    while (nStart < str.size()) {
+        size_t nEnd = str.find_first_of(" ,;()", nStart);
+        if (nEnd == std::string::npos) nEnd = str.size();
+        if (nEnd > nStart) parts.push_back(str.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return parts;
+}
+
+Shown ShownPartOfSpeech(const std::string& strTo, const std::string& strValue) {
+    if (strTo == "RU") {
+        if (IsVerbTranslation("RU", strValue)) return Shown::Verb;
+        if (HasAdjective(strValue)) return Shown::Adjective;
+        // A noun by its ending (полезность, радиовещание, должность); a
+        // word of another kind (надо) shows nothing.
+        const std::string str = ToLower1251(strValue);
+        const std::string strLast = str.substr(str.find_last_of(" ,;(") + 1);
+        for (const char* pszEnding : {"ость", "ние", "тие", "ция", "ство", "тель", "изм"})
+            if (strLast.size() > 5 && strLast.ends_with(Utf8ToCp1251(pszEnding))) return Shown::Noun;
+        return Shown::Unknown;
+    }
+    if (strTo != "EN") return Shown::Unknown;
+    const std::vector<std::string> parts = EnglishWords(strValue);
+    if (parts.empty()) return Shown::Unknown;
+    if ((parts[0] == "to" || parts[0] == "be") && parts.size() > 1) return Shown::Verb;
+    // The word that tells: the first of "position of employment", the last
+    // of other phrases ("memory partitioning").
+    auto itOf = std::find(parts.begin(), parts.end(), "of");
+    const std::string& strHead = itOf != parts.end() && itOf != parts.begin() ? parts.front() : parts.back();
+    if (strHead.size() < 6) return Shown::Unknown;
+    // Endings of nouns that verbs do not have (a gerund of a long word, such
+    // as "broadcasting", stands for the noun; "bring", "cling" are short;
+    // -ment and -ance are also verbs': implement, advance).
+    if (EndsWithAny(strHead, {"ity", "tion", "sion", "ness", "ship", "ism", "ing"})) return Shown::Noun;
+    if (EndsWithAny(strHead, {"ous", "ive", "able", "ible", "ful", "less"})) return Shown::Adjective;
+    if (parts.size() == 1 && EndsWithAny(strHead, {"ize", "ise", "ify", "ate"})) return Shown::Verb;
+    return Shown::Unknown;
+}
+
+bool ShowsVerb(const std::string& strTo, std::string_view value) {
+    if (strTo != "EN") return ShownPartOfSpeech(strTo, std::string(value)) == Shown::Verb;
+    // As ShownPartOfSpeech judges it, without a copy: the later rows of a
+    // large pair are many, and few of them are verbs.
+    auto startsWith = [&](std::string_view word) {
+        return value.size() > word.size() + 1 && value[word.size()] == ' ' &&
+               ToLower1251(value.substr(0, word.size())) == word;
+    };
+    if (startsWith("to") || startsWith("be")) return true;
+    if (value.size() < 6 || value.find_first_of(" ,;()") != std::string_view::npos) return false;
+    const std::string strEnding = ToLower1251(value.substr(value.size() - 3));
+    return strEnding == "ize" || strEnding == "ise" || strEnding == "ify" || strEnding == "ate";
+}
+
+// Whether a German or French word is a form of the verb that the lemma
+// names: a German word in lower case with the ending of a person, a past or
+// a weak participle (nutzt, stellte, gesendet), or an infinitive with zu
+// (zuzulassen), of a lower-case infinitive; a French word of an infinitive
+// in -er or -ir.
+bool IsVerbFormOf(const std::string& strFrom, std::string_view word, const std::string& strLemma) {
+    if (word.size() <= 2 || strLemma.empty() || ToLower1251(word) != word) return false;
+    if (strFrom == "GR") {
+        if (IsUpper1251(static_cast<unsigned char>(strLemma[0])) || !strLemma.ends_with("n")) return false;
+        if (EndsWithAny(word, {"t", "st", "te", "ten", "tet", "test"})) return true;
+        const size_t nZu = word.find("zu", 2);
+        return nZu != std::string_view::npos && word.size() == strLemma.size() + 2 &&
+               strLemma == std::string(word.substr(0, nZu)) + std::string(word.substr(nZu + 2));
+    }
+    if (strFrom == "FR") {
+        const std::string strLower = ToLower1251(strLemma);
+        return EndsWithAny(strLower, {"er", "ir"});
+    }
+    return false;
+}
+
 }  // namespace
+
+bool CTranslator::FitsVerbForm(std::string_view word, const std::string& strLemma, Found& found) const {
+    if ((m_strFrom != "GR" && m_strFrom != "FR") || !IsVerbFormOf(m_strFrom, word, strLemma)) return true;
+    const Shown shown = ShownPartOfSpeech(m_strTo, found.strValue);
+    // French adjectives end as infinitives do (clair, dernier): an
+    // adjective's row stands there.
+    if (shown != Shown::Noun && (shown != Shown::Adjective || m_strFrom == "FR")) return true;
+    // A later row of the headword that shows the verb answers it (nutzt:
+    // nutzen, utilize; not Nutzen, utility).
+    if (auto it = m_verbRows.find(found.strKey); it != m_verbRows.end()) {
+        found.strValue = it->second;
+        return true;
+    }
+    // An adjective may be the participle's own sense; a noun never answers
+    // a form of the verb (gesendet is no "broadcasting").
+    return shown == Shown::Adjective;
+}
 
 bool CTranslator::FitsEnglishDerivation(std::string_view word, const std::string& strLemma,
                                         const std::string& strValue) const {

@@ -102,6 +102,11 @@ private:
     // adverb by a word that is no adjective.
     bool FitsEnglishDerivation(std::string_view word, const std::string& strLemma,
                                const std::string& strValue) const;
+    // Whether a German or French verb form may be answered by the row found
+    // for its infinitive: a row that shows a noun gives way to a later row
+    // of the key that shows the verb (found takes its value), else it is no
+    // answer; one that shows an adjective only gives way.
+    bool FitsVerbForm(std::string_view word, const std::string& strLemma, Found& found) const;
     bool FindCompound(std::string_view word, Found& found, int nLevels) const;
     bool FindCompoundFront(std::string_view front, Found& found, int nLevels) const;
     const CMorphology& Morphology() const;
@@ -124,7 +129,9 @@ private:
     mutable std::unique_ptr<CTranslator> m_pEnglish;
     mutable std::future<std::unique_ptr<CTranslator>> m_englishLoad;
     // English into Russian: a later row's verb for the headwords whose first
-    // row translates as no verb (Call: назвать beside звонок).
+    // row translates as no verb (Call: назвать beside звонок); German and
+    // French: a later row that plainly shows a verb for the keys whose first
+    // row does not (Nutzen: utilize beside utility).
     std::unordered_map<std::string, std::string> m_verbRows;
     // English into Russian: a later row's adjective for the headwords whose
     // first row translates as none (Fast: быстрый beside пост), for their

@@ -67,6 +67,12 @@ TEST(Morphology, OwnTablesCoverWhatTheSpellingDictionariesMiss) {
         {"RU", "двух", "два"},            {"RU", "четырьмя", "четыре"},
         // The possessive's forms are its own, not the verb's.
         {"GR", "seinen", "seine"},
+        // Pronouns and possessives that the Russian spelling dictionary holds
+        // as entries of their own; French pronouns and the impersonal verb.
+        {"RU", "нашем", "наш"},           {"RU", "одним", "один"},        {"RU", "своим", "свой"},
+        {"RU", "никого", "никто"},        {"FR", "faut", "falloir"},      {"FR", "celle", "celui"},
+        {"FR", "celles", "ceux"},         {"FR", "lesquels", "lequel"},   {"FR", "duquel", "lequel"},
+        {"GR", "Namen", "Name"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.word);
@@ -292,6 +298,7 @@ TEST(Morphology, FunctionWordsAreNoFormsOfTheirHomographs) {
         {"GR", "euch", "ihr", {}},          {"GR", "seinen", "sein", {"seine"}},
         {"GR", "allen", "All", {"alle"}},   {"GR", "Einige", "einigen", {}},
         {"FR", "mains", "main", {"main"}},  // a plural like any other
+        {"FR", "sure", "sur", {}},          // sûre, without its accent: not the preposition
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.pszLanguage) + " " + c.pszWord);
@@ -321,6 +328,54 @@ TEST(Morphology, FrenchNamesAndNounsOfVerbsAreNoGuessedForms) {
     EXPECT_TRUE(Contains(morphology.Lemmas("maisons"), "maison"));
     EXPECT_FALSE(Contains(morphology.Lemmas("agencement"), "agence"));
     EXPECT_TRUE(Contains(morphology.Lemmas("lentement"), "lente"));
+}
+
+// Russian forms in -ся that the spelling dictionary holds as entries of
+// their own lead to their reflexive verb and to the verb without -ся, unless
+// the reflexive means something else; a short adjective of the masculine
+// leads to its adjective; a German infinitive with zu after its separable
+// prefix to the verb.
+TEST(Morphology, ReflexivesShortAdjectivesAndZuInfinitives) {
+    struct Case {
+        const char* pszLanguage;
+        const char* pszWord;
+        std::vector<std::string> lemmas;  // in this order, among others
+        const char* pszNotLemma;
+    };
+    const Case kCases[] = {
+        {"RU", "создаются", {"создаваться", "создавать"}, ""},
+        {"RU", "считываться", {"считывать"}, ""},
+        {"RU", "находится", {"находиться"}, "находить"},
+        {"RU", "хорош", {"хороший"}, ""},
+        {"RU", "готов", {"готовый"}, ""},
+        {"GR", "herauszufinden", {"herausfinden"}, ""},
+        {"GR", "aufzurufen", {"aufrufen"}, ""},
+        {"GR", "zuzuordnen", {"zuordnen"}, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszWord);
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = c.pszLanguage;
+        // As the Russian dictionary does: a form in -ся is its own stem,
+        // the form without it leads to the verb.
+        provider.m_pStems->m_stems = {{"создаются", {"создаются"}}, {"создают", {"создавать"}},
+                                      {"считываться", {"считываться"}}, {"считывать", {"считывать"}},
+                                      {"находится", {"находится"}}, {"находит", {"находить"}},
+                                      {"хорош", {"хорош"}}};
+        provider.m_pStems->m_spelled = {"herausfinden", "aufrufen", "zuordnen", "готов"};
+        CMorphology morphology(c.pszLanguage, &provider);
+        const std::vector<std::string> lemmas = Utf8(morphology.Lemmas(W(c.pszWord)));
+        size_t nAt = 0;
+        for (const std::string& strLemma : c.lemmas) {
+            auto it = std::find(lemmas.begin(), lemmas.end(), strLemma);
+            ASSERT_NE(it, lemmas.end()) << strLemma;
+            EXPECT_GE(static_cast<size_t>(it - lemmas.begin()), nAt) << strLemma;
+            nAt = static_cast<size_t>(it - lemmas.begin());
+        }
+        if (*c.pszNotLemma) {
+            EXPECT_FALSE(Contains(lemmas, c.pszNotLemma));
+        }
+    }
 }
 
 // Russian perfective verbs, as read or as the verb of a form, lead to the

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/Languages.h"
 #include "dictionary/LookAlikes.h"
 #include "dictionary/Translator.h"
 #include "fakes/FakeUi.h"
@@ -33,17 +34,21 @@ WordMap SampleDictionary() {
 // translator that loads them.
 class CDictionaryFolder {
 public:
-    explicit CDictionaryFolder(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    explicit CDictionaryFolder(const std::vector<std::pair<std::string, std::string>>& pairs)
+        : CDictionaryFolder("EN", "RU", pairs) {}
+    CDictionaryFolder(const char* pszFrom, const char* pszTo,
+                      const std::vector<std::pair<std::string, std::string>>& pairs)
+        : m_strFrom(pszFrom), m_strTo(pszTo) {
         std::string strSource, strTarget;
         for (const auto& [strKey, strValue] : pairs) {
             strSource += W(strKey) + "\n";
             strTarget += W(strValue) + "\n";
         }
-        WriteFileBytes(m_folder / "en.dic", strSource);
-        WriteFileBytes(m_folder / "ru.dic", strTarget);
+        WriteFileBytes(m_folder / GetDictionaryFileName(m_strFrom), strSource);
+        WriteFileBytes(m_folder / GetDictionaryFileName(m_strTo), strTarget);
     }
     std::unique_ptr<CTranslator> Translator(IWordStemsProvider* pStems = nullptr) {
-        return std::make_unique<CTranslator>("EN", "RU", m_messageBox, m_process, m_folder.Path(), pStems);
+        return std::make_unique<CTranslator>(m_strFrom, m_strTo, m_messageBox, m_process, m_folder.Path(), pStems);
     }
     std::string Translate(CTranslator& translator, const std::string& strWordUtf8) {
         std::string strResult = "stale";
@@ -52,6 +57,7 @@ public:
     }
 
 private:
+    std::string m_strFrom, m_strTo;
     CTempFolder m_folder;
     CFakeMessageBox m_messageBox;
     CFakeProcessControl m_process;
@@ -290,6 +296,68 @@ TEST(Translator, AVerbsFormTakesTheLaterRowOfItsHeadwordThatGivesTheVerb) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
         EXPECT_EQ(folder.Translate(*pTranslator, c.word), c.translation);
+    }
+}
+
+// German and French verbs share their key with a noun or an adjective of the
+// same letters: a form of the verb is answered by a later row that shows the
+// verb where the first shows a noun or an adjective, never by the noun; a
+// row that shows neither (design, надо) still answers.
+TEST(Translator, AGermanOrFrenchVerbFormIsAnsweredByAVerbRowNeverByANoun) {
+    struct Case {
+        const char* word;
+        const char* translation;
+    };
+    {
+        CDictionaryFolder folder("GR", "EN",
+                                 {{"Nutzen", "Utility"},
+                                  {"Senden", "Broadcasting"},
+                                  {"Nutzen", "Cutout"},
+                                  {"Nutzen", "Utilize"},
+                                  {"Senden", "Envoy"},
+                                  {"Stellen", "Position of employment"},
+                                  {"Stellen", "To provide sth"},
+                                  {"Verfallen", "Ruinous"},
+                                  {"Verfallen", "Deteriorate"},
+                                  {"Planen", "Design"},
+                                  {"Plan", "Plan"}});
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = "GR";
+        provider.m_pStems->m_stems = {{"nutzt", {"nutzen"}},   {"gesendet", {"senden"}}, {"stellte", {"stellen"}},
+                                      {"verfallt", {"verfallen"}}, {"plant", {"planen"}},    {"Nutzens", {"Nutzen"}}};
+        std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+        const Case kCases[] = {
+            {"Nutzen", "Utility"},         // the key's own row stands
+            {"nutzt", "nutzen: utilize"},
+            {"stellte", "stellen: to provide sth"},
+            {"verfallt", "verfallen: deteriorate"},
+            {"gesendet", ""},  // no verb row: "broadcasting" is no answer
+            {"plant", "planen: design"},
+        };
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.word);
+            EXPECT_EQ(folder.Translate(*pTranslator, c.word), c.translation);
+        }
+    }
+    {
+        CDictionaryFolder folder("FR", "RU",
+                                 {{"Utiliser", "Использование"},
+                                  {"Utiliser", "Использовать"},
+                                  {"Concerner", "Озабоченность"},
+                                  {"Falloir", "Надо"}});
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = "FR";
+        provider.m_pStems->m_stems = {{"utilise", {"utiliser"}}, {"concerne", {"concerner"}}};
+        std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+        const Case kCases[] = {
+            {"utilise", "utiliser: использовать"},
+            {"concerne", ""},
+            {"faut", "falloir: надо"},
+        };
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.word);
+            EXPECT_EQ(folder.Translate(*pTranslator, c.word), c.translation);
+        }
     }
 }
 
