@@ -100,10 +100,13 @@ int WordGap(const Profile& p, int nTop, int nBottom, int nXHeight) {
 // those lines.
 constexpr int kBodyInk = 128;
 
+// With pStrength: whether most of the inked columns start on the top row
+// found (a word of capitals and ascenders, "Of", leaves no row most share).
 void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRight, int& nBodyTop,
-              int& nBodyBottom) {
+              int& nBodyBottom, bool* pStrong = nullptr) {
     std::vector<int> tops(static_cast<std::size_t>(nBottom - nTop + 1), 0);
     std::vector<int> bottoms(tops.size(), 0);
+    int nColumns = 0;
     for (int c = nLeft; c <= nRight; ++c) {
         int nFirst = -1, nLast = -1;
         for (int r = nTop; r <= nBottom; ++r) {
@@ -113,6 +116,7 @@ void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRi
             nLast = r;
         }
         if (nFirst < 0) continue;
+        ++nColumns;
         ++tops[nFirst - nTop];
         ++bottoms[nLast - nTop];
     }
@@ -125,6 +129,7 @@ void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRi
     }
     nBodyBottom = nTop + nBestBottom;
     nBodyTop = std::min(nTop + nBestTop, nBodyBottom);
+    if (pStrong) *pStrong = nColumns > 0 && 2 * tops[nBestTop] >= nColumns;
 }
 
 int BodyHeight(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRight) {
@@ -266,11 +271,14 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
     // Baseline and x-height from the ink per row: the rows most letters
     // share.
     int nBody = nTop, nBase = nBottom;
-    BodyRows(cov, nTop, nBottom, nLeft, nRight, nBody, nBase);
+    bool bStrong = true;
+    BodyRows(cov, nTop, nBottom, nLeft, nRight, nBody, nBase, &bStrong);
     // A word with no letter shorter than its capitals and ascenders ("Of",
-    // "HTML") shows no x-height of its own; the words beside it on the line
+    // "HTML") shows no x-height of its own, nor does one where no row is
+    // the start of most of its columns; the words beside it on the line
     // do, when they stand on its baseline.
-    if ((nBase - nBody + 1) * 10 >= (nBase - nTop + 1) * kCapsShare) {
+    const bool bCaps = (nBase - nBody + 1) * 10 >= (nBase - nTop + 1) * kCapsShare;
+    if (bCaps || !bStrong) {
         const int nReach = kLineReach * std::max(3, nBase - nTop + 1);
         int nLineBody = nTop, nLineBase = nBottom;
         // A few rows below the word's, so that words on another baseline

@@ -38,6 +38,8 @@ const std::vector<FakeGlyph> kGlyphs = {
     // Two pixels from an r and an n with no column between them.
     {U'm', 0, {"########", "##.#...#", "#..#...#", "#..#...#", "#..#...#", "#..#...#"}},
     {U'.', 0, {"#"}},
+    // A capital a row shorter than the ascenders.
+    {U'C', 0, {".###.", "#...#", "#....", "#....", "#....", "#....", "#...#", ".###."}},
     // A capital whose arm stands over the letter after it.
     {U'\u0413', 0, {"#######", "#......", "#......", "#......", "#......", "#......", "#......", "#......", "#......"}},
     {U'f', 0, {"..##", ".#..", ".#..", "####", ".#..", ".#..", ".#..", ".#..", ".#.."}},
@@ -226,15 +228,20 @@ TEST(FontReader, LightInkOnDarkReadsAlikeAndTheFontIsRemembered) {
 }
 
 TEST(FontReader, AWordOfCapitalsAndAscendersTakesTheXHeightOfTheWordsBesideIt) {
+    // In "ICI" no row starts most of the columns (the capital is shorter
+    // than the ascenders): it shows no x-height of its own either.
     struct Case {
         const char* name;
+        const char32_t* word;
         int nNeighbourDrop;  // rows the neighbour stands below the word's baseline; -1: no neighbour
         int nXHeight;
     };
     const Case kCases[] = {
-        {"the line's lowercase words show the x-height", 0, 6},
-        {"alone, the word's own rows are all there is", -1, 9},
-        {"a word on another baseline lends nothing", 2, 9},
+        {"the line's lowercase words show the x-height", U"Ol", 0, 6},
+        {"alone, the word's own rows are all there is", U"Ol", -1, 9},
+        {"a word on another baseline lends nothing", U"Ol", 2, 9},
+        {"no row most columns start on: the line's", U"ICI", 0, 6},
+        {"no row most columns start on, alone", U"ICI", -1, 8},
     };
     CFakeRasteriser ras;
     for (const Case& c : kCases) {
@@ -242,7 +249,7 @@ TEST(FontReader, AWordOfCapitalsAndAscendersTakesTheXHeightOfTheWordsBesideIt) {
         CFontReader reader(ras);
         reader.SetExplain(true);
         CFakeScreenDC dc(300, 120);
-        const int x = Draw(dc, U"Ol", 100);
+        const int x = Draw(dc, c.word, 100);
         if (c.nNeighbourDrop >= 0) {
             // "nox" a space after the word, moved down as asked.
             int nx = x + 6;
@@ -254,7 +261,9 @@ TEST(FontReader, AWordOfCapitalsAndAscendersTakesTheXHeightOfTheWordsBesideIt) {
                     }
             }
         }
-        EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "Ol");
+        std::string strWant;  // the words are ASCII
+        for (const char32_t* p = c.word; *p; ++p) strWant += static_cast<char>(*p);
+        EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), strWant);
         EXPECT_EQ(reader.Explain().line.nXHeight, c.nXHeight);
         EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
     }
