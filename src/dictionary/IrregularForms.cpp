@@ -837,9 +837,13 @@ des de un
 // words that they lead to a rare homograph (the possessive "seine" to the
 // verb "sein", "vers" to "ver", "plus" to "plaire", "euch" to the
 // possessive "ihr", "alle" to the noun "All", "einige" to the verb
-// "einigen"), where that word's translation is no answer for them. French
+// "einigen", "wenn" to the pronoun "wen", "denn" to the article "den"; the
+// adjective "obere" to the noun "Ober", a waiter), where that word's
+// translation is no answer for them. French
 // "sûr" arrives without its accent as "sur", whose entry is the preposition
-// (on): its forms are no form of anything the dictionaries hold.
+// (on): its forms are no form of anything the dictionaries hold; nor are
+// "parce" (of parce que, no form of parc) and "none" (an English word in
+// French text far more often than the hour of the office, no form of non).
 constexpr const char* kGermanExactForms = R"(seine
 seinen seine
 seinem seine
@@ -851,8 +855,22 @@ allen alle
 aller alle
 alles alle
 einige
+wenn
+denn
+obere
+oberen
+oberer
+oberes
+oberem
+oberste
+obersten
+oberster
+oberstes
+oberstem
 )";
 constexpr const char* kFrenchExactForms = R"(cela
+parce
+none
 sure
 sures
 surs

@@ -834,9 +834,9 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     // A word it does not know at all is a name, a term or a misreading
     // (CATED, buildd), no form of anything; nor is one it led to stems that
     // the checks above turned away (oben -> ob). French words arrive without
-    // their accents, and the accents given back are a guess of their own
-    // (partagee is not found as partagée): there a word unknown still
-    // takes the suffixes.
+    // their accents, which the spellings tried give back (partagee is asked
+    // as partagée): a French word unknown in all of them is most often an
+    // English one in French text (hope is no form of hop).
     if (m_strLanguage != "RU") nKnown = lemmas.size();
     // Rules of our own after what the dictionaries said, where they lead to
     // no entry: German participles with a separable prefix and adverbs in
@@ -857,9 +857,13 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     }
     const bool bOwnGermanNoun =
         m_strLanguage == "GR" && bOwnForm && IsUpper1251(static_cast<unsigned char>(word[0]));
-    // A capitalised French word that the spelling dictionary does not know
-    // in any spelling is a name (Torres), no plural of another.
-    const bool bUnknown = m_pStems && (m_strLanguage != "FR" || bCapitalised) && !Knows(word);
+    // A French word that the spelling dictionary does not know in any
+    // spelling is a name (Torres) or a word of another language, no plural
+    // of another. The Russian spelling dictionary lacks much of the
+    // vocabulary of computing (сокеты, локалей, виджета): there a word in
+    // lower case that it does not know still takes the suffixes, a
+    // capitalised one is a name (Кащеев).
+    const bool bUnknown = m_pStems && (m_strLanguage != "RU" || bCapitalised) && !Knows(word);
     const bool bGuessed = lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && !bUnknown;
     if (bGuessed) SuffixLemmas(lower, lemmas);
     // The word itself is no dictionary form of its own (the tables never

@@ -137,6 +137,13 @@ TEST(Morphology, SuffixesGuessOnlyWhereNothingElseKnewTheWord) {
     }
     // Without a spelling dictionary, the suffixes are all there is.
     EXPECT_TRUE(Contains(CMorphology("EN", nullptr).Lemmas("cated"), "cat"));
+    // The Russian spelling dictionary lacks the words of computing: a word
+    // in lower case that it does not know is still guessed, a name is not.
+    CFakeWordStemsProvider russian;
+    russian.m_strLanguage = "RU";
+    CMorphology morphologyRu("RU", &russian);
+    EXPECT_TRUE(Contains(Utf8(morphologyRu.Lemmas(W("сокеты"))), "сокет"));
+    EXPECT_EQ(Utf8(morphologyRu.Lemmas(W("Кащеевы"))), std::vector<std::string>());
 }
 
 // The lists tell the forms of verbs apart: a form that they give only as a
@@ -297,6 +304,7 @@ TEST(Morphology, FunctionWordsAreNoFormsOfTheirHomographs) {
         {"FR", "plus", "plaire", {}},       {"FR", "vers", "ver", {}},    {"GR", "seine", "sein", {}},
         {"GR", "euch", "ihr", {}},          {"GR", "seinen", "sein", {"seine"}},
         {"GR", "allen", "All", {"alle"}},   {"GR", "Einige", "einigen", {}},
+        {"GR", "Wenn", "wen", {}},          {"GR", "obersten", "ober", {}},  {"FR", "none", "non", {}},
         {"FR", "mains", "main", {"main"}},  // a plural like any other
         {"FR", "sure", "sur", {}},          // sûre, without its accent: not the preposition
     };
@@ -315,16 +323,17 @@ TEST(Morphology, FunctionWordsAreNoFormsOfTheirHomographs) {
     }
 }
 
-// French guesses: a capitalised word that the spelling dictionary does not
-// know is a name, no plural; a noun in -ment of a verb is no adverb of the
-// letters before it, while an adverb leads to its adjective.
+// French guesses: a word that the spelling dictionary does not know in any
+// spelling is a name or a word of another language, no plural; a noun in
+// -ment of a verb is no adverb of the letters before it, while an adverb
+// leads to its adjective.
 TEST(Morphology, FrenchNamesAndNounsOfVerbsAreNoGuessedForms) {
     CFakeWordStemsProvider provider;
     provider.m_strLanguage = "FR";
     provider.m_pStems->m_spelled = {"agencement", "agencer", "lentement", "maisons"};
     CMorphology morphology("FR", &provider);
     EXPECT_EQ(Utf8(morphology.Lemmas("Torres")), std::vector<std::string>());
-    EXPECT_TRUE(Contains(morphology.Lemmas("torres"), "torr"));  // in lower case, a word misread
+    EXPECT_EQ(Utf8(morphology.Lemmas("hope")), std::vector<std::string>());  // an English word
     EXPECT_TRUE(Contains(morphology.Lemmas("maisons"), "maison"));
     EXPECT_FALSE(Contains(morphology.Lemmas("agencement"), "agence"));
     EXPECT_TRUE(Contains(morphology.Lemmas("lentement"), "lente"));
