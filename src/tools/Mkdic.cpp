@@ -255,6 +255,13 @@ bool LoadDatabase(const std::string& strFolder, const std::string& strName, Data
 // lines of definitions in the source language.
 void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon,
                    std::vector<std::string>* pHeadwords) {
+    // Per key: whether only capitalised headwords and verbs put senses
+    // there, and how many verb senses stand before the capitalised ones.
+    struct FrontOfKey {
+        bool bCapitalsOnly = true;
+        size_t nVerbSenses = 0;
+    };
+    std::unordered_map<std::string, FrontOfKey> front;
     for (const DictEntry& entry : db.entries) {
         std::vector<std::string_view> lines = Split(entry.text, "\n");
         if (lines.empty()) continue;
@@ -265,7 +272,20 @@ void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon,
         // lookup reaches it through the morphology.
         bool bPlural = first.find("<pl>") != std::string_view::npos || first.find("<pl,") != std::string_view::npos;
         if (pHeadwords && !bPlural) pHeadwords->push_back(strHead);
-        Senses& senses = lexicon[LowerKey(strHead)];
+        const std::string strKey = LowerKey(strHead);
+        Senses& allSenses = lexicon[strKey];
+        // A verb's senses go before those of the noun that is its infinitive
+        // written with a capital (laufen: go, before Laufen: operation):
+        // both share one key, and the verb is the word a reader meets.
+        const bool bVerb = first.find("<v") != std::string_view::npos && !strHead.empty() &&
+                           strHead[0] >= 'a' && strHead[0] <= 'z';
+        const bool bCapital = !strHead.empty() && strHead[0] >= 'A' && strHead[0] <= 'Z';
+        auto [itFront, bNewKey] = front.emplace(strKey, FrontOfKey{});
+        if (bNewKey) itFront->second.bCapitalsOnly = bCapital;
+        if (!bCapital) itFront->second.bCapitalsOnly = itFront->second.bCapitalsOnly && bVerb;
+        const bool bToFront = bVerb && itFront->second.bCapitalsOnly && !bNewKey;
+        Senses entrySenses;
+        Senses& senses = bToFront ? entrySenses : allSenses;
         for (size_t i = 1; i < lines.size(); ++i) {
             std::string_view line = lines[i];
             size_t nDigits = 0;
@@ -293,6 +313,11 @@ void ParseFreeDict(const Database& db, Script target, Lexicon& lexicon,
                 if (IsPlainEntry(strItem, target)) items.push_back(strItem);
             }
             if (!items.empty()) senses.push_back(std::move(items));
+        }
+        if (bToFront) {
+            allSenses.insert(allSenses.begin() + static_cast<std::ptrdiff_t>(itFront->second.nVerbSenses),
+                             entrySenses.begin(), entrySenses.end());
+            itFront->second.nVerbSenses += entrySenses.size();
         }
     }
 }
@@ -878,6 +903,10 @@ bool AreCognates(const std::string& strA, const std::string& strB, size_t nTenth
     const std::string a = letters(strA), b = letters(strB);
     const size_t nLonger = std::max(a.size(), b.size());
     if (std::min(a.size(), b.size()) < 4 || a.size() * 10 < b.size() * 7 || b.size() * 10 < a.size() * 7) return false;
+    // A borrowed word keeps its first letter, or writes a c as k (Kamera,
+    // camera); tipper and kipper are two words.
+    auto isCk = [](char c) { return c == 'c' || c == 'k'; };
+    if (a[0] != b[0] && !(isCk(a[0]) && isCk(b[0]))) return false;
     std::vector<size_t> previous(b.size() + 1), current(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -1069,6 +1098,9 @@ struct ChoiceWeights {
     double dFrenchRussian = 8.0, dFrenchGermanBack = 4.0, dFrenchGermanForward = 2.0;
     // French bonus: the same word as the English one, borrowed.
     double dFrenchCognate = 3.0;
+    // French penalty: the French-English dictionary knows the word and
+    // gives it other English words only; it takes the word out.
+    double dFrenchContradicted = 1000.0;
     // Russian: the first homonym, each pick that translates back to it; and,
     // without an English-Russian entry, the picks' translations.
     double dRussianFirstHomonym = 0.5, dRussianVote = 1.0;
@@ -1201,9 +1233,19 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
         if (agreesWithRussian(src.frRu, f, false)) dBonus += w.dFrenchRussian;
         if (!strGerman.empty() && SensesContain(src.frDe, f, strGerman, false)) dBonus += w.dFrenchGermanBack;
         if (!strGerman.empty() && SensesContain(src.deFr, strGerman, f, false)) dBonus += w.dFrenchGermanForward;
+        // A French word whose own entry in the French-English dictionary
+        // gives other English words and not this one is another word (the
+        // English-French data give "cubain" for cubic: Cuban), unless the
+        // same word borrowed or the Russian or German pick confirms it.
+        if (auto it = src.frEn.find(LowerKey(f)); it != src.frEn.end() && !it->second.empty() &&
+            !SensesContain(src.frEn, f, strEnglish, false) && !AreCognates(f, strEnglish) &&
+            !agreesWithRussian(src.frRu, f, false) &&
+            !(!strGerman.empty() &&
+              (SensesContain(src.frDe, f, strGerman, false) || SensesContain(src.deFr, strGerman, f, false))))
+            dBonus -= w.dFrenchContradicted;
         return dBonus;
     });
-    std::string strFrench = french.Best();
+    std::string strFrench = french.BestAtLeast(0.0);
     if (pExplain) french.Dump(pExplain, "French");
 
     CScores russian;
@@ -1651,8 +1693,20 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     std::unordered_map<std::string, const Row*> pivotByEnglish;
     for (const Row& row : pivots)
         if (!row.values[kEnglish].empty()) pivotByEnglish.emplace(row.values[kEnglish], &row);
+    // The German words of the word list with their first English word. A
+    // verb goes before the noun that is its infinitive written with a
+    // capital (laufen: to run, before Laufen: running), as the dictionaries
+    // keep both under one key and a reader meets the verb far more often.
+    auto isGermanVerb = [](const std::string& g, const std::string& e) {
+        return !g.empty() && g[0] >= 'a' && g[0] <= 'z' && LowerKey(e).starts_with("to ");
+    };
+    std::vector<std::pair<std::string, std::string>> germanHeads;
+    for (const auto& pair : src.deEn.germanHeads)
+        if (isGermanVerb(pair.first, pair.second)) germanHeads.push_back(pair);
+    for (const auto& pair : src.deEn.germanHeads)
+        if (!isGermanVerb(pair.first, pair.second)) germanHeads.push_back(pair);
     std::unordered_map<std::string, std::string> germanToEnglish;
-    for (const auto& [strGerman, strEnglish] : src.deEn.germanHeads) germanToEnglish.emplace(LowerKey(strGerman), strEnglish);
+    for (const auto& [strGerman, strEnglish] : germanHeads) germanToEnglish.emplace(LowerKey(strGerman), strEnglish);
 
     // Per column, the languages each key already has a translation into:
     // the lookup of a pair takes the first row where both cells are there.
@@ -2044,7 +2098,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
         if (strEnglish.empty()) strEnglish = borrowedEnglish(g, false, {f});
         addSeedRow({strEnglish, FirstItem(src.deRu, g), g, f}, kGerman);
     };
-    for (const auto& [g, e] : src.deEn.germanHeads) germanRow(g, e);
+    for (const auto& [g, e] : germanHeads) germanRow(g, e);
     for (const auto* pHeads : {&src.deRuHeads, &src.deFrHeads})
         for (const std::string& g : *pHeads) germanRow(g, std::string());
 

@@ -597,3 +597,43 @@ TEST(MkdicTool, EntriesThatSendToAnotherTakeItsTranslation) {
         {"a solid word of its own keeps its own sense", 0, "Coop", 1, "Курятник"},
     });
 }
+
+// A pick that the dictionaries of its own language contradict is left out:
+// a French word whose French-English entry gives other English words only,
+// a French word of the German pick that only looks like the English one
+// (tipper, kipper). A German verb answers before the noun that is its
+// infinitive written with a capital, which shares its key.
+TEST(MkdicTool, PicksThatTheirOwnDictionaryContradictsAreLeftOut) {
+    CTempFolder folder;
+    WriteSources(folder);
+    const std::string strDictd = folder / "dictd";
+    WriteDatabase(strDictd, "mueller7",
+                  {
+                      {"cubic", "cubic\n   _a. кубический\n"},
+                      {"tipper", "tipper\n   _n. самосвал\n"},
+                      {"window", "window\n   _n. окно\n"},
+                  });
+    WriteDatabase(strDictd, "freedict-eng-fra",
+                  {{"cubic", "cubic /kjuːbik/\ncubain\n"}, {"window", "window /wɪndəʊ/\nfenêtre\n"}});
+    WriteDatabase(strDictd, "freedict-fra-eng",
+                  {{"cubain", "cubain /kybɛ̃/ <adj>\nCuban\n"}, {"fenêtre", "fenêtre <n, fem>\nwindow\n"}});
+    WriteDatabase(strDictd, "freedict-deu-fra", {{"kipper", "Kipper <n, masc>\nkipper\n"}});
+    WriteDatabase(strDictd, "freedict-deu-rus", {{"laufen", "laufen <v>\nбегать\n"}});
+    WriteDatabase(strDictd, "freedict-deu-eng",
+                  {{"laufen", "Laufen <neut, n, sg>\noperation <n>\n"}, {"laufen", "laufen <v>\nrun <v>\n"}});
+    WriteFileBytes(folder / "de-en",
+                   "# Version :: test\n"
+                   "Kipper {m} | Kipper {pl} :: tipper | tippers\n"
+                   "Fenster {n} | Fenster {pl} :: window | windows\n");
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    const Files files = ReadFiles(folder / "out");
+    ExpectTranslations(files, {
+        {"the row keeps its Russian", 0, "Cubic", 1, "Кубический"},
+        {"but not the French word of another sense", 0, "Cubic", 3, "(no row)"},
+        {"a French word that only looks like the English one", 0, "Tipper", 3, "(no row)"},
+        {"the German pick stays", 0, "Tipper", 2, "Kipper"},
+        {"a confirmed French word stays", 0, "Window", 3, "Fenetre"},
+        {"a German verb before its capitalised infinitive", 2, "Laufen", 0, "Run"},
+    });
+}
