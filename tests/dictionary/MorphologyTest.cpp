@@ -342,9 +342,10 @@ TEST(Morphology, FrenchNamesAndNounsOfVerbsAreNoGuessedForms) {
 // Russian forms in -ся that the spelling dictionary holds as entries of
 // their own lead to their reflexive verb and to the verb without -ся, unless
 // the reflexive means something else; a short adjective of the masculine
-// leads to its adjective; a German infinitive with zu after its separable
+// leads to its adjective, a short participle that the spelling dictionary
+// does not know to its verb; a German infinitive with zu after its separable
 // prefix to the verb.
-TEST(Morphology, ReflexivesShortAdjectivesAndZuInfinitives) {
+TEST(Morphology, ReflexivesShortFormsAndZuInfinitives) {
     struct Case {
         const char* pszLanguage;
         const char* pszWord;
@@ -357,6 +358,7 @@ TEST(Morphology, ReflexivesShortAdjectivesAndZuInfinitives) {
         {"RU", "находится", {"находиться"}, "находить"},
         {"RU", "хорош", {"хороший"}, ""},
         {"RU", "готов", {"готовый"}, ""},
+        {"RU", "деактивирован", {"деактивировать"}, ""},
         {"GR", "herauszufinden", {"herausfinden"}, ""},
         {"GR", "aufzurufen", {"aufrufen"}, ""},
         {"GR", "zuzuordnen", {"zuordnen"}, ""},
