@@ -866,8 +866,9 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
     // vocabulary of computing (сокеты, локалей, виджета): there a word in
     // lower case that it does not know still takes the suffixes, a
     // capitalised one is a name (Кащеев).
-    const bool bUnknown = m_pStems && (m_strLanguage != "RU" || bCapitalised) && !Knows(word);
-    const bool bGuessed = lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed && !bUnknown;
+    // Asked last: the spellings of a French word cost a third of its miss.
+    const bool bGuessed = lemmas.empty() && bGuess && !bOwnGermanNoun && !bStemmed &&
+                          !(m_pStems && (m_strLanguage != "RU" || bCapitalised) && !Knows(word));
     if (bGuessed) SuffixLemmas(lower, lemmas);
     // The word itself is no dictionary form of its own (the tables never
     // give it).
