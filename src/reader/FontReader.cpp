@@ -289,14 +289,18 @@ std::string CFontReader::ReadStrip(const COLORREF* pStrip) {
     m_explain.bInk = true;
     m_explain.clrBack = m_coverage.Background();
     m_explain.clrInk = m_coverage.Ink();
-    m_explain.smoothing = m_coverage.Smoothing();
     bool bLine = CTextLine::Find(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line);
     if (bLine && !CTextLine::FoundWithin(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line)) {
         m_coverage.Measure(pStrip, kFontStripColumns, kFontStripRows, kFontStripCursorColumn, kFontStripCursorRow);
         m_coverage.RemoveRules();
         bLine = CTextLine::Find(m_coverage, kFontStripCursorColumn, kFontStripCursorRow, m_line);
     }
-    if (!bLine) return std::string();
+    if (!bLine) {
+        // The smoothing near the point (judged only now: a read that finds
+        // its line judges it over the word).
+        m_explain.smoothing = m_coverage.Smoothing();
+        return std::string();
+    }
     m_coverage.GuessSmoothing(m_line.nLeft, m_line.nTop, m_line.nRight, m_line.nBottom);
     m_explain.smoothing = m_coverage.Smoothing();
     m_explain.bLine = true;

@@ -260,18 +260,22 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
                 present[i] = false;
                 continue;
             }
-            // The visible columns.
-            int nFirst = g.nWidth, nLast = -1;
-            for (int r = 0; r < g.nHeight; ++r) {
-                for (int c = 0; c < g.nWidth; ++c) {
-                    const std::uint8_t* px = &g.coverage[(static_cast<std::size_t>(r) * g.nWidth + c) * 3];
-                    if (std::max({px[0], px[1], px[2]}) >= kVisible) {
-                        nFirst = std::min(nFirst, c);
-                        nLast = std::max(nLast, c);
-                    }
-                }
+            // The visible columns: the first and the last that hold a
+            // visible pixel, looked for from each side.
+            const std::size_t nStride = static_cast<std::size_t>(g.nWidth) * 3;
+            auto visibleColumn = [&](int c) {
+                const std::uint8_t* px = g.coverage.data() + static_cast<std::size_t>(c) * 3;
+                for (int r = 0; r < g.nHeight; ++r, px += nStride)
+                    if (px[0] >= kVisible || px[1] >= kVisible || px[2] >= kVisible) return true;
+                return false;
+            };
+            int nFirst = 0, nLast = -1;
+            if (g.coverage.size() >= static_cast<std::size_t>(g.nHeight) * nStride) {
+                while (nFirst < g.nWidth && !visibleColumn(nFirst)) ++nFirst;
+                nLast = g.nWidth - 1;
+                while (nLast >= nFirst && !visibleColumn(nLast)) --nLast;
             }
-            if (nLast < 0) {
+            if (nLast < nFirst) {
                 present[i] = false;  // a space-like glyph matches nothing
                 continue;
             }
@@ -281,11 +285,14 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
             t.nLeftBearing = g.nLeft + nFirst;
             t.nAdvance64 = g.nAdvance64;
             t.coverage.assign(static_cast<std::size_t>(t.nWidth) * t.nHeight * 3, 0);
+            // Turned column-major: each column's pixels one after another.
+            std::uint8_t* out = t.coverage.data();
             for (int c = 0; c < t.nWidth; ++c) {
-                for (int r = 0; r < t.nHeight; ++r) {
-                    const std::uint8_t* px = &g.coverage[(static_cast<std::size_t>(r) * g.nWidth + c + nFirst) * 3];
-                    std::uint8_t* out = &t.coverage[(static_cast<std::size_t>(c) * t.nHeight + r) * 3];
-                    for (int k = 0; k < 3; ++k) out[k] = px[k];
+                const std::uint8_t* px = g.coverage.data() + static_cast<std::size_t>(c + nFirst) * 3;
+                for (int r = 0; r < t.nHeight; ++r, px += nStride, out += 3) {
+                    out[0] = px[0];
+                    out[1] = px[1];
+                    out[2] = px[2];
                 }
             }
             FillShape(t);
