@@ -206,6 +206,14 @@ inline int Excess(const std::uint8_t* a, const std::uint8_t* b, const std::uint8
     return nExcess;
 }
 
+// The columns of a template of nWidth columns, the first nShared shared
+// with the glyph before, whose lowest ink must be the template's: the last
+// kMaxOverlap columns may hold the next glyph's too (the hook of a j or a
+// y under an n or a T), which may reach lower.
+inline int InnerColumns(int nWidth, int nShared) {
+    return std::max(nShared + 1, nWidth - kMaxOverlap);
+}
+
 // The line's coverage for one font choice and baseline, and the cost of a
 // template placed on it.
 class CPlacement {
@@ -315,12 +323,16 @@ public:
     bool ShapeFits(const std::int16_t* pTop, const std::int16_t* pBottom, int nWidth, int c, int nShared) const {
         const int i0 = c - m_nCol0;
         const int nAllowed = nWidth >= 8 ? 2 : 1;
+        // The columns the next glyph may share: its ink there (a descender
+        // hooked back under this glyph) may reach lower than this one's.
+        const int nInner = InnerColumns(nWidth, nShared);
         int nMisses = 0;
 #if defined(__SSE2__)
         static_assert(kShapeStep == 8, "eight columns of 16 bits to a step");
         const __m128i none = _mm_set1_epi16(kNoSolid);
         const __m128i minus1 = _mm_set1_epi16(-1), minus2 = _mm_set1_epi16(-2), two = _mm_set1_epi16(2);
         const __m128i shared = _mm_set1_epi16(static_cast<std::int16_t>(nShared - 1));
+        const __m128i inner = _mm_set1_epi16(static_cast<std::int16_t>(nInner));
         __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
         for (int k = 0; k < nWidth; k += kShapeStep) {
             auto load = [](const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
@@ -329,7 +341,8 @@ public:
             const __m128i d = _mm_sub_epi16(oTop, tTop);
             __m128i ok = _mm_and_si128(_mm_cmpgt_epi16(oTop, minus1),
                                        _mm_and_si128(_mm_cmpgt_epi16(d, minus2), _mm_cmplt_epi16(d, two)));
-            ok = _mm_andnot_si128(_mm_cmplt_epi16(tBottom, load(&m_shapeLow[i0 + k])), ok);
+            ok = _mm_andnot_si128(
+                _mm_and_si128(_mm_cmplt_epi16(tBottom, load(&m_shapeLow[i0 + k])), _mm_cmplt_epi16(lanes, inner)), ok);
             ok = _mm_andnot_si128(_mm_cmpgt_epi16(tBottom, load(&m_shapeHigh[i0 + k])), ok);
             const __m128i care = _mm_and_si128(_mm_cmpgt_epi16(tTop, none), _mm_cmpgt_epi16(lanes, shared));
             // One bit per column (the lanes' signs packed to bytes).
@@ -343,7 +356,7 @@ public:
             if (pTop[k] == kNoSolid) continue;
             const int i = i0 + k;
             const bool bFits = m_shapeTop[i] >= 0 && std::abs(m_shapeTop[i] - pTop[k]) <= 1 &&
-                               pBottom[k] >= m_shapeLow[i] && pBottom[k] <= m_shapeHigh[i];
+                               (pBottom[k] >= m_shapeLow[i] || k >= nInner) && pBottom[k] <= m_shapeHigh[i];
             if (!bFits && ++nMisses > nAllowed) return false;
         }
 #endif
@@ -362,17 +375,18 @@ public:
         const int nTopRow = m_nBase + 1 - t.nTop;  // strip row of the template's row 0
         int nObsTop = INT_MAX, nObsBottom = -1, nObsBottomMax = -1;
         int nBound = 0;
+        const int nInner = InnerColumns(t.nWidth, nShared);
         for (int k = nShared; k < t.nWidth; ++k) {
             const int i = c + k - m_nCol0;
             if (m_colTop[i] >= 0) {
                 nObsTop = std::min(nObsTop, m_colTop[i]);
-                nObsBottom = std::max(nObsBottom, m_colBottom[i]);
+                if (k < nInner) nObsBottom = std::max(nObsBottom, m_colBottom[i]);
                 nObsBottomMax = std::max(nObsBottomMax, m_colBottomMax[i]);
             }
             nBound += std::abs(m_colMass[i] - t.columnMass[k]);
             if (nBound > nLimit) return INT_MAX;
         }
-        if (nObsBottom < 0) return INT_MAX;
+        if (nObsBottomMax < 0) return INT_MAX;
         const int nInkBottom = nTopRow + t.nInkBottom;
         if (std::abs(nObsTop - (nTopRow + t.nInkTop)) > kRowSlack || nInkBottom < nObsBottom - kRowSlack ||
             nInkBottom > nObsBottomMax + kRowSlack)
@@ -741,7 +755,9 @@ std::vector<WordMatch> CGlyphMatcher::Match(const CInkCoverage& cov, const LineM
                     const int nCell = index.Cell(w, nRow);
                     for (int n = index.cellStart[nCell]; n < index.cellStart[nCell + 1]; ++n) {
                         const CTemplateIndex::Ref& ref = index.refs[n];
-                        if (ref.nInkBottom < aBottom[nLen] - kRowSlack || ref.nInkBottom > aBottomMax[nLen] + kRowSlack)
+                        const int nInnerLen = InnerColumns(w, nShared) - nShared;
+                        if (ref.nInkBottom < aBottom[nInnerLen] - kRowSlack ||
+                            ref.nInkBottom > aBottomMax[nLen] + kRowSlack)
                             continue;
                         index.Shape(n);
                         const bool bShape = place.ShapeFits(&index.shapeTop[ref.nShape],

@@ -19,6 +19,7 @@ struct FakeGlyph {
     char32_t ch;
     int nDescent;  // rows below the baseline
     std::vector<std::string> rows;
+    int nLeft = 0;  // the first column's place from the pen
 };
 
 const std::vector<FakeGlyph> kGlyphs = {
@@ -38,6 +39,8 @@ const std::vector<FakeGlyph> kGlyphs = {
     // Two pixels from an r and an n with no column between them.
     {U'm', 0, {"########", "##.#...#", "#..#...#", "#..#...#", "#..#...#", "#..#...#"}},
     {U'.', 0, {"#"}},
+    // A j whose hook reaches back under the letter before.
+    {U'j', 3, {"....#", ".....", "....#", "....#", "....#", "....#", "....#", "....#", "....#", "#...#", ".###."}, -3},
     // A capital a row shorter than the ascenders.
     {U'C', 0, {".###.", "#...#", "#....", "#....", "#....", "#....", "#...#", ".###."}},
     // A capital whose arm stands over the letter after it.
@@ -70,7 +73,8 @@ public:
                 o.nWidth = static_cast<int>(g.rows[0].size());
                 o.nHeight = static_cast<int>(g.rows.size());
                 o.nTop = o.nHeight - g.nDescent;
-                o.nAdvance64 = (o.nWidth + m_nSpacing) * 64;
+                o.nLeft = g.nLeft;
+                o.nAdvance64 = (g.nLeft + o.nWidth + m_nSpacing) * 64;
                 for (const std::string& row : g.rows)
                     for (char c : row)
                         for (int k = 0; k < 3; ++k) o.coverage.push_back(c == '#' ? 255 : 0);
@@ -97,8 +101,8 @@ int Draw(CFakeScreenDC& dc, const std::u32string& word, int x, COLORREF ink = RG
         for (const FakeGlyph& g : kGlyphs) {
             if (g.ch != ch) continue;
             const int nTop = 60 + 1 - static_cast<int>(g.rows.size()) + g.nDescent;
-            dc.DrawPicture(x, nTop, g.rows, ink);
-            x += static_cast<int>(g.rows[0].size()) + nSpacing;
+            dc.DrawPicture(x + g.nLeft, nTop, g.rows, ink);
+            x += g.nLeft + static_cast<int>(g.rows[0].size()) + nSpacing;
             break;
         }
     }
@@ -155,6 +159,16 @@ TEST(FontReader, AWideLetterIsNotCutIntoGlyphsCloserThanTheirAdvances) {
     x = Draw(kerned, U"xr", 100, RGB(0, 0, 0), 2);
     Draw(kerned, U"nox", x, RGB(0, 0, 0), 3);
     EXPECT_EQ(reader.ReadWordAt(kerned, 102, 57), "xrnox");
+}
+
+TEST(FontReader, ADescenderHookedUnderTheLetterBeforeLeavesThatLetterWhole) {
+    // The j's hook lies in the n's last column, two rows below the n's
+    // lowest ink: the n is still an n, and the j shares the column.
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"onjo", 100);
+    EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "onjo");
 }
 
 TEST(FontReader, AGlyphDrawnALittleOtherwiseReadsAsItsLetterNotAsUnknownInk) {
