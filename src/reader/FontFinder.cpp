@@ -50,6 +50,12 @@ constexpr int kStoresPerRead = 256;
 constexpr double kStemWeight = 3.0;
 constexpr double kDensityWeight = 0.5;
 constexpr double kConfiguredBonus = 0.25;
+// Text is set in a family's regular faces far more often than in its bold,
+// light or italic ones, which the ranking's measures tell apart only by
+// their strokes (italics not at all): those faces go after the upright
+// regular ones of about the same score. A bold line's strokes still put
+// its bold face first.
+constexpr double kVariantPenalty = 0.5;
 // Bitmap faces are cheap to look at (nothing to render, one size) and many
 // alike: they have quick looks of their own, at most this many faces.
 constexpr std::size_t kBitmapFaces = 16;
@@ -129,6 +135,26 @@ bool BitmapFaceMayFit(const FontFace& face, EGlyphSmoothing smoothing, const Lin
     if (face.nBitmapPixels <= 0) return true;
     if (smoothing != EGlyphSmoothing::Mono) return false;
     return line.nXHeight * 100 >= face.nBitmapPixels * 30 && line.nXHeight * 100 <= face.nBitmapPixels * 75;
+}
+
+// Whether a style names a weight or slant other than the regular upright
+// one (width variants, Condensed or Narrow, are faces of their own).
+bool WeightOrSlant(const std::string& strStyle) {
+    std::string s;
+    for (char c : strStyle) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* pszWord :
+         {"bold", "black", "heavy", "light", "thin", "hairline", "italic", "oblique", "slanted"})
+        if (s.find(pszWord) != std::string::npos) return true;
+    return false;
+}
+
+// Whether two faces are of one family: the same family name, or one name
+// the other's with a word more (a display or width cut named apart).
+bool SameFamily(const FontFace& a, const FontFace& b) {
+    const std::string& x = a.strFamily.size() <= b.strFamily.size() ? a.strFamily : b.strFamily;
+    const std::string& y = a.strFamily.size() <= b.strFamily.size() ? b.strFamily : a.strFamily;
+    if (x.empty()) return false;
+    return x == y || (y.size() > x.size() + 1 && y.compare(0, x.size(), x) == 0 && y[x.size()] == ' ');
 }
 
 // The one way a bitmap face draws.
@@ -612,7 +638,43 @@ double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverag
     return d;
 }
 
+void CFontFinder::Settle(const CInkCoverage& coverage, const LineMetrics& line, Found& found) {
+    for (int nShift : {-1, 1}) {
+        if (!found.pSet || found.matches.front().Quality() < kExact) break;
+        // Only a reading cheaper than the best so far changes it: the match
+        // looks for no other, and is made whole only when it finds one.
+        const long long nBest = found.matches.front().nCost;
+        if (CGlyphMatcher::Match(coverage, line, *found.pSet, nShift, 1, false, nBest).empty()) continue;
+        std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *found.pSet, nShift, 4);
+        if (!shifted.empty() && shifted.front().nCost < nBest) found.matches = std::move(shifted);
+    }
+}
+
+CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage& coverage, const LineMetrics& line,
+                                        double dAlsoSize) {
+    m_pHeld = nullptr;
+    m_nStoresLeft = kStoresPerRead;
+    m_pCache = m_rasteriser.Cache();
+    Found best;
+    FaceMetrics m;
+    if (!BitmapFaceMayFit(face, coverage.Smoothing(), line) || !Metrics(face, m)) return best;
+    std::vector<std::pair<double, double>> sizes = SizesFor(m, line);
+    if (sizes.size() > kQuickSizes) sizes.resize(kQuickSizes);
+    if (!sizes.empty())
+        if (const double dOther = OtherSize(m, line, sizes.front().second); dOther > 0) sizes.emplace_back(0, dOther);
+    if (dAlsoSize > 0 && face.nBitmapPixels == 0 &&
+        std::none_of(sizes.begin(), sizes.end(), [&](const auto& p) { return p.second == dAlsoSize; }))
+        sizes.emplace_back(0, dAlsoSize);
+    const std::vector<GlyphRendering> renderings =
+        face.nBitmapPixels > 0 ? kBitmapRendering : RenderingsFor(coverage.Smoothing());
+    for (const auto& size : sizes)
+        for (const GlyphRendering& r : renderings) Try(FontChoice{face, size.second, r}, false, coverage, line, best);
+    Settle(coverage, line, best);
+    return best;
+}
+
 CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
+    if (m_pTrace) *m_pTrace = SearchTrace{};
     m_pHeld = nullptr;
     m_nStoresLeft = kStoresPerRead;
     m_pCache = m_rasteriser.Cache();
@@ -697,18 +759,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     // The baseline may sit a row off where smoothing blurs the bottom (or
     // where a face is drawn otherwise than it is hinted): an installed
     // face and a prototype are compared each on its better baseline.
-    auto settle = [&](Found& found) {
-        for (int nShift : {-1, 1}) {
-            if (!found.pSet || found.matches.front().Quality() < kExact) break;
-            // Only a reading cheaper than the best so far changes it: the
-            // match looks for no other, and is made whole only when it
-            // finds one.
-            const long long nBest = found.matches.front().nCost;
-            if (CGlyphMatcher::Match(coverage, line, *found.pSet, nShift, 1, false, nBest).empty()) continue;
-            std::vector<WordMatch> shifted = CGlyphMatcher::Match(coverage, line, *found.pSet, nShift, 4);
-            if (!shifted.empty() && shifted.front().nCost < nBest) found.matches = std::move(shifted);
-        }
-    };
+    auto settle = [&](Found& found) { Settle(coverage, line, found); };
     bool bSettled = false;
     bool bPrototype = false;
     auto takePrototype = [&](CPrototypeFinder::Found proto) {
@@ -774,6 +825,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     bool bSearched = false;
     if (!bFound) {
         bSearched = true;
+        if (m_pTrace) m_pTrace->bSearched = true;
         ListFaces();
         const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing);
         // Every face ranked by how its heights and strokes suit the line at
@@ -810,10 +862,13 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
                 cand.sizes.push_back(dSize);
             }
             if (i < m_nConfigured) cand.dScore -= kConfiguredBonus;
+            if (WeightOrSlant(m_faces[i].strStyle)) cand.dScore += kVariantPenalty;
             candidates.push_back(std::move(cand));
         }
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Candidate& a, const Candidate& b) { return a.dScore < b.dScore; });
+        if (m_pTrace)
+            for (const Candidate& c : candidates) m_pTrace->ranked.push_back(m_faces[c.nFace]);
         // Close looks: the face's likeliest sizes in every rendering until
         // one fits exactly; the full sets (every pen phase) of the best two
         // decide.
@@ -848,13 +903,10 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         // that fits well gets a close look at once, the few that fit best a
         // close look at the end.
         std::vector<std::pair<double, std::size_t>> faceQuality;  // best quick quality, face
-        std::size_t nFaces = 0, nBitmapFaces = 0;
-        for (const Candidate& c : candidates) {
-            if ((nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) || bestQuality() < kExact) break;
+        std::vector<bool> quickLooked(m_faces.size(), false);
+        auto quickLook = [&](const Candidate& c) {
+            quickLooked[c.nFace] = true;
             const FontFace& face = m_faces[c.nFace];
-            std::size_t& nCount = face.nBitmapPixels > 0 ? nBitmapFaces : nFaces;
-            if (nCount >= (face.nBitmapPixels > 0 ? kBitmapFaces : kQuickFaces)) continue;
-            ++nCount;
             const GlyphRendering& quick =
                 face.nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
             double dFace = 1e9;
@@ -864,10 +916,42 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
                 dFace = std::min(dFace, d);
             }
             faceQuality.emplace_back(dFace, c.nFace);
+            if (m_pTrace) m_pTrace->looked.emplace_back(face, dFace);
             if (dFace < kGood) closeLook(c.nFace);
+        };
+        std::size_t nFaces = 0, nBitmapFaces = 0;
+        for (const Candidate& c : candidates) {
+            if ((nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) || bestQuality() < kExact) break;
+            const FontFace& face = m_faces[c.nFace];
+            std::size_t& nCount = face.nBitmapPixels > 0 ? nBitmapFaces : nFaces;
+            if (nCount >= (face.nBitmapPixels > 0 ? kBitmapFaces : kQuickFaces)) continue;
+            ++nCount;
+            quickLook(c);
         }
-        std::stable_sort(faceQuality.begin(), faceQuality.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto byQuality = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(faceQuality.begin(), faceQuality.end(), byQuality);
+        // The faces of the families that fit best, which the ranking put
+        // beyond the quick looks' bound (a family's regular face behind its
+        // bold and italic ones, a width or a display cut of it): faces of a
+        // family draw alike, so the family that explains a line passably is
+        // where a better explanation lies.
+        std::vector<std::size_t> families;
+        for (const auto& [dFace, nFace] : faceQuality) {
+            if (families.size() >= kNeighbourFamilies || dFace >= kAcceptable) break;
+            if (m_faces[nFace].nBitmapPixels == 0) families.push_back(nFace);
+        }
+        std::size_t nNeighbours = 0;
+        for (std::size_t nFamily : families) {
+            for (const Candidate& c : candidates) {
+                if (nNeighbours >= kNeighbourFaces || bestQuality() < kExact) break;
+                if (quickLooked[c.nFace] || m_faces[c.nFace].nBitmapPixels > 0 ||
+                    !SameFamily(m_faces[c.nFace], m_faces[nFamily]))
+                    continue;
+                ++nNeighbours;
+                quickLook(c);
+            }
+        }
+        if (nNeighbours > 0) std::stable_sort(faceQuality.begin(), faceQuality.end(), byQuality);
         for (std::size_t n = 0; n < faceQuality.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {
             if (looked[faceQuality[n].second]) continue;
             closeLook(faceQuality[n].second);
@@ -901,6 +985,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     if (m_pPrototypes && !bPrototype && (!bFound || bSearched) && bestQuality() >= kPrototypesCompete)
         takePrototype(m_pPrototypes->Find(coverage, line));
     if (m_bInfoDirty) StoreFaceInfo();
+    if (m_pTrace) m_pTrace->bPrototype = bPrototype && best.pSet && bestQuality() < kAcceptable;
     if (!best.pSet || bestQuality() >= kAcceptable) {
         best.pSet = nullptr;
         best.matches.clear();

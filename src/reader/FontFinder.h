@@ -67,6 +67,11 @@ public:
     // their likeliest sizes in rank order, and faces then looked at closely.
     static constexpr std::size_t kQuickFaces = 24;
     static constexpr std::size_t kCloseFaces = 3;
+    // The families of the faces that fit best in the quick looks, whose
+    // other faces get quick looks too beyond the bound, and how many such
+    // faces at most.
+    static constexpr std::size_t kNeighbourFamilies = 3;
+    static constexpr std::size_t kNeighbourFaces = 6;
     // Glyph sets kept rendered, in bytes.
     static constexpr std::size_t kSetBytes = 8u << 20;
 
@@ -77,6 +82,27 @@ public:
     // at dConfirmed; negative: never) is taken for a line it fits at d
     // without a search: only a good fit, about as good as when found.
     static bool FitsAsFound(double d, double dFound, double dConfirmed);
+
+    // What a search did, for a tool that counts why lines are read in
+    // another face than they are drawn in; filled by Find while set.
+    struct SearchTrace {
+        bool bSearched = false;   // the installed faces were ranked and matched
+        bool bPrototype = false;  // a prototype was taken
+        std::vector<FontFace> ranked;                     // the faces in the search's order
+        std::vector<std::pair<FontFace, double>> looked;  // faces matched, with their best fit
+    };
+    void SetTrace(SearchTrace* pTrace) { m_pTrace = pTrace; }
+    // How well one face explains the line at best: its likeliest sizes in
+    // every rendering of the line's smoothing, whole sets, each on its
+    // better baseline; pSet null when the face draws nothing near the
+    // line's size. dAlsoSize, where positive, is tried too.
+    Found FitFace(const FontFace& face, const CInkCoverage& coverage, const LineMetrics& line,
+                  double dAlsoSize = 0);
+    // The installed faces, as the search lists them.
+    const std::vector<FontFace>& Faces() {
+        ListFaces();
+        return m_faces;
+    }
 
 private:
     struct FaceInfo {
@@ -92,6 +118,10 @@ private:
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
     void ListFaces();
+    // The match on the baseline a row up or down where that is cheaper
+    // (smoothing blurs the bottom, a face may be drawn otherwise than it is
+    // hinted).
+    static void Settle(const CInkCoverage& coverage, const LineMetrics& line, Found& found);
 
     // The disk cache: keys, the faces' measures, the recent fonts.
     std::string SetKey(const FontChoice& choice, bool bQuick);
@@ -147,4 +177,5 @@ private:
     std::list<FailedLine> m_failed;  // most recent first
     std::uint64_t m_nPrototypeResults = 0;
     std::unique_ptr<CPrototypeFinder> m_pPrototypes;
+    SearchTrace* m_pTrace = nullptr;
 };

@@ -136,7 +136,8 @@ TEST(FontFinder, FindsTheFaceAmongManyAlikeInABoundedSearch) {
         // Sets are rendered only for the few faces the ranking puts first:
         // at most five sizes of each face quickly looked at, and the close
         // looks (four phases a set where hinting does not keep whole pixels).
-        const int nMostTried = static_cast<int>(CFontFinder::kQuickFaces * 5 + CFontFinder::kCloseFaces * 8);
+        const int nMostTried = static_cast<int>((CFontFinder::kQuickFaces + CFontFinder::kNeighbourFaces) * 5 +
+                                                CFontFinder::kCloseFaces * 8);
         EXPECT_LE(reader.Explain().nTried, nMostTried);
         EXPECT_LE(rasteriser.nSetRenders, 4 * nMostTried);
         // The same steps on every run: nothing depends on the clock.
@@ -393,6 +394,105 @@ TEST(FontFinder, EachLineReadsAsAFreshReaderReadsIt) {
             EXPECT_EQ(reader.Explain().font.face.strFile, fresh.Explain().font.face.strFile);
             EXPECT_NEAR(reader.Explain().dQuality, fresh.Explain().dQuality, 1e-9);
         }
+    }
+}
+
+// Faces listed in a given order whose probes (what the ranking measures)
+// are all drawn alike, so that the ranking ties them: at the line's size
+// each draws the true face's letters, those with a square o (fits the true
+// face's lines passably) or with bolder strokes (fits them poorly).
+class CListedFacesRasteriser : public IGlyphRasteriser {
+public:
+    enum class EDraws { True, Near, Poor };
+    struct Face {
+        FontFace face;
+        EDraws draws;
+    };
+    explicit CListedFacesRasteriser(std::vector<Face> faces) : m_faces(std::move(faces)) {}
+    std::vector<FontFace> ListFaces() override {
+        std::vector<FontFace> out;
+        for (const Face& f : m_faces) out.push_back(f.face);
+        return out;
+    }
+    IGlyphCache* Cache() override { return nullptr; }
+    bool GetFaceMetrics(const FontFace&, FaceMetrics& m) override {
+        m = FaceMetrics{0.5, 0.75, 0.8, 0.2};
+        return true;
+    }
+    bool RenderGlyphs(const FontFace& face, double dSize, GlyphRendering r, int, const std::u32string& chars,
+                      std::vector<RasterGlyph>& out) override {
+        out.assign(chars.size(), RasterGlyph{});
+        if (r.smoothing != EGlyphSmoothing::Mono) return true;
+        EDraws draws = EDraws::True;
+        for (const Face& f : m_faces)
+            if (f.face == face && dSize < 40) draws = f.draws;
+        const int nScale = std::max(1, static_cast<int>(dSize / 12 + 0.5));
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const std::vector<std::string> rows = Letter(chars[i], draws == EDraws::Poor ? 2 : 1, draws == EDraws::Near);
+            if (rows.empty()) continue;
+            RasterGlyph& o = out[i];
+            o.bPresent = true;
+            o.nWidth = static_cast<int>(rows[0].size()) * nScale;
+            o.nHeight = static_cast<int>(rows.size()) * nScale;
+            o.nTop = o.nHeight;
+            o.nAdvance64 = (o.nWidth + 2 * nScale) * 64;
+            for (const std::string& row : rows)
+                for (int y = 0; y < nScale; ++y)
+                    for (char c : row)
+                        for (int x = 0; x < nScale * 3; ++x) o.coverage.push_back(c == '#' ? 255 : 0);
+        }
+        return true;
+    }
+
+private:
+    std::vector<Face> m_faces;
+};
+
+// Where the ranking cannot tell faces apart, the faces a line is most
+// likely set in are reached within the search's bound: a family's regular
+// face before the bold and italic faces of others, and the faces of the
+// family that fits passably before the rest.
+TEST(FontFinder, TheRegularFaceOfTheFamilyThatFitsIsReachedAmongManyAlike) {
+    using EDraws = CListedFacesRasteriser::EDraws;
+    auto decoys = [](int n, const std::vector<const char*>& styles) {
+        std::vector<CListedFacesRasteriser::Face> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back({FontFace{"decoy" + std::to_string(i) + ".ttf", 0, "Decoy " + std::to_string(i),
+                                    styles[static_cast<std::size_t>(i) % styles.size()], 0},
+                           EDraws::Poor});
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<CListedFacesRasteriser::Face> before;  // listed before the face the line is drawn in
+        FontFace drawn;
+    };
+    const int nMany = static_cast<int>(CFontFinder::kQuickFaces) + 16;
+    std::vector<CListedFacesRasteriser::Face> nearFirst{
+        {FontFace{"near.ttf", 0, "True Display", "Regular", 0}, EDraws::Near}};
+    for (const auto& f : decoys(nMany, {"Regular", "Book"})) nearFirst.push_back(f);
+    const Case kCases[] = {
+        {"the regular face behind many bold and italic faces", decoys(nMany, {"Bold", "Italic", "Light Oblique"}),
+         FontFace{"true.ttf", 0, "True", "Regular", 0}},
+        {"the family's regular face behind a cut of it that fits passably", nearFirst,
+         FontFace{"true.ttf", 0, "True", "Regular", 0}},
+        {"an italic face behind fewer upright faces than the bound",
+         decoys(static_cast<int>(CFontFinder::kQuickFaces) - 4, {"Regular"}),
+         FontFace{"italic.ttf", 0, "True", "Italic", 0}},
+    };
+    CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+    DrawWord(dc);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CListedFacesRasteriser::Face> faces = c.before;
+        faces.push_back({c.drawn, EDraws::True});
+        CListedFacesRasteriser rasteriser(faces);
+        CFontReader reader(rasteriser);
+        reader.SetExplain(true);
+        EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+        EXPECT_EQ(reader.Explain().font.face.strFile, c.drawn.strFile);
+        EXPECT_LE(reader.Explain().nTried, static_cast<int>((CFontFinder::kQuickFaces + CFontFinder::kNeighbourFaces) * 5 +
+                                                            CFontFinder::kCloseFaces * 8));
     }
 }
 
