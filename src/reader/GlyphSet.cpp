@@ -122,7 +122,10 @@ public:
         U32(static_cast<std::uint32_t>(s.size()));
         m_str += s;
     }
-    void Raw(const std::vector<std::uint8_t>& v) { m_str.append(v.begin(), v.end()); }
+    void Raw(const std::vector<std::uint8_t>& v) {
+        if (!v.empty()) m_str.append(reinterpret_cast<const char*>(v.data()), v.size());
+    }
+    void Reserve(std::size_t n) { m_str.reserve(n); }
     std::string& Bytes() { return m_str; }
 
 private:
@@ -328,6 +331,8 @@ bool CGlyphSet::Build(IGlyphRasteriser& rasteriser, const FontChoice& choice, bo
 
 std::string CGlyphSet::ToBytes() const {
     CByteWriter w;
+    // The templates' pixels and a few numbers each.
+    w.Reserve(m_nBytes + 256);
     for (char c : kMagic) w.U8(static_cast<std::uint8_t>(c));
     w.U32(kFormatVersion);
     w.U64(CandidatesPrint());
