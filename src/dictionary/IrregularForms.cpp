@@ -837,7 +837,7 @@ des de un
 // words that they lead to a rare homograph (the possessive "seine" to the
 // verb "sein", "vers" to "ver", "plus" to "plaire", "euch" to the
 // possessive "ihr", "alle" to the noun "All", "einige" to the verb
-// "einigen", "wenn" to the pronoun "wen", "denn" to the article "den"; the
+// "einigen", "seit" to "sei" of sein, "wenn" to the pronoun "wen", "denn" to the article "den"; the
 // adjective "obere" to the noun "Ober", a waiter), where that word's
 // translation is no answer for them. French
 // "sûr" arrives without its accent as "sur", whose entry is the preposition
@@ -855,6 +855,7 @@ allen alle
 aller alle
 alles alle
 einige
+seit
 wenn
 denn
 obere

@@ -576,14 +576,19 @@ bool ShowsVerb(const std::string& strTo, std::string_view value) {
 
 // Whether a German or French word is a form of the verb that the lemma
 // names: a German word in lower case with the ending of a person, a past or
-// a weak participle (nutzt, stellte, gesendet), or an infinitive with zu
-// (zuzulassen), of a lower-case infinitive; a French word of an infinitive
+// a weak participle (nutzt, stellte, gesendet), an inflected participle
+// (geschriebenen) or an infinitive with zu (zuzulassen), of a lower-case
+// infinitive; a French word of an infinitive
 // in -er or -ir.
 bool IsVerbFormOf(const std::string& strFrom, std::string_view word, const std::string& strLemma) {
     if (word.size() <= 2 || strLemma.empty() || ToLower1251(word) != word) return false;
     if (strFrom == "GR") {
         if (IsUpper1251(static_cast<unsigned char>(strLemma[0])) || !strLemma.ends_with("n")) return false;
         if (EndsWithAny(word, {"t", "st", "te", "ten", "tet", "test"})) return true;
+        // An inflected participle (geschriebenen, angegebene).
+        if (word.find("ge") != std::string_view::npos && EndsWithAny(word, {"en", "ene", "ener", "enes", "enem"}) &&
+            word.size() > strLemma.size())
+            return true;
         const size_t nZu = word.find("zu", 2);
         return nZu != std::string_view::npos && word.size() == strLemma.size() + 2 &&
                strLemma == std::string(word.substr(0, nZu)) + std::string(word.substr(nZu + 2));
@@ -685,6 +690,9 @@ bool CTranslator::FindCompoundFront(std::string_view front, Found& found, int nL
         std::string_view link = pszLink;
         if (front.size() < kShortestFront + link.size() || !front.ends_with(link)) return;
         std::string_view stem = front.substr(0, front.size() - link.size());
+        // A linking -n- follows an e (Zeile-n-nummer); after another letter
+        // the n is the next part's (Paket-namen is no Paket-n-amen).
+        if (link == "n" && !stem.ends_with("e")) return;
         if (!IsPrefix(stem)) spellings.push_back(stem);
     };
     for (const char* pszLink : kLinksFirst) addLinked(pszLink);

@@ -304,7 +304,7 @@ TEST(Morphology, FunctionWordsAreNoFormsOfTheirHomographs) {
         {"FR", "plus", "plaire", {}},       {"FR", "vers", "ver", {}},    {"GR", "seine", "sein", {}},
         {"GR", "euch", "ihr", {}},          {"GR", "seinen", "sein", {"seine"}},
         {"GR", "allen", "All", {"alle"}},   {"GR", "Einige", "einigen", {}},
-        {"GR", "Wenn", "wen", {}},          {"GR", "obersten", "ober", {}},  {"FR", "none", "non", {}},
+        {"GR", "Wenn", "wen", {}},          {"GR", "Seit", "sei", {}},          {"GR", "obersten", "ober", {}},  {"FR", "none", "non", {}},
         {"FR", "mains", "main", {"main"}},  // a plural like any other
         {"FR", "sure", "sur", {}},          // sûre, without its accent: not the preposition
     };

@@ -320,11 +320,13 @@ TEST(Translator, AGermanOrFrenchVerbFormIsAnsweredByAVerbRowNeverByANoun) {
                                   {"Verfallen", "Ruinous"},
                                   {"Verfallen", "Deteriorate"},
                                   {"Planen", "Design"},
-                                  {"Plan", "Plan"}});
+                                  {"Plan", "Plan"},
+                                  {"Schreiben", "Writing"}});
         CFakeWordStemsProvider provider;
         provider.m_strLanguage = "GR";
         provider.m_pStems->m_stems = {{"nutzt", {"nutzen"}},   {"gesendet", {"senden"}}, {"stellte", {"stellen"}},
-                                      {"verfallt", {"verfallen"}}, {"plant", {"planen"}},    {"Nutzens", {"Nutzen"}}};
+                                      {"verfallt", {"verfallen"}}, {"plant", {"planen"}},
+                                      {"geschriebenen", {"schreiben"}}};
         std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
         const Case kCases[] = {
             {"Nutzen", "Utility"},         // the key's own row stands
@@ -332,6 +334,7 @@ TEST(Translator, AGermanOrFrenchVerbFormIsAnsweredByAVerbRowNeverByANoun) {
             {"stellte", "stellen: to provide sth"},
             {"verfallt", "verfallen: deteriorate"},
             {"gesendet", ""},  // no verb row: "broadcasting" is no answer
+            {"geschriebenen", ""},
             {"plant", "planen: design"},
         };
         for (const Case& c : kCases) {
@@ -397,14 +400,15 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
     provider.m_strLanguage = "GR";
     provider.m_pStems->m_spelled = {"Handbuchseite", "Zeilennummerierung", "Tastenkombination", "Kursbuch",
                                     "Handbuchseitenzahl", "Einstellung", "Kindergarten", "Arbeitsplatz",
-                                    "Schiller", "vereinfachen"};
+                                    "Schiller", "vereinfachen", "Rechnernamen"};
     CTranslator translator(WordMap{{"Sch", "Hush"}, {"Iller", "Iller"},
                                    {"Handbuch", "Manual"}, {"Seite", "Page"}, {"Zeile", "Line"},
                                    {"Nummerierung", "Numbering"}, {"Tasten", "Grope"}, {"Taste", "Key"},
                                    {"Kombination", "Combination"}, {"Ein", "A"}, {"Stellung", "Position"},
                                    {"Kurs", "Course"}, {"Kur", "Cure"}, {"Buch", "Book"}, {"Zahl", "Number"},
                                    {"Kindergarten", "Nursery"}, {"Kinder", "Children"}, {"Garten", "Garden"},
-                                   {"Arbeit", "Work"}, {"Platz", "Place"}, {"Verein", "Club"}, {"Fachen", "Fan"}},
+                                   {"Arbeit", "Work"}, {"Platz", "Place"}, {"Verein", "Club"}, {"Fachen", "Fan"},
+                                   {"Rechner", "Computer"}, {"Amen", "Amen"}, {"Name", "Name"}},
                            "GR", &provider, "EN");
     struct Case {
         const char* name;
@@ -419,6 +423,7 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
          "Taste-Kombination: Key-Combination"},
         {"a linking -s-", "Arbeitsplatz", "Arbeit-Platz: Work-Place"},
         {"a part as it stands before a shorter one", "Kursbuch", "Kurs-Buch: Course-Book"},
+        {"no linking -n- after a consonant", "Rechnernamen", "Rechner-Name: Computer-Name"},
         {"a front part of two parts", "Handbuchseitenzahl", "Handbuch-Seite-Zahl: Manual-Page-Number"},
         {"a compound the dictionary holds", "Kindergarten", "Nursery"},
         {"a prefix is no part", "Einstellung", ""},
