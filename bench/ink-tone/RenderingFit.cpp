@@ -21,6 +21,8 @@
 #include FT_LCD_FILTER_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <atomic>
@@ -61,7 +63,8 @@ struct Way {
     int nCut;             // grey coverage at or above this is ink (0: as rendered)
     bool bPhased;         // pen between whole pixels
     FT_LcdFilter filter;
-    double dGamma;  // coverage raised to this power (1: as rendered)
+    double dGamma;         // coverage raised to this power (1: as rendered)
+    bool bDarken = false;  // CFF stems darkened at small sizes
 };
 
 const Way kWays[] = {
@@ -161,6 +164,18 @@ const Way kWays[] = {
      1},
     {"mono-hint mono-smart whole", FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO, -2, false, FT_LCD_FILTER_DEFAULT,
      1},
+    {"cff-dark mono-hint mono whole", FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO, 0, false,
+     FT_LCD_FILTER_DEFAULT, 1, true},
+    {"cff-dark light grey phased", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_NORMAL, 0, true,
+     FT_LCD_FILTER_DEFAULT, 1, true},
+    {"cff-dark normal grey whole", FT_LOAD_TARGET_NORMAL, FT_RENDER_MODE_NORMAL, 0, false,
+     FT_LCD_FILTER_DEFAULT, 1, true},
+    {"cff-dark light grey whole", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_NORMAL, 0, false,
+     FT_LCD_FILTER_DEFAULT, 1, true},
+    {"cff-dark lcd-hint lcd whole", FT_LOAD_TARGET_LCD, FT_RENDER_MODE_LCD, 0, false, FT_LCD_FILTER_DEFAULT,
+     1, true},
+    {"cff-dark light lcd phased", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_LCD, 0, true, FT_LCD_FILTER_DEFAULT, 1,
+     true},
 };
 constexpr int kWayCount = static_cast<int>(std::size(kWays));
 
@@ -192,6 +207,8 @@ std::string FaceFile(const std::string& strFamily) {
 Glyph Render(FT_Library lib, FT_Face ft, char32_t ch, const Way& w, int nPhase) {
     Glyph g;
     const FT_UInt idx = FT_Get_Char_Index(ft, ch);
+    FT_Bool bNoDarkening = !w.bDarken;
+    FT_Property_Set(lib, "cff", "no-stem-darkening", &bNoDarkening);
     if (!idx || FT_Load_Glyph(ft, idx, w.nLoad | FT_LOAD_NO_BITMAP) != 0) return g;
     if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return g;
     g.nAdvance64 = (w.nLoad & FT_LOAD_NO_HINTING) || w.bPhased

@@ -18,6 +18,10 @@ enum class EGlyphHinting : std::uint8_t { None, Slight, Full, FullFractional };
 struct GlyphRendering {
     EGlyphSmoothing smoothing = EGlyphSmoothing::Grey;
     EGlyphHinting hinting = EGlyphHinting::Slight;
+    // The stems of CFF outlines drawn darker (wider) at small sizes, as
+    // FreeType draws them for a program that asks it to (a widget toolkit
+    // does, for all its text). Only faces it changes have it: DarkensStems.
+    bool bDarkStems = false;
     friend bool operator==(const GlyphRendering&, const GlyphRendering&) = default;
 };
 
@@ -80,6 +84,10 @@ public:
     // Where what is rendered from these fonts is kept between runs; null
     // when nothing is kept.
     virtual IGlyphCache* Cache() { return nullptr; }
+
+    // Whether darkened stems draw the face otherwise (CFF outlines); a
+    // rendering with them is refused for the other faces.
+    virtual bool DarkensStems(const FontFace&) { return false; }
 
     // False when the face cannot be opened.
     virtual bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) = 0;

@@ -297,6 +297,7 @@ std::uint64_t FnvChoice(std::uint64_t h, const FontChoice& c) {
     h = Fnv(h, static_cast<std::uint64_t>(c.face.nBitmapPixels));
     h = FnvDouble(h, c.dPixelSize);
     h = Fnv(h, static_cast<std::uint64_t>(c.rendering.smoothing));
+    h = Fnv(h, c.rendering.bDarkStems ? 1 : 0);
     return Fnv(h, static_cast<std::uint64_t>(c.rendering.hinting));
 }
 
@@ -411,9 +412,10 @@ std::string CFontFinder::Stamp(const std::string& strFile) {
 
 std::string CFontFinder::SetKey(const FontChoice& choice, bool bQuick) {
     char sz[96];
-    std::snprintf(sz, sizeof sz, "\n%d %d %s %d %d %d", choice.face.nIndex, choice.face.nBitmapPixels,
+    std::snprintf(sz, sizeof sz, "\n%d %d %s %d %d %d%s", choice.face.nIndex, choice.face.nBitmapPixels,
                   Exact(choice.dPixelSize).c_str(), static_cast<int>(choice.rendering.smoothing),
-                  static_cast<int>(choice.rendering.hinting), bQuick ? 1 : 0);
+                  static_cast<int>(choice.rendering.hinting), bQuick ? 1 : 0,
+                  choice.rendering.bDarkStems ? " dark stems" : "");
     return "hoverlex glyph set " + std::to_string(CGlyphSet::kFormatVersion) + "\n" + choice.face.strFile +
            "\n" + Stamp(choice.face.strFile) + "\n" + choice.face.strFamily + "\n" + choice.face.strStyle +
            sz;
@@ -496,15 +498,17 @@ void CFontFinder::LoadRecent() {
         // file, index, bitmap pixels, stamp, family, style, pixel size,
         // smoothing, hinting, quality, quality confirmed by a search[, the
         // key of the line it fitted at that quality: lines written before
-        // it was kept have none]
-        if ((f.size() != 11 && f.size() != 12) || f[0].empty() || f[3].empty()) continue;
+        // it was kept have none[, 1 where the stems were darkened: lines
+        // written before that was kept have none]]
+        if (f.size() < 11 || f.size() > 13 || f[0].empty() || f[3].empty()) continue;
         long long nIndex = 0, nBitmap = 0, nSmoothing = 0, nHinting = 0;
         CRecentFonts::Recent r{};
         if (!ParseInt(f[1], nIndex) || !ParseInt(f[2], nBitmap) || !ParseExact(f[6], r.choice.dPixelSize) ||
             !ParseInt(f[7], nSmoothing) || !ParseInt(f[8], nHinting) || !ParseExact(f[9], r.dQuality) ||
             !ParseExact(f[10], r.dConfirmed))
             continue;
-        if (f.size() == 12) {
+        if (f.size() == 13 && f[12] != "0" && f[12] != "1") continue;
+        if (f.size() >= 12) {
             char* pEnd = nullptr;
             errno = 0;
             r.nKey = std::strtoull(f[11].c_str(), &pEnd, 16);
@@ -521,7 +525,8 @@ void CFontFinder::LoadRecent() {
         if (r.dConfirmed < 0) r.dConfirmed = -1;
         if (Stamp(f[0]) != f[3]) continue;
         r.choice.face = FontFace{f[0], static_cast<int>(nIndex), f[4], f[5], static_cast<int>(nBitmap)};
-        r.choice.rendering = GlyphRendering{static_cast<EGlyphSmoothing>(nSmoothing), static_cast<EGlyphHinting>(nHinting)};
+        r.choice.rendering = GlyphRendering{static_cast<EGlyphSmoothing>(nSmoothing), static_cast<EGlyphHinting>(nHinting),
+                                            f.size() == 13 && f[12] == "1"};
         loaded.push_back(std::move(r));
     }
     // Remembered oldest first, so that the list keeps its order.
@@ -545,7 +550,8 @@ std::string CFontFinder::RecentBytes() {
                     Exact(r.choice.dPixelSize) + "\t" +
                     std::to_string(static_cast<int>(r.choice.rendering.smoothing)) + "\t" +
                     std::to_string(static_cast<int>(r.choice.rendering.hinting)) + "\t" + Exact(r.dQuality) +
-                    "\t" + Exact(r.dConfirmed) + "\t" + Key(r.nKey) + "\n";
+                    "\t" + Exact(r.dConfirmed) + "\t" + Key(r.nKey) + "\t" +
+                    (r.choice.rendering.bDarkStems ? "1" : "0") + "\n";
     }
     return strBytes;
 }
@@ -842,7 +848,12 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (!info.bOk) continue;
             std::vector<std::pair<double, double>> sizes = SizesFor(info.metrics, line);
             if (sizes.empty()) continue;
-            if (sizes.size() > kQuickSizes) sizes.resize(kQuickSizes);
+            // Darkened stems thicken the letters by a fraction of a pixel
+            // and move the line's heights with them: a face whose stems a
+            // client darkens is looked at one size wider.
+            const std::size_t nQuickSizes =
+                kQuickSizes + (m_faces[i].nBitmapPixels == 0 && m_rasteriser.DarkensStems(m_faces[i]) ? 1 : 0);
+            if (sizes.size() > nQuickSizes) sizes.resize(nQuickSizes);
             // A line of capitals or of small letters without ascenders
             // (Cyrillic) looks alike: both readings of its height.
             if (const double dOther = OtherSize(info.metrics, line, sizes.front().second); dOther > 0)
@@ -877,8 +888,14 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         auto closeLook = [&](std::size_t nFace) {
             looked[nFace] = true;
             const FontFace& face = m_faces[nFace];
-            const std::vector<GlyphRendering>& faceRenderings =
-                face.nBitmapPixels > 0 ? kBitmapRendering : renderings;
+            std::vector<GlyphRendering> faceRenderings = face.nBitmapPixels > 0 ? kBitmapRendering : renderings;
+            // A toolkit that darkens the stems of CFF faces draws them
+            // wider than the other clients: tried after the plain ones.
+            if (face.nBitmapPixels == 0 && m_rasteriser.DarkensStems(face)) {
+                for (const GlyphRendering& r : renderings)
+                    if (r.hinting == EGlyphHinting::Slight || r.hinting == EGlyphHinting::Full)
+                        faceRenderings.push_back(GlyphRendering{r.smoothing, r.hinting, true});
+            }
             std::vector<std::pair<double, double>> bySize = quickBySize[nFace];
             std::stable_sort(bySize.begin(), bySize.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -909,9 +926,15 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             const FontFace& face = m_faces[c.nFace];
             const GlyphRendering& quick =
                 face.nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
+            // A face whose stems some client darkens is looked at both ways:
+            // its size is the one either fits best at.
+            const bool bDarkens = face.nBitmapPixels == 0 && m_rasteriser.DarkensStems(face);
             double dFace = 1e9;
             for (double dSize : c.sizes) {
-                const double d = Try(FontChoice{face, dSize, quick}, true, coverage, line, best);
+                double d = Try(FontChoice{face, dSize, quick}, true, coverage, line, best);
+                if (bDarkens)
+                    d = std::min(d, Try(FontChoice{face, dSize, GlyphRendering{quick.smoothing, quick.hinting, true}},
+                                        true, coverage, line, best));
                 quickBySize[c.nFace].emplace_back(d, dSize);
                 dFace = std::min(dFace, d);
             }

@@ -347,6 +347,7 @@ std::string CGlyphSet::ToBytes() const {
     w.U64(nSizeBits);
     w.U8(static_cast<std::uint8_t>(m_choice.rendering.smoothing));
     w.U8(static_cast<std::uint8_t>(m_choice.rendering.hinting));
+    w.U8(m_choice.rendering.bDarkStems ? 1 : 0);
     w.U8(m_bQuick ? 1 : 0);
     const std::size_t nPhases = m_classes.empty() ? 0 : m_classes.front().phases.size();
     w.U32(static_cast<std::uint32_t>(nPhases));
@@ -392,7 +393,7 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
     choice.face.nBitmapPixels = r.I32();
     const std::uint64_t nSizeBits = r.U64();
     std::memcpy(&choice.dPixelSize, &nSizeBits, sizeof(nSizeBits));
-    const std::uint8_t nSmoothing = r.U8(), nHinting = r.U8(), nQuick = r.U8();
+    const std::uint8_t nSmoothing = r.U8(), nHinting = r.U8(), nDarkStems = r.U8(), nQuick = r.U8();
     const std::uint32_t nPhases = r.U32(), nClasses = r.U32();
     if (r.Failed()) return fail("cut short");
     if (choice.face.nIndex < 0 || choice.face.nBitmapPixels < 0 || choice.face.nBitmapPixels > kMaxSide)
@@ -400,10 +401,11 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
     if (!std::isfinite(choice.dPixelSize) || choice.dPixelSize <= 0 || choice.dPixelSize > kMaxPixelSize)
         return fail("the pixel size is out of range");
     if (nSmoothing > static_cast<std::uint8_t>(EGlyphSmoothing::SubpixelBgr) ||
-        nHinting > static_cast<std::uint8_t>(EGlyphHinting::FullFractional) || nQuick > 1)
+        nHinting > static_cast<std::uint8_t>(EGlyphHinting::FullFractional) || nDarkStems > 1 || nQuick > 1)
         return fail("unknown rendering");
     choice.rendering.smoothing = static_cast<EGlyphSmoothing>(nSmoothing);
     choice.rendering.hinting = static_cast<EGlyphHinting>(nHinting);
+    choice.rendering.bDarkStems = nDarkStems != 0;
     const std::vector<CandidateChar>& cands = CandidateChars();
     if (nPhases > kMaxPhases || (nPhases == 0) != (nClasses == 0)) return fail("the phase count is out of range");
     if (nClasses > cands.size()) return fail("more classes than candidates");

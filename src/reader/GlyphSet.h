@@ -80,7 +80,7 @@ public:
     static std::uint64_t Checksum(std::string_view bytes);
     // Changes whenever the bytes or the candidates change: older files are
     // foreign then.
-    static constexpr std::uint32_t kFormatVersion = 2;
+    static constexpr std::uint32_t kFormatVersion = 3;
 
     // Coverage that counts as visible in a template.
     static constexpr int kVisible = 24;

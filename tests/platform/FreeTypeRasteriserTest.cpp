@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -101,6 +102,56 @@ TEST(FreeTypeRasteriser, RendersEachRenderingOfDejaVuSans) {
     EXPECT_FALSE(ras.RenderGlyphs(FontFace{"/nonexistent.ttf", 0, "", ""}, 13, {}, 0, U"x", none));
     EXPECT_FALSE(ras.RenderGlyphs(face, 0, {}, 0, U"x", none));
     EXPECT_FALSE(ras.RenderGlyphs(face, 1e9, {}, 0, U"x", none));
+}
+
+// A CFF face: Cantarell, installed or unpacked for the prototypes by the
+// data build (fonts-cantarell).
+bool FindCffFace(FontFace& face) {
+    const std::string strFile = "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf";
+    for (const std::string& f : {strFile, std::string(HOVERLEX_BINARY_DIR) + "/prototype-fonts/root" + strFile}) {
+        if (FILE* p = std::fopen(f.c_str(), "rb")) {
+            std::fclose(p);
+            face = FontFace{f, 0, "Cantarell", "Regular"};
+            return true;
+        }
+    }
+    return false;
+}
+
+long Ink(const RasterGlyph& g) {
+    long n = 0;
+    for (std::uint8_t v : g.coverage) n += v;
+    return n;
+}
+
+// Darkened stems widen a CFF face's strokes at small sizes, in every
+// smoothing; a TrueType face has no such rendering; and the library's
+// setting does not outlive the rendering that asked for it.
+TEST(FreeTypeRasteriser, DarkensTheStemsOfCffFacesOnlyWhenAsked) {
+    CFreeTypeRasteriser ras;
+    FontFace cff, dejaVu;
+    ASSERT_TRUE(FindCffFace(cff)) << "fonts-cantarell is installed or unpacked by the data build";
+    ASSERT_TRUE(FindFace(ras, "DejaVu Sans", dejaVu));
+    EXPECT_TRUE(ras.DarkensStems(cff));
+    EXPECT_FALSE(ras.DarkensStems(dejaVu));
+    EXPECT_FALSE(ras.DarkensStems(FontFace{"/nonexistent.otf", 0, "", ""}));
+    std::vector<RasterGlyph> g;
+    EXPECT_FALSE(ras.RenderGlyphs(dejaVu, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight, true}, 0, U"n", g));
+    for (const GlyphRendering plain : {GlyphRendering{EGlyphSmoothing::Mono, EGlyphHinting::Full},
+                                       GlyphRendering{EGlyphSmoothing::Grey, EGlyphHinting::Slight},
+                                       GlyphRendering{EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Full}}) {
+        SCOPED_TRACE(static_cast<int>(plain.smoothing));
+        GlyphRendering dark = plain;
+        dark.bDarkStems = true;
+        std::vector<RasterGlyph> before, darkened, after;
+        ASSERT_TRUE(ras.RenderGlyphs(cff, 13, plain, 0, U"nm", before));
+        ASSERT_TRUE(ras.RenderGlyphs(cff, 13, dark, 0, U"nm", darkened));
+        ASSERT_TRUE(ras.RenderGlyphs(cff, 13, plain, 0, U"nm", after));
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_GT(Ink(darkened[i]), Ink(before[i]) * 21 / 20) << "at least a twentieth more ink";
+            EXPECT_EQ(after[i].coverage, before[i].coverage);
+        }
+    }
 }
 
 // Draws a word as a desktop would: glyph by glyph at the pen's position

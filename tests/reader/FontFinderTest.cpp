@@ -223,6 +223,30 @@ TEST(FontFinder, KeptRecentFontsServeTheNextStart) {
     EXPECT_EQ(nListed, 1);
     read(true, nTried, nListed);
     EXPECT_EQ(nTried, 1);
+    // Lines written before the darkening of stems was kept (one column
+    // fewer) still serve; a darkening that is neither 0 nor 1 does not.
+    auto setDarkening = [&](const char* pValue) {
+        for (auto& [strKey, strBytes] : cache.files) {
+            if (strKey.find("recent fonts") == std::string::npos) continue;
+            std::string strOut;
+            for (std::size_t nPos = 0, nEnd; (nEnd = strBytes.find('\n', nPos)) != std::string::npos; nPos = nEnd + 1) {
+                std::string strLine = strBytes.substr(nPos, nEnd - nPos);
+                std::size_t nTab = 0;
+                for (int i = 0; i < 12 && nTab != std::string::npos; ++i) nTab = strLine.find('\t', nTab + 1);
+                if (nTab != std::string::npos) strLine.resize(nTab);
+                strOut += strLine + (pValue ? std::string("\t") + pValue : "") + "\n";
+            }
+            strBytes = strOut;
+        }
+    };
+    setDarkening(nullptr);
+    read(true, nTried, nListed);
+    EXPECT_EQ(nTried, 1);
+    setDarkening("2");
+    read(true, nTried, nListed);
+    EXPECT_GT(nTried, 1);
+    read(true, nTried, nListed);
+    EXPECT_EQ(nTried, 1);
     // A damaged list is ignored, line by line.
     for (auto& [strKey, strBytes] : cache.files)
         if (strKey.find("recent fonts") != std::string::npos) strBytes = "true.ttf\t0\t0\tbad\n\x01garbage";
@@ -322,12 +346,15 @@ TEST(FontFinder, TheSameLineAgainTakesItsFontWithoutASearchHoweverPoorlyItFits) 
             EXPECT_EQ(reader.Explain().nTried > 1, r.bSearched);
         }
     }
-    // A key that is no number: the kept font is not taken on trust.
+    // A key that is no number: the kept font is not taken on trust. The
+    // key is the column before the last (whether the stems were darkened).
     for (auto& [strKey, strBytes] : cache.files) {
         if (strKey.find("recent fonts") == std::string::npos) continue;
-        const std::size_t nTab = strBytes.rfind('\t', strBytes.find('\n'));
+        const std::size_t nLast = strBytes.rfind('\t', strBytes.find('\n'));
+        ASSERT_NE(nLast, std::string::npos);
+        const std::size_t nTab = strBytes.rfind('\t', nLast - 1);
         ASSERT_NE(nTab, std::string::npos);
-        strBytes.replace(nTab + 1, strBytes.find('\n') - nTab - 1, "-1");
+        strBytes.replace(nTab + 1, nLast - nTab - 1, "-1");
     }
     CManyFacesRasteriser rasteriser(40);
     rasteriser.m_pCache = &cache;

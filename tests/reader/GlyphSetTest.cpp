@@ -182,7 +182,7 @@ TEST(GlyphSetTest, DamagedOrForeignBytesAreRefused) {
     // Where the fields of the fake choice lie: magic, version, candidates'
     // print, "fake.ttf", index, "Fake", "Regular", bitmap size, pixel size.
     const std::size_t nRendering = 16 + 12 + 4 + 8 + 11 + 4 + 8;
-    const std::size_t nPhases = nRendering + 3, nClasses = nPhases + 4;
+    const std::size_t nPhases = nRendering + 4, nClasses = nPhases + 4;
     const std::size_t nFirstClass = nClasses + 4;          // its character count, then l and I
     const std::size_t nFirstGlyph = nFirstClass + 4 + 8;   // width, height, top, bearing, advance
     const std::size_t nFirstCoverage = nFirstGlyph + 20;
@@ -199,6 +199,7 @@ TEST(GlyphSetTest, DamagedOrForeignBytesAreRefused) {
         {"a name longer than the bytes", [](std::string& b) { Put32(b, 16, 0xFFFFFFF0u); }, true},
         {"unknown smoothing", [](std::string& b) { b[nRendering] = 9; }, true},
         {"unknown hinting", [](std::string& b) { b[nRendering + 1] = 4; }, true},
+        {"stems neither darkened nor not", [](std::string& b) { b[nRendering + 2] = 2; }, true},
         {"no phases", [](std::string& b) { Put32(b, nPhases, 0); }, true},
         {"too many phases", [](std::string& b) { Put32(b, nPhases, 1000); }, true},
         {"more classes than candidates", [](std::string& b) { Put32(b, nClasses, 100000); }, true},

@@ -7,6 +7,9 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_DRIVER_H
+#include FT_FONT_FORMATS_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +134,8 @@ bool RenderBitmapGlyphs(FT_Face ft, int nPixels, double dPixelSize, std::size_t 
 
 struct CFreeTypeRasteriser::Library {
     FT_Library lib = nullptr;
+    // Whether the CFF driver darkens stems now (a setting of the library's).
+    bool bDarkStems = false;
     ~Library() {
         if (lib) FT_Done_FreeType(lib);
     }
@@ -152,6 +157,11 @@ CFreeTypeRasteriser::CFreeTypeRasteriser() : m_pLibrary(std::make_unique<Library
     // The filter desktops apply to sub-pixel text, so that the colour
     // fringes look as they do on the screen.
     FT_Library_SetLcdFilter(m_pLibrary->lib, FT_LCD_FILTER_DEFAULT);
+    // Stems as the CFF driver draws them by default, whatever the
+    // environment's FreeType properties say: a rendering asks for darkened
+    // ones.
+    FT_Bool bNoDarkening = 1;
+    FT_Property_Set(m_pLibrary->lib, "cff", "no-stem-darkening", &bNoDarkening);
 }
 
 CFreeTypeRasteriser::~CFreeTypeRasteriser() {
@@ -171,6 +181,7 @@ std::vector<FontFace> CFreeTypeRasteriser::ListFaces() {
         FontFace face;
         if (!FaceFromPattern(pFont, face)) return;
         if (!seen.insert({face.strFile, face.nIndex}).second) return;
+        m_cff[{face.strFile, face.nIndex}] = PatternString(pFont, FC_FONTFORMAT) == "CFF";
         m_faces.push_back(std::move(face));
     };
     for (const char* pName : {"sans-serif", "serif", "monospace"}) {
@@ -238,6 +249,16 @@ CFreeTypeRasteriser::OpenFace* CFreeTypeRasteriser::Open(const FontFace& face) {
     return m_openFaces.front().get();
 }
 
+
+bool CFreeTypeRasteriser::DarkensStems(const FontFace& face) {
+    if (face.nBitmapPixels > 0) return false;
+    const auto key = std::make_pair(face.strFile, face.nIndex);
+    if (const auto it = m_cff.find(key); it != m_cff.end()) return it->second;
+    OpenFace* pOpen = Open(face);
+    if (!pOpen) return false;  // not remembered: the file may appear
+    const char* pFormat = FT_IS_SCALABLE(pOpen->face) ? FT_Get_Font_Format(pOpen->face) : nullptr;
+    return m_cff[key] = pFormat && std::strcmp(pFormat, "CFF") == 0;
+}
 
 bool CFreeTypeRasteriser::GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) {
     OpenFace* pOpen = Open(face);
@@ -363,6 +384,12 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
     if (!pOpen || !(dPixelSize > 0) || dPixelSize > 512) return false;
     FT_Face ft = pOpen->face;
     if (!FT_IS_SCALABLE(ft)) return RenderBitmapGlyphs(ft, face.nBitmapPixels, dPixelSize, phases.size(), chars, glyphs);
+    if (rendering.bDarkStems && !DarkensStems(face)) return false;
+    if (rendering.bDarkStems != m_pLibrary->bDarkStems) {
+        FT_Bool bNoDarkening = rendering.bDarkStems ? 0 : 1;
+        if (FT_Property_Set(m_pLibrary->lib, "cff", "no-stem-darkening", &bNoDarkening) != 0) return false;
+        m_pLibrary->bDarkStems = rendering.bDarkStems;
+    }
     if (FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(dPixelSize * 64)), 72, 72) != 0) return false;
 
     const bool bMono = rendering.smoothing == EGlyphSmoothing::Mono;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ public:
     // The cache of what is rendered (not owned; may be null).
     void SetCache(IGlyphCache* pCache) { m_pCache = pCache; }
     IGlyphCache* Cache() override { return m_pCache; }
+    bool DarkensStems(const FontFace& face) override;
     bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override;
     bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
                       const std::u32string& chars, std::vector<RasterGlyph>& glyphs) override;
@@ -41,5 +43,9 @@ private:
     std::vector<FontFace> m_faces;                     // listed once
     bool m_bListed = false;
     std::size_t m_nConfigured = 0;
+    // Whether a face's outlines are CFF (their stems can be darkened), by
+    // file and index: known from fontconfig for the listed faces, from the
+    // face itself for the others.
+    std::map<std::pair<std::string, int>, bool> m_cff;
     IGlyphCache* m_pCache = nullptr;
 };
