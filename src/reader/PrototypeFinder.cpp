@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 
 #include "platform/FileOps.h"
 #include "reader/FontFinder.h"
 
 namespace {
 
-// Glyph sets kept drawn, in bytes.
-constexpr std::size_t kSetBytes = 8u << 20;
 // Prototype choices remembered as found.
 constexpr std::size_t kRecent = 6;
 // Sizes per face the quick look tries, and the close look.
@@ -198,22 +197,41 @@ const CGlyphSet* CPrototypeFinder::Set(const FontChoice& choice, bool bQuick) {
     if (!pSet->Build(*m_pRasteriser, choice, bQuick)) return nullptr;
     m_nSetBytes += pSet->Bytes();
     m_sets.push_front(std::move(pSet));
+    // A search draws a great many sets, most of them looked at once: the
+    // least recently used go as new ones come, all but the one the search
+    // holds as its best so far, so that a search never holds more than the
+    // bound (the memory a reader keeps is what it held at its busiest).
+    for (auto it = std::prev(m_sets.end()); m_nSetBytes > kSetBytes && it != m_sets.begin();) {
+        const auto prev = std::prev(it);
+        if (it->get() != m_pHeld) {
+            m_nSetBytes -= (*it)->Bytes();
+            m_sets.erase(it);
+        }
+        it = prev;
+    }
     return m_sets.front().get();
+}
+
+void CPrototypeFinder::DropSets() {
+    m_pHeld = nullptr;
+    while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
+        m_nSetBytes -= m_sets.back()->Bytes();
+        m_sets.pop_back();
+    }
 }
 
 double CPrototypeFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
                              const LineMetrics& line, Found& best) {
-    return MatchFontChoice(Set(choice, bQuick), bQuick, coverage, line, best);
+    const double d = MatchFontChoice(Set(choice, bQuick), bQuick, coverage, line, best);
+    m_pHeld = best.pSet;
+    return d;
 }
 
 CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverage, const LineMetrics& line) {
     Found best;
     if (m_recent.List().empty() || !m_pData) return best;
-    // Sets are dropped only here and in Find, before a read holds any.
-    while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
-        m_nSetBytes -= m_sets.back()->Bytes();
-        m_sets.pop_back();
-    }
+    // Sets that no read holds any longer are dropped here and in Find.
+    DropSets();
     // The prototype taken last must fit again for the page to be the same
     // (a line of another window is searched for). No prototype is the
     // page's face exactly, and which of the few found lately fits best
@@ -235,6 +253,7 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
             best.matches = std::move(one.matches);
             pTaken = &r;
         }
+        m_pHeld = best.pSet;
     }
     if (pTaken) m_recent.Remember(pTaken->choice, best.matches.front().Quality());
     return best;
@@ -243,10 +262,7 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
 CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
     Found best;
     if (!Load()) return best;
-    while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
-        m_nSetBytes -= m_sets.back()->Bytes();
-        m_sets.pop_back();
-    }
+    DropSets();
     auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
     const std::vector<GlyphRendering> renderings = RenderingsFor(coverage.Smoothing());
 

@@ -47,6 +47,11 @@ public:
         m_bReportMissing = bMissing;
     }
     std::size_t Faces() const { return m_pData ? m_pData->Faces().size() : 0; }
+    // The glyph sets kept drawn, and their bytes: at most kSetBytes, or no
+    // more than the newest set and the one a search holds as its best.
+    std::size_t Sets() const { return m_sets.size(); }
+    std::size_t SetBytes() const { return m_nSetBytes; }
+    static constexpr std::size_t kSetBytes = 4u << 20;
 
     // A match this good needs no other size or rendering tried.
     static constexpr double kExact = 0.03;
@@ -68,6 +73,9 @@ private:
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
     void Prepare();
+    // Drops the least recently used sets beyond the bound, before a search
+    // (no read holds a set of an earlier one then).
+    void DropSets();
 
     std::string m_strFile;
     bool m_bTriedLoad = false;
@@ -86,5 +94,6 @@ private:
     std::vector<double> m_density;
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
+    const CGlyphSet* m_pHeld = nullptr;  // the best set of the search under way, kept
     CRecentFonts m_recent;
 };

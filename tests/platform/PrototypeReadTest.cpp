@@ -143,7 +143,9 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
     };
     CNoFacesRasteriser none;
     CFontReader reader(none);
-    reader.Finder().SetPrototypes(std::make_unique<CPrototypeFinder>(pData));
+    auto pOwned = std::make_unique<CPrototypeFinder>(pData);
+    const CPrototypeFinder* pFinder = pOwned.get();
+    reader.Finder().SetPrototypes(std::move(pOwned));
     reader.SetExplain(true);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +155,9 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
         EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(c.word));
         EXPECT_TRUE(reader.Explain().bFont);
         EXPECT_NE(reader.Explain().font.face.strFamily, "DejaVu Sans");
+        // A search draws many sets; what it keeps of them stays bounded.
+        EXPECT_TRUE(pFinder->SetBytes() <= CPrototypeFinder::kSetBytes || pFinder->Sets() <= 2)
+            << pFinder->Sets() << " sets, " << pFinder->SetBytes() << " bytes";
         // Two-colour text is matched as drawn, its heights hinted lightly.
         if (c.rendering.smoothing == EGlyphSmoothing::Mono)
             EXPECT_EQ(reader.Explain().font.rendering, c.rendering) << reader.Explain().font.face.strFamily;
