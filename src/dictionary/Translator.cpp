@@ -22,6 +22,9 @@ bool HasAdjective(const std::string& strValue);
 // English "to ..." or a single English word with the ending of a verb
 // (utilize, deteriorate).
 bool ShowsVerb(const std::string& strTo, std::string_view value);
+// Whether a single English word is the verb of the gerund that ends an
+// English translation ("write" of "writing", "stop" of "stopping").
+bool IsVerbOfGerund(const std::string& strGerund, std::string_view verb);
 // What part of speech a translation plainly shows, where it shows one.
 enum class Shown { Unknown, Noun, Adjective, Verb };
 Shown ShownPartOfSpeech(const std::string& strTo, const std::string& strValue);
@@ -42,12 +45,20 @@ CTranslator::CTranslator(const std::string& strFrom, const std::string& strTo, I
         // adjective of the same letters (Nutzen: utility, nutzen: utilize;
         // Verfallen: ruinous, verfallen: deteriorate): a later row that shows
         // a verb answers the verb's forms where the first row shows none.
-        laterRow = [this, strTo](std::string_view key, std::string_view value) {
-            if (!ShowsVerb(strTo, value)) return;
-            auto itFirst = m_mapWords.find(std::string(key));
-            if (itFirst == m_mapWords.end()) return;
-            const Shown first = ShownPartOfSpeech(strTo, itFirst->second);
-            if (first == Shown::Noun || first == Shown::Adjective) m_verbRows.emplace(key, value);
+        // The later rows of a key come one after the other: its first row
+        // is looked up once.
+        laterRow = [this, strTo, strKey = std::string(), pFirst = static_cast<const std::string*>(nullptr)](
+                       std::string_view key, std::string_view value) mutable {
+            if (key != strKey) {
+                strKey.assign(key);
+                auto itFirst = m_mapWords.find(strKey);
+                pFirst = itFirst == m_mapWords.end() ? nullptr : &itFirst->second;
+            }
+            if (!pFirst || m_verbRows.count(strKey)) return;
+            // "Write" beside "Writing": the verb of the first row's gerund.
+            if (!ShowsVerb(strTo, value) && !(strTo == "EN" && IsVerbOfGerund(*pFirst, value))) return;
+            const Shown first = ShownPartOfSpeech(strTo, *pFirst);
+            if (first == Shown::Noun || first == Shown::Adjective) m_verbRows.emplace(strKey, value);
         };
     } else if (strFrom == "EN" && strTo == "RU") {
         // A later row comes after its key's first one is in the map: only the
@@ -558,6 +569,19 @@ Shown ShownPartOfSpeech(const std::string& strTo, const std::string& strValue) {
     if (EndsWithAny(strHead, {"ous", "ive", "able", "ible", "ful", "less"})) return Shown::Adjective;
     if (parts.size() == 1 && EndsWithAny(strHead, {"ize", "ise", "ify", "ate"})) return Shown::Verb;
     return Shown::Unknown;
+}
+
+bool IsVerbOfGerund(const std::string& strGerund, std::string_view verb) {
+    if (verb.size() < 2 || verb.size() + 3 > strGerund.size() + 1 ||
+        verb.find_first_of(" ,;()") != std::string_view::npos)
+        return false;
+    const size_t nStart = strGerund.find_last_of(" ,;(") + 1;
+    const std::string strLast = ToLower1251(std::string_view(strGerund).substr(nStart));
+    if (strLast.size() < 6 || !strLast.ends_with("ing")) return false;
+    const std::string strStem = strLast.substr(0, strLast.size() - 3), strVerb = ToLower1251(verb);
+    if (strVerb == strStem || strVerb == strStem + "e") return true;
+    return strStem.size() >= 3 && strStem.back() == strStem[strStem.size() - 2] &&
+           strVerb == strStem.substr(0, strStem.size() - 1);
 }
 
 bool ShowsVerb(const std::string& strTo, std::string_view value) {

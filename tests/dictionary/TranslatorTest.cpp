@@ -301,8 +301,9 @@ TEST(Translator, AVerbsFormTakesTheLaterRowOfItsHeadwordThatGivesTheVerb) {
 
 // German and French verbs share their key with a noun or an adjective of the
 // same letters: a form of the verb is answered by a later row that shows the
-// verb where the first shows a noun or an adjective, never by the noun; a
-// row that shows neither (design, надо) still answers.
+// verb (to ..., utilize, the verb of the first row's gerund) where the first
+// shows a noun or an adjective, never by the noun; a row that shows neither
+// (design, надо) still answers.
 TEST(Translator, AGermanOrFrenchVerbFormIsAnsweredByAVerbRowNeverByANoun) {
     struct Case {
         const char* word;
@@ -321,7 +322,9 @@ TEST(Translator, AGermanOrFrenchVerbFormIsAnsweredByAVerbRowNeverByANoun) {
                                   {"Verfallen", "Deteriorate"},
                                   {"Planen", "Design"},
                                   {"Plan", "Plan"},
-                                  {"Schreiben", "Writing"}});
+                                  {"Schreiben", "Writing"},
+                                  {"Schreiben", "Letter"},
+                                  {"Schreiben", "Write"}});
         CFakeWordStemsProvider provider;
         provider.m_strLanguage = "GR";
         provider.m_pStems->m_stems = {{"nutzt", {"nutzen"}},   {"gesendet", {"senden"}}, {"stellte", {"stellen"}},
@@ -334,7 +337,7 @@ TEST(Translator, AGermanOrFrenchVerbFormIsAnsweredByAVerbRowNeverByANoun) {
             {"stellte", "stellen: to provide sth"},
             {"verfallt", "verfallen: deteriorate"},
             {"gesendet", ""},  // no verb row: "broadcasting" is no answer
-            {"geschriebenen", ""},
+            {"geschriebenen", "schreiben: write"},  // the verb of the first row's gerund
             {"plant", "planen: design"},
         };
         for (const Case& c : kCases) {
