@@ -398,6 +398,18 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
     static const std::unordered_set<std::string> kPlaceholders = {
         "что-л", "что-либо", "что-нибудь", "кто-л", "кто-либо", "кто-нибудь", "нечто", "некто", "чем-л", "кого-л",
         "чего-л", "кому-л", "чему-л", "кем-л"};
+    // A phrase that a participle begins, or an adverb of the participle's
+    // before it ("часто обедающий вне дома", "не имеющий друзей"; not
+    // "небольшой открытый пирог", whose first word is an adjective).
+    auto isParticiplePhrase = [](const std::string& strPart) {
+        const size_t nSpace = strPart.find(' ');
+        if (nSpace == std::string::npos) return false;
+        const std::string strFirst = LowerKey(strPart.substr(0, nSpace));
+        if (IsRussianParticiple(strFirst)) return true;
+        const size_t nEnd = strPart.find(' ', nSpace + 1);
+        const std::string strSecond = LowerKey(strPart.substr(nSpace + 1, nEnd == std::string::npos ? std::string::npos : nEnd - nSpace - 1));
+        return !HasAdjectiveEnding(strFirst) && strFirst.size() <= 12 && IsRussianParticiple(strSecond);
+    };
     std::vector<std::string> items;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string strFirst = LowerKey(parts[i].substr(0, parts[i].find(' ')));
@@ -409,7 +421,7 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
             if (!items.empty() && kDemonstratives.count(LowerKey(items.back()))) items.pop_back();
             break;
         }
-        if (bPhrase && IsRussianParticiple(strFirst)) {
+        if (bPhrase && isParticiplePhrase(parts[i])) {
             // First, the participle's phrase translates an adjective
             // ("подлежащий отмене"); after an adjective it is its synonym
             // ("важный, имеющий важное значение"); after a noun it says which
@@ -431,7 +443,7 @@ std::vector<std::string> RussianSenseItems(const std::vector<std::string>& parts
             const std::string& next = parts[i + 1];
             const size_t nSpace = next.rfind(' ');
             if (nSpace != std::string::npos && !HasAdjectiveEnding(LowerKey(next.substr(nSpace + 1))) &&
-                !IsRussianParticiple(LowerKey(next.substr(0, next.find(' ')))))
+                !isParticiplePhrase(next))
                 continue;
         }
         items.push_back(parts[i]);

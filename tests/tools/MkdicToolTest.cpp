@@ -637,3 +637,27 @@ TEST(MkdicTool, PicksThatTheirOwnDictionaryContradictsAreLeftOut) {
         {"a German verb before its capitalised infinitive", 2, "Laufen", 0, "Run"},
     });
 }
+
+// A description of the English-Russian dictionary whose participle follows
+// an adverb of its own says which of a kind is meant, as one that a
+// participle begins does: the noun before it alone is no translation, and
+// the adjective before it is a synonym.
+TEST(MkdicTool, AParticipleAfterItsAdverbDescribesTheWordBeforeIt) {
+    CTempFolder folder;
+    WriteSources(folder);
+    WriteDatabase(folder / "dictd", "mueller7",
+                  {
+                      {"diner-out", "diner-out\n   _n. человек, часто обедающий вне дома\n"},
+                      {"asynchronous", "asynchronous\n   _a. асинхронный, не совпадающий по времени\n"},
+                      {"tartlet", "tartlet\n   _n. тарталетка, небольшой открытый пирог\n"},
+                      {"window", "window\n   _n. окно\n"},
+                  });
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    const Files files = ReadFiles(folder / "out");
+    ExpectTranslations(files, {
+        {"a noun before the description is another thing", 0, "Diner-out", 1, "(no row)"},
+        {"an adjective before it is the translation", 0, "Asynchronous", 1, "Асинхронный"},
+        {"an adjective before a noun is no adverb", 0, "Tartlet", 1, "Тарталетка"},
+    });
+}
