@@ -77,5 +77,10 @@ function(hoverlex_basemem_rules)
     COMMENT "Teaching base.mem from the screen fonts"
     VERBATIM)
   add_custom_target(basemem ALL DEPENDS ${hoverlex_basemem_outputs})
+  # The word lists are the dictionaries target's outputs: without the target-level order, a parallel
+  # Makefile build runs mkdic a second time for this target, into the same files at the same moment.
+  if(NOT hoverlex_dict_missing)
+    add_dependencies(basemem dictionaries)
+  endif()
 endfunction()
 hoverlex_basemem_rules()
