@@ -41,19 +41,25 @@ bool FillShape(GlyphTemplate& t) {
     const std::uint8_t* px = t.coverage.data();
     const int nSolidRows = std::min(nHeight, 128);
     for (int c = 0; c < nWidth; ++c) {
-        int nColumn = 0, nSolidTop = -1, nSolidBottom = -1;
+        int nColumn = 0, nSolidTop = -1, nSolidBottom = -1, nVisibleTop = -1, nVisibleBottom = -1;
         for (int r = 0; r < nHeight; ++r, px += 3) {
             const int a = px[0], b = px[1], d = px[2];
-            if (std::max({a, b, d}) >= CGlyphSet::kVisible) {
-                nInkTop = std::min(nInkTop, r);
-                nInkBottom = std::max(nInkBottom, r);
-            }
             const int nSum = a + b + d;
             nColumn += nSum;
+            // Most pixels are blank, or neither visible nor solid.
+            if (nSum < CGlyphSet::kVisible) continue;
+            if (a >= CGlyphSet::kVisible || b >= CGlyphSet::kVisible || d >= CGlyphSet::kVisible) {
+                if (nVisibleTop < 0) nVisibleTop = r;
+                nVisibleBottom = r;
+            }
             if (nSum >= 3 * CGlyphSet::kSolid && r < nSolidRows) {
                 if (nSolidTop < 0) nSolidTop = r;
                 nSolidBottom = r;
             }
+        }
+        if (nVisibleTop >= 0) {
+            nInkTop = std::min(nInkTop, nVisibleTop);
+            nInkBottom = std::max(nInkBottom, nVisibleBottom);
         }
         t.columnMass[static_cast<std::size_t>(c)] = nColumn;
         t.solidTop[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(nSolidTop);
