@@ -302,8 +302,12 @@ bool CPrototypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixel
             out.nTop = nTop;
             out.nWidth = nPix1 - nPix0;
             out.nHeight = nRows;
+            // Hinting rounds the advances to whole pixels, but where the pen
+            // stands between them (full hinting at fractions of a pixel) it
+            // goes by the design's widths.
             const double dAdvance = g.nAdvance64 * kh;
-            out.nAdvance64 = static_cast<int>(bHinted ? std::lround(dAdvance / 64) * 64 : std::lround(dAdvance));
+            const bool bRoundAdvance = bHinted && rendering.hinting != EGlyphHinting::FullFractional;
+            out.nAdvance64 = static_cast<int>(bRoundAdvance ? std::lround(dAdvance / 64) * 64 : std::lround(dAdvance));
             out.coverage.assign(static_cast<std::size_t>(out.nWidth) * out.nHeight * 3, 0);
             for (int r = 0; r < nRows; ++r) {
                 const float* pRow = &m_grey[static_cast<std::size_t>(r) * nSubCols];

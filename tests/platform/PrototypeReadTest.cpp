@@ -328,6 +328,33 @@ TEST(PrototypeRasteriser, DrawsLightHintingAsFreeTypeDoes) {
         EXPECT_LT(static_cast<double>(nDiff) / nInk, c.dMost);
         EXPECT_LE(nTopsWrong, 2) << "of 28 faces and sizes";
     }
+    // The pen advances as FreeType's does: by whole pixels where hinting
+    // rounds the widths, by the design's widths where the pen stands
+    // between pixels.
+    const GlyphRendering kAdvances[] = {{EGlyphSmoothing::Grey, EGlyphHinting::None},
+                                        {EGlyphSmoothing::Grey, EGlyphHinting::Slight},
+                                        {EGlyphSmoothing::Mono, EGlyphHinting::Full},
+                                        {EGlyphSmoothing::Mono, EGlyphHinting::FullFractional}};
+    for (const GlyphRendering& r : kAdvances) {
+        SCOPED_TRACE(static_cast<int>(r.hinting));
+        int nFar = 0, nAll = 0;
+        for (std::size_t f = 0; f < faces.size(); ++f)
+            for (double dSize : {11.0, 13.0, 16.0}) {
+                std::vector<RasterGlyph> a, b;
+                ASSERT_TRUE(freetype.RenderGlyphs(faces[f], dSize, r, 0, probe, a));
+                ASSERT_TRUE(prototypes.RenderGlyphs(drawn[f], dSize, r, 0, probe, b));
+                for (std::size_t i = 0; i < probe.size(); ++i) {
+                    if (!a[i].bPresent || !b[i].bPresent) continue;
+                    ++nAll;
+                    // Within a pixel when rounded, within a sixteenth of one
+                    // when not.
+                    const bool bWhole = r.hinting == EGlyphHinting::Slight || r.hinting == EGlyphHinting::Full;
+                    if (std::abs(a[i].nAdvance64 - b[i].nAdvance64) > (bWhole ? 64 : 4)) ++nFar;
+                }
+            }
+        ASSERT_GT(nAll, 0);
+        EXPECT_LE(nFar * 20, nAll) << nFar << " of " << nAll << " advances off";
+    }
 }
 
 }  // namespace
