@@ -159,8 +159,9 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
         EXPECT_TRUE(pFinder->SetBytes() <= CPrototypeFinder::kSetBytes || pFinder->Sets() <= 2)
             << pFinder->Sets() << " sets, " << pFinder->SetBytes() << " bytes";
         // Two-colour text is matched as drawn, its heights hinted lightly.
-        if (c.rendering.smoothing == EGlyphSmoothing::Mono)
+        if (c.rendering.smoothing == EGlyphSmoothing::Mono) {
             EXPECT_EQ(reader.Explain().font.rendering, c.rendering) << reader.Explain().font.face.strFamily;
+        }
     }
     // Without the prototypes the same desktop reads nothing of it.
     CFontReader bare(none);
