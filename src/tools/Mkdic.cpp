@@ -770,6 +770,9 @@ void ParseEnglishRussian(const Database& db, Lexicon& lexicon, std::vector<std::
                 continue;
             }
             if (token.empty()) continue;
+            // The language a word is borrowed from, written without the
+            // underscore of a label ("douceur: фр. _n. чаевые").
+            if (strSense.empty() && (token == "фр." || token == "фр")) continue;
             if (!strSense.empty()) strSense += ' ';
             strSense += token;
         }

@@ -641,7 +641,8 @@ TEST(MkdicTool, PicksThatTheirOwnDictionaryContradictsAreLeftOut) {
 // A description of the English-Russian dictionary whose participle follows
 // an adverb of its own says which of a kind is meant, as one that a
 // participle begins does: the noun before it alone is no translation, and
-// the adjective before it is a synonym.
+// the adjective before it is a synonym. The language a word is borrowed
+// from, written without a label's underscore, is no translation either.
 TEST(MkdicTool, AParticipleAfterItsAdverbDescribesTheWordBeforeIt) {
     CTempFolder folder;
     WriteSources(folder);
@@ -650,6 +651,7 @@ TEST(MkdicTool, AParticipleAfterItsAdverbDescribesTheWordBeforeIt) {
                       {"diner-out", "diner-out\n   _n. человек, часто обедающий вне дома\n"},
                       {"asynchronous", "asynchronous\n   _a. асинхронный, не совпадающий по времени\n"},
                       {"tartlet", "tartlet\n   _n. тарталетка, небольшой открытый пирог\n"},
+                      {"douceur", "douceur\n   [du:'sɜ:] фр. _n.\n   1) чаевые\n   2) взятка\n"},
                       {"window", "window\n   _n. окно\n"},
                   });
     std::filesystem::create_directories(folder / "out");
@@ -659,5 +661,6 @@ TEST(MkdicTool, AParticipleAfterItsAdverbDescribesTheWordBeforeIt) {
         {"a noun before the description is another thing", 0, "Diner-out", 1, "(no row)"},
         {"an adjective before it is the translation", 0, "Asynchronous", 1, "Асинхронный"},
         {"an adjective before a noun is no adverb", 0, "Tartlet", 1, "Тарталетка"},
+        {"the language a word is borrowed from", 0, "Douceur", 1, "Чаевые"},
     });
 }
