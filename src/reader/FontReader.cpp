@@ -51,8 +51,8 @@ int InnerMarks(const std::vector<char32_t>& chars) {
 // choice open: scripts mixed; digits among letters (a number after the
 // letters, as in a code or a name with digits, is usual); a mark between
 // letters; a capital after a small letter, or more than one capital before
-// small letters (IIIegal).
-int Unlikeliness(const std::vector<char32_t>& chars) {
+// small letters (IIIegal). With pCase, the part of it that is of case alone.
+int Unlikeliness(const std::vector<char32_t>& chars, int* pCase = nullptr) {
     int nLatin = 0, nCyrillic = 0, nCaseBreaks = 0, nSwitches = 0;
     int nLeadingCapitals = 0;
     bool bLower = false, bLowerAfterCapitals = false;
@@ -87,6 +87,7 @@ int Unlikeliness(const std::vector<char32_t>& chars) {
         }
     }
     if (bTrailingDigits) --nSwitches;
+    if (pCase) *pCase = 3 * nCaseBreaks + 2 * bLowerAfterCapitals;
     return 10 * std::min(nLatin, nCyrillic) + 4 * (nSwitches + InnerMarks(chars)) + 3 * nCaseBreaks +
            2 * bLowerAfterCapitals;
 }
@@ -378,6 +379,8 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         long long nCost;
         int nUnlikely;
         int nMarks;  // marks between letters
+        int nCase;   // the part of nUnlikely that is of case alone
+        bool bDearer;  // of a cut that explains the pixels less well than the best
     };
     std::vector<Spelling> spellings;
     thread_local CLookAlikes lookAlikes;
@@ -483,7 +486,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         std::vector<char32_t> chars;
         for (std::size_t k = 0; k < nPartial; ++k) {
             const int* pChars = partial.data() + k * nLength;
-            Spelling s{std::string(), m.nCost + partialExtra[k], 0, 0};
+            Spelling s{std::string(), m.nCost + partialExtra[k], 0, 0, 0, m.nCost >= nBest + kAlikePixels};
             chars.clear();
             for (std::size_t i = 0; i < nLength; ++i) {
                 if (pChars[i] < 0) {
@@ -493,7 +496,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
                     chars.push_back(cands[pChars[i]].ch);
                 }
             }
-            s.nUnlikely = Unlikeliness(chars);
+            s.nUnlikely = Unlikeliness(chars, &s.nCase);
             s.nMarks = InnerMarks(chars);
             spellings.push_back(std::move(s));
         }
@@ -501,9 +504,17 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
     }
     // Of the readings the pixels allow alike, the likeliest spelling (one
     // script, no capital after a small letter, no digit among letters),
-    // then the cheapest; unless the dictionary knows another of them.
-    std::stable_sort(spellings.begin(), spellings.end(), [](const Spelling& a, const Spelling& b) {
-        return a.nUnlikely != b.nUnlikely ? a.nUnlikely < b.nUnlikely : a.nCost < b.nCost;
+    // then the cheapest; unless the dictionary knows another of them. Case
+    // alone decides only between the spellings of cuts that explain the
+    // pixels less than two full pixels worse than the best one (look-alike
+    // letters in them, l and I, differ by less): a name drawn in mixed case
+    // ("MiDorbre") is not read in likelier capitals by a cut that leaves
+    // the dot of its i out.
+    auto strong = [](const Spelling& s) { return s.nUnlikely - s.nCase; };
+    std::stable_sort(spellings.begin(), spellings.end(), [&](const Spelling& a, const Spelling& b) {
+        if (strong(a) != strong(b)) return strong(a) < strong(b);
+        if (a.bDearer != b.bDearer) return b.bDearer;
+        return a.nCase != b.nCase ? a.nCase < b.nCase : a.nCost < b.nCost;
     });
     // The same spelling from other cuts: its likeliest, cheapest place stays.
     {

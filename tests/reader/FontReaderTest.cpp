@@ -126,6 +126,7 @@ TEST(FontReader, ReadsWhatTheGlyphsDrawAndAsksTheJudgeOnlyAboutLookAlikes) {
         {"no glyph hides in the columns of the next", U"Hox", {"lHox", "IHox"}, "Hox"},
         {"one script per word: a letter a pixel from one of the word's", U"x\u0442x", {}, "xnx"},
         {"a stray pixel between letters is no stop for the dictionary", U"lox", {"l.ox"}, "lox"},
+        {"mixed case as drawn: an I two pixels off the i is no likelier", U"HiHox", {}, "HiHox"},
     };
     CFakeRasteriser ras;
     for (const Case& c : kCases) {
