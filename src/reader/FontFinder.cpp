@@ -665,14 +665,21 @@ CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage
     FaceMetrics m;
     if (!BitmapFaceMayFit(face, coverage.Smoothing(), line) || !Metrics(face, m)) return best;
     std::vector<std::pair<double, double>> sizes = SizesFor(m, line);
-    if (sizes.size() > kQuickSizes) sizes.resize(kQuickSizes);
+    // As the search looks at it: one size wider where a client darkens its
+    // stems, in the darkened renderings too.
+    const bool bDarkens = face.nBitmapPixels == 0 && m_rasteriser.DarkensStems(face);
+    const std::size_t nQuickSizes = kQuickSizes + (bDarkens ? 1 : 0);
+    if (sizes.size() > nQuickSizes) sizes.resize(nQuickSizes);
     if (!sizes.empty())
         if (const double dOther = OtherSize(m, line, sizes.front().second); dOther > 0) sizes.emplace_back(0, dOther);
     if (dAlsoSize > 0 && face.nBitmapPixels == 0 &&
         std::none_of(sizes.begin(), sizes.end(), [&](const auto& p) { return p.second == dAlsoSize; }))
         sizes.emplace_back(0, dAlsoSize);
-    const std::vector<GlyphRendering> renderings =
+    std::vector<GlyphRendering> renderings =
         face.nBitmapPixels > 0 ? kBitmapRendering : RenderingsFor(coverage.Smoothing());
+    if (bDarkens)
+        for (const GlyphRendering& r : RenderingsFor(coverage.Smoothing()))
+            if (r.hinting != EGlyphHinting::None) renderings.push_back(GlyphRendering{r.smoothing, r.hinting, true});
     for (const auto& size : sizes)
         for (const GlyphRendering& r : renderings) Try(FontChoice{face, size.second, r}, false, coverage, line, best);
     Settle(coverage, line, best);
