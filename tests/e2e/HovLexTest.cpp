@@ -110,12 +110,18 @@ TEST_F(HovLexTest, TrainsReadsAndFollowsTheTrayMenu) {
 
     // Stop: no popup, no read. The menu closes before its command has run;
     // Stop saves the state, and from then on nothing reads.
+    // The keys that walk the menu are now and then lost on the way (Start is
+    // chosen, which changes nothing); Stop chosen twice is still Stop.
+    const auto stopped = [&] {
+        return ReadFileBytes(m_home / "config/hoverlex/user.reg").find("\"Start\"=hex:00") != std::string::npos;
+    };
     ChooseFromMenuAtRest(kMenuStop);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(PollUntil(
-        [&] { return ReadFileBytes(m_home / "config/hoverlex/user.reg").find("\"Start\"=hex:00") != std::string::npos; },
-        30s))
-        << "Stop saved no state";
+    for (int nTry = 0; nTry < 2 && !PollUntil(stopped, 10s); ++nTry) {
+        ChooseFromMenu(kMenuStop);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(PollUntil(stopped, 10s)) << "Stop saved no state; reads: " << ReadFileBytes(TraceFile());
     const int nReads = TraceLines();
     EXPECT_FALSE(PopupShown()) << "Stop left the popup";
     MoveTo(kWordX, kWordY);
