@@ -32,14 +32,9 @@
 #include "reader/PrototypeRasteriser.h"
 #include "tools/ImageScreenDC.h"
 
-namespace {
+#include "RunFolder.h"
 
-std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> f;
-    std::stringstream in(s);
-    for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-    return f;
-}
+namespace {
 
 int Luminance(const std::string& strHex) {
     if (strHex.size() != 7) return 0;
@@ -129,13 +124,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--jobs") nJobs = std::max(1, std::atoi(argv[i + 1]));
 
-    std::map<std::string, std::vector<std::string>> plan;
-    std::ifstream planIn(strRun + "/plan.tsv");
-    for (std::string s; std::getline(planIn, s);) {
-        if (s.empty() || s[0] == '#') continue;
-        std::vector<std::string> f = Split(s);
-        if (f.size() >= 14) plan[f[0]] = f;
-    }
+    const std::map<std::string, std::vector<std::string>> plan = LoadPlan(strRun);
     // JOB CLIENT SMOOTH HINT THEME FORE BACK BAND UNDERLINE GROUP ...
     std::vector<Sample> samples;
     std::ifstream samplesIn(strRun + "/samples.tsv");

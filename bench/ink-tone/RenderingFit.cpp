@@ -45,14 +45,9 @@
 #include "reader/TextLine.h"
 #include "tools/ImageScreenDC.h"
 
-namespace {
+#include "RunFolder.h"
 
-std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> f;
-    std::stringstream in(s);
-    for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-    return f;
-}
+namespace {
 
 // One way to draw: how the outline is hinted, how it becomes pixels, and
 // where the pen may stand.
@@ -302,13 +297,7 @@ int main(int argc, char** argv) {
         }
     }
     FcInit();
-    std::map<std::string, std::vector<std::string>> plan;
-    std::ifstream planIn(strRun + "/plan.tsv");
-    for (std::string s; std::getline(planIn, s);) {
-        if (s.empty() || s[0] == '#') continue;
-        std::vector<std::string> f = Split(s);
-        if (f.size() >= 14) plan[f[0]] = f;
-    }
+    const std::map<std::string, std::vector<std::string>> plan = LoadPlan(strRun);
     std::map<std::string, std::string> files;
     std::vector<Sample> samples;
     std::ifstream samplesIn(strRun + "/samples.tsv");
