@@ -24,6 +24,22 @@ bool Contains(const std::vector<std::string>& list, const std::string& str) {
     return std::find(list.begin(), list.end(), str) != list.end();
 }
 
+// Each of the wanted lemmas is among the lemmas found, in the order wanted
+// (others may stand between them), and strNot, where given, is not.
+void ExpectLemmasInOrder(const std::vector<std::string>& lemmas, const std::vector<std::string>& wanted,
+                         const std::string& strNot) {
+    size_t nAt = 0;
+    for (const std::string& strLemma : wanted) {
+        auto it = std::find(lemmas.begin(), lemmas.end(), strLemma);
+        ASSERT_NE(it, lemmas.end()) << strLemma;
+        EXPECT_GE(static_cast<size_t>(it - lemmas.begin()), nAt) << strLemma;
+        nAt = static_cast<size_t>(it - lemmas.begin());
+    }
+    if (!strNot.empty()) {
+        EXPECT_FALSE(Contains(lemmas, strNot));
+    }
+}
+
 }  // namespace
 
 TEST(Morphology, ReadsListsOfIrregularFormsAndSkipsWhatIsNoLine) {
@@ -376,16 +392,7 @@ TEST(Morphology, ReflexivesShortFormsAndZuInfinitives) {
         provider.m_pStems->m_spelled = {"herausfinden", "aufrufen", "zuordnen", "готов"};
         CMorphology morphology(c.pszLanguage, &provider);
         const std::vector<std::string> lemmas = Utf8(morphology.Lemmas(W(c.pszWord)));
-        size_t nAt = 0;
-        for (const std::string& strLemma : c.lemmas) {
-            auto it = std::find(lemmas.begin(), lemmas.end(), strLemma);
-            ASSERT_NE(it, lemmas.end()) << strLemma;
-            EXPECT_GE(static_cast<size_t>(it - lemmas.begin()), nAt) << strLemma;
-            nAt = static_cast<size_t>(it - lemmas.begin());
-        }
-        if (*c.pszNotLemma) {
-            EXPECT_FALSE(Contains(lemmas, c.pszNotLemma));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectLemmasInOrder(lemmas, c.lemmas, c.pszNotLemma));
     }
 }
 
@@ -419,16 +426,7 @@ TEST(Morphology, RussianPerfectivesLeadToTheirImperfectives) {
                                         "заменять", "отражаться", "стоять", "ввести", "войти", "стоить"};
         CMorphology morphology("RU", &provider);
         const std::vector<std::string> lemmas = Utf8(morphology.Lemmas(W(c.word)));
-        size_t nAt = 0;
-        for (const std::string& strLemma : c.lemmas) {
-            auto it = std::find(lemmas.begin(), lemmas.end(), strLemma);
-            ASSERT_NE(it, lemmas.end()) << strLemma;
-            EXPECT_GE(static_cast<size_t>(it - lemmas.begin()), nAt) << strLemma;
-            nAt = static_cast<size_t>(it - lemmas.begin());
-        }
-        if (*c.notLemma) {
-            EXPECT_FALSE(Contains(lemmas, c.notLemma));
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectLemmasInOrder(lemmas, c.lemmas, c.notLemma));
         std::vector<std::string> others, verbs;
         morphology.HeadwordsOfForm(W(c.word), others, verbs);
         EXPECT_FALSE(Contains(Utf8(others), "сравнивать"));

@@ -35,6 +35,26 @@ std::vector<std::string> Letter(char32_t ch, int nStem, bool bSquare = false) {
     }
 }
 
+// The letters of chars drawn in two colours at dSize: at 12 px, scaled by
+// whole pixels at larger sizes (three sub-pixels a column).
+void DrawLetters(const std::u32string& chars, double dSize, int nStem, bool bSquare, std::vector<RasterGlyph>& out) {
+    const int nScale = std::max(1, static_cast<int>(dSize / 12 + 0.5));
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const std::vector<std::string> rows = Letter(chars[i], nStem, bSquare);
+        if (rows.empty()) continue;
+        RasterGlyph& o = out[i];
+        o.bPresent = true;
+        o.nWidth = static_cast<int>(rows[0].size()) * nScale;
+        o.nHeight = static_cast<int>(rows.size()) * nScale;
+        o.nTop = o.nHeight;
+        o.nAdvance64 = (o.nWidth + 2 * nScale) * 64;
+        for (const std::string& row : rows)
+            for (int y = 0; y < nScale; ++y)
+                for (char c : row)
+                    for (int x = 0; x < nScale * 3; ++x) o.coverage.push_back(c == '#' ? 255 : 0);
+    }
+}
+
 class CManyFacesRasteriser : public IGlyphRasteriser {
 public:
     // bNear: also a face that differs from the true one in its o alone.
@@ -63,22 +83,7 @@ public:
         if (r.smoothing != EGlyphSmoothing::Mono) return true;  // only drawn without smoothing
         const bool bNear = face.strFile == "near.ttf";
         const int nStem = face.strFile == "true.ttf" || bNear ? 1 : 2 + static_cast<int>(face.strStyle.size() % 2);
-        // Drawn at 12 px, and scaled by whole pixels at larger sizes.
-        const int nScale = std::max(1, static_cast<int>(dSize / 12 + 0.5));
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            const std::vector<std::string> rows = Letter(chars[i], nStem, bNear);
-            if (rows.empty()) continue;
-            RasterGlyph& o = out[i];
-            o.bPresent = true;
-            o.nWidth = static_cast<int>(rows[0].size()) * nScale;
-            o.nHeight = static_cast<int>(rows.size()) * nScale;
-            o.nTop = o.nHeight;
-            o.nAdvance64 = (o.nWidth + 2 * nScale) * 64;
-            for (const std::string& row : rows)
-                for (int y = 0; y < nScale; ++y)
-                    for (char c : row)
-                        for (int x = 0; x < nScale * 3; ++x) o.coverage.push_back(c == '#' ? 255 : 0);
-        }
+        DrawLetters(chars, dSize, nStem, bNear, out);
         return true;
     }
     int nSetRenders = 0;
@@ -453,21 +458,7 @@ public:
         EDraws draws = EDraws::True;
         for (const Face& f : m_faces)
             if (f.face == face && dSize < 40) draws = f.draws;
-        const int nScale = std::max(1, static_cast<int>(dSize / 12 + 0.5));
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            const std::vector<std::string> rows = Letter(chars[i], draws == EDraws::Poor ? 2 : 1, draws == EDraws::Near);
-            if (rows.empty()) continue;
-            RasterGlyph& o = out[i];
-            o.bPresent = true;
-            o.nWidth = static_cast<int>(rows[0].size()) * nScale;
-            o.nHeight = static_cast<int>(rows.size()) * nScale;
-            o.nTop = o.nHeight;
-            o.nAdvance64 = (o.nWidth + 2 * nScale) * 64;
-            for (const std::string& row : rows)
-                for (int y = 0; y < nScale; ++y)
-                    for (char c : row)
-                        for (int x = 0; x < nScale * 3; ++x) o.coverage.push_back(c == '#' ? 255 : 0);
-        }
+        DrawLetters(chars, dSize, draws == EDraws::Poor ? 2 : 1, draws == EDraws::Near, out);
         return true;
     }
 
