@@ -69,6 +69,10 @@ export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$build/ocr-runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# A cache folder of the run's own, empty at its start: glyph sets and recent
+# fonts of the user's reads or of an earlier run would change what it reads.
+export XDG_CACHE_HOME="$build/ocr-cache"
+rm -rf "$XDG_CACHE_HOME" && mkdir -p "$XDG_CACHE_HOME"
 # One engine thread: the times compare one read with one read.
 export OMP_THREAD_LIMIT=1
 
