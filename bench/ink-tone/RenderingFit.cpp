@@ -5,12 +5,13 @@
 // near the pen, so that kerning does not count), and the pixels that differ
 // from the client's are summed.
 //
-//   rendering_fit RUN_DIR [--jobs N] [--rows SUBSTRING] [--by-face] [--top N] [--show N]
+//   rendering_fit RUN_DIR [--jobs N] [--rows SUBSTRING] [--by-face] [--by-ink] [--top N] [--show N]
 //
 // The figure of a rendering is the coverage it gets wrong per unit of the
 // word's ink (0 where it draws exactly what the client drew), and how often
 // it is the best of the list; the N best of the list are shown per row
-// (client, smoothing, hinting; --by-face: also face and size). --show N
+// (client, smoothing, hinting; --by-face: also face and size; --by-ink:
+// also whether the ink is darker or lighter than its ground). --show N
 // draws each word as the client drew it beside rendering N of the list, in
 // two colours, to look at. Faces that are not installed are taken from the
 // files the page or the program loaded.
@@ -52,7 +53,7 @@ namespace {
 // One way to draw: how the outline is hinted, how it becomes pixels, and
 // where the pen may stand.
 struct Way {
-    const char* pName;
+    std::string strName;
     FT_Int32 nLoad;       // load flags (hinting)
     FT_Render_Mode mode;  // FreeType's renderer
     int nCut;             // grey coverage at or above this is ink (0: as rendered)
@@ -60,9 +61,15 @@ struct Way {
     FT_LcdFilter filter;
     double dGamma;         // coverage raised to this power (1: as rendered)
     bool bDarken = false;  // CFF stems darkened at small sizes
+    // A tone of the ink's own (0: none): coverage raised by a contrast step
+    // and blended as if the screen's gamma were this, by the luminance of
+    // the text's colour, as a client that corrects its text for the colours
+    // it is drawn in does.
+    double dToneGamma = 0;
+    double dToneContrast = 0;
 };
 
-const Way kWays[] = {
+const Way kFixedWays[] = {
     {"mono-hint mono whole", FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO, 0, false, FT_LCD_FILTER_DEFAULT, 1},
     {"mono-hint mono phased", FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO, 0, true, FT_LCD_FILTER_DEFAULT, 1},
     {"light mono phased", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_MONO, 0, true, FT_LCD_FILTER_DEFAULT, 1},
@@ -172,7 +179,90 @@ const Way kWays[] = {
     {"cff-dark light lcd phased", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_LCD, 0, true, FT_LCD_FILTER_DEFAULT, 1,
      true},
 };
-constexpr int kWayCount = static_cast<int>(std::size(kWays));
+
+// A coverage table for one source (text) level 0-255 against the opposite
+// level as the destination: the contrast step lifts the mid-tones of dark
+// text, the blend in the gamma's light space turns the result back into the
+// coverage a plain blend in the screen's values would need.
+void ToneTable(int nSrc, double dGamma, double dContrast, int aTable[256]) {
+    const double src = nSrc / 255.0, dst = 1.0 - src;
+    const double linSrc = std::pow(src, dGamma), linDst = std::pow(dst, dGamma);
+    const double dAdjusted = dContrast * linDst;
+    for (int i = 0; i < 256; ++i) {
+        const double raw = i / 255.0;
+        const double a = raw + (1.0 - raw) * dAdjusted * raw;
+        double result = a;
+        if (std::fabs(src - dst) >= 1.0 / 256.0) {
+            const double linOut = linSrc * a + (1.0 - a) * linDst;
+            result = (std::pow(linOut, 1.0 / dGamma) - dst) / (src - dst);
+        }
+        aTable[i] = std::clamp(static_cast<int>(std::lround(255.0 * result)), 0, 255);
+    }
+}
+
+// A level reduced to the few the client keeps tables for (eight).
+int Canonical(int v) {
+    const int q = v >> 5;
+    return (q << 5) | (q << 2) | (q >> 1);
+}
+
+// The tone of a text colour: for grey masks one table by the colour's
+// luminance, for sub-pixel masks one per channel by its own level.
+struct Tone {
+    int aTable[3][256];
+};
+Tone ToneFor(COLORREF ink, const Way& w, bool bLcd) {
+    Tone t{};
+    const double g = w.dToneGamma;
+    const int aLevel[3] = {static_cast<int>(GetRValue(ink)), static_cast<int>(GetGValue(ink)),
+                           static_cast<int>(GetBValue(ink))};
+    if (bLcd) {
+        for (int i = 0; i < 3; ++i) ToneTable(Canonical(aLevel[i]), g, w.dToneContrast, t.aTable[i]);
+    } else {
+        const double lin = 0.2126 * std::pow(aLevel[0] / 255.0, g) + 0.7152 * std::pow(aLevel[1] / 255.0, g) +
+                           0.0722 * std::pow(aLevel[2] / 255.0, g);
+        const int nLum = std::clamp(static_cast<int>(std::lround(255.0 * std::pow(lin, 1.0 / g))), 0, 255);
+        ToneTable(Canonical(nLum), g, w.dToneContrast, t.aTable[0]);
+        std::copy(t.aTable[0], t.aTable[0] + 256, t.aTable[1]);
+        std::copy(t.aTable[0], t.aTable[0] + 256, t.aTable[2]);
+    }
+    return t;
+}
+
+// The fixed ways, and the smoothed ones again in each of a few tones.
+std::vector<Way> MakeWays() {
+    std::vector<Way> ways(std::begin(kFixedWays), std::end(kFixedWays));
+    struct Base {
+        const char* pName;
+        FT_Int32 nLoad;
+        FT_Render_Mode mode;
+        bool bPhased;
+    };
+    const Base kToned[] = {
+        {"light grey phased", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_NORMAL, true},
+        {"light grey whole", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_NORMAL, false},
+        {"normal grey whole", FT_LOAD_TARGET_NORMAL, FT_RENDER_MODE_NORMAL, false},
+        {"none grey phased", FT_LOAD_NO_HINTING, FT_RENDER_MODE_NORMAL, true},
+        {"light lcd phased", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_LCD, true},
+        {"light lcd whole", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_LCD, false},
+        {"lcd-hint lcd whole", FT_LOAD_TARGET_LCD, FT_RENDER_MODE_LCD, false},
+        {"none lcd phased", FT_LOAD_NO_HINTING, FT_RENDER_MODE_LCD, true},
+    };
+    for (const Base& b : kToned)
+        for (double g : {1.0, 1.2, 1.45, 1.8, 2.2})
+            for (double c : {0.0, 0.2, 0.5, 1.0}) {
+                if (g == 1.0 && c == 0.0) continue;  // the plain way
+                char sz[96];
+                std::snprintf(sz, sizeof sz, "%s tone g%.2f c%.1f", b.pName, g, c);
+                Way w{sz, b.nLoad, b.mode, 0, b.bPhased, FT_LCD_FILTER_DEFAULT, 1};
+                w.dToneGamma = g;
+                w.dToneContrast = c;
+                ways.push_back(w);
+            }
+    return ways;
+}
+const std::vector<Way> kWays = MakeWays();
+const int kWayCount = static_cast<int>(kWays.size());
 
 struct Glyph {
     bool bOk = false;
@@ -199,7 +289,7 @@ std::string FaceFile(const std::string& strFamily) {
     return out;
 }
 
-Glyph Render(FT_Library lib, FT_Face ft, char32_t ch, const Way& w, int nPhase) {
+Glyph Render(FT_Library lib, FT_Face ft, char32_t ch, const Way& w, int nPhase, COLORREF ink) {
     Glyph g;
     const FT_UInt idx = FT_Get_Char_Index(ft, ch);
     FT_Bool bNoDarkening = !w.bDarken;
@@ -224,6 +314,7 @@ Glyph Render(FT_Library lib, FT_Face ft, char32_t ch, const Way& w, int nPhase) 
     g.nHeight = static_cast<int>(bm.rows);
     g.nWidth = bLcd ? static_cast<int>(bm.width / 3) : static_cast<int>(bm.width);
     g.cov.assign(static_cast<std::size_t>(g.nWidth) * g.nHeight * 3, 0);
+    const Tone tone = w.dToneGamma > 0 ? ToneFor(ink, w, bLcd) : Tone{};
     for (int r = 0; r < g.nHeight; ++r) {
         const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
         for (int c = 0; c < g.nWidth; ++c)
@@ -234,6 +325,7 @@ Glyph Render(FT_Library lib, FT_Face ft, char32_t ch, const Way& w, int nPhase) 
                 if (w.nCut > 0) v = v >= w.nCut ? 255 : 0;
                 if (w.dGamma != 1 && v)
                     v = static_cast<int>(std::lround(255 * std::pow(v / 255.0, w.dGamma)));
+                if (w.dToneGamma > 0) v = tone.aTable[i][v];
                 g.cov[(static_cast<std::size_t>(r) * g.nWidth + c) * 3 + i] = v;
             }
     }
@@ -272,13 +364,15 @@ int main(int argc, char** argv) {
     }
     const std::string strRun = argv[1];
     int nJobs = 4, nTop = 8, nShow = -1;
-    bool bByFace = false;
+    bool bByFace = false, bByInk = false;
     std::string strRows;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool bValue = i + 1 < argc;
         if (a == "--by-face") {
             bByFace = true;
+        } else if (a == "--by-ink") {
+            bByInk = true;
         } else if (a == "--jobs" && bValue) {
             nJobs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--rows" && bValue) {
@@ -321,8 +415,8 @@ int main(int argc, char** argv) {
                                  f.size() > 8 ? std::atoi(f[8].c_str()) : 0});
     }
     struct Tally {
-        double aSum[kWayCount] = {};
-        long aWins[kWayCount] = {};
+        std::vector<double> aSum = std::vector<double>(kWayCount);
+        std::vector<long> aWins = std::vector<long>(kWayCount);
         long nWords = 0;
     };
     std::map<std::string, Tally> tallies;
@@ -356,14 +450,14 @@ int main(int argc, char** argv) {
             LineMetrics line;
             if (!CTextLine::Find(cov, kFontStripCursorColumn, kFontStripCursorRow, line)) continue;
             const std::u32string chars = Utf8ToCodePoints(s.strTruth);
-            double aFit[kWayCount];
+            std::vector<double> aFit(kWayCount);
             for (int w = 0; w < kWayCount; ++w) {
                 const Way& way = kWays[w];
                 const int nPhases = way.bPhased ? 8 : 1;
                 std::vector<std::vector<Glyph>> rendered(chars.size());
                 for (std::size_t i = 0; i < chars.size(); ++i)
                     for (int p = 0; p < nPhases; ++p)
-                        rendered[i].push_back(Render(lib, ft, chars[i], way, p * 8));
+                        rendered[i].push_back(Render(lib, ft, chars[i], way, p * 8, cov.Ink()));
                 double dBest = 1e9;
                 for (int dy = -1; dy <= 1; ++dy) {
                     long nDiff = 0, nMassAll = 0;
@@ -405,7 +499,7 @@ int main(int argc, char** argv) {
                 int nPen64 = INT_MIN;
                 for (std::size_t i = 0; i < chars.size(); ++i) {
                     std::vector<Glyph> r;
-                    for (int p = 0; p < nPh; ++p) r.push_back(Render(lib, ft, chars[i], way, p * 8));
+                    for (int p = 0; p < nPh; ++p) r.push_back(Render(lib, ft, chars[i], way, p * 8, cov.Ink()));
                     if (!r[0].bOk) continue;
                     long nBestD = LONG_MAX, m = 0;
                     int nBestPen = 0;
@@ -448,7 +542,9 @@ int main(int argc, char** argv) {
                 if (aFit[w] < aFit[nWin]) nWin = w;
             if (aFit[nWin] >= 1e9) continue;
             std::lock_guard<std::mutex> guard(lock);
-            Tally& t = tallies[s.strRow];
+            auto lum = [](COLORREF c) { return 30 * GetRValue(c) + 59 * GetGValue(c) + 11 * GetBValue(c); };
+            Tally& t = tallies[bByInk ? s.strRow + (lum(cov.Ink()) < lum(cov.Background()) ? " dark ink" : " light ink")
+                                      : s.strRow];
             for (int w = 0; w < kWayCount; ++w) t.aSum[w] += std::min(aFit[w], 2.0);
             ++t.aWins[nWin];
             ++t.nWords;
@@ -468,7 +564,7 @@ int main(int argc, char** argv) {
         std::sort(order.begin(), order.end(), [&](int a, int b) { return t.aSum[a] < t.aSum[b]; });
         for (int k = 0; k < nTop && k < kWayCount; ++k) {
             const int w = order[k];
-            std::printf("  %-28s %6.3f %5ld\n", kWays[w].pName, t.aSum[w] / t.nWords, t.aWins[w]);
+            std::printf("  %-40s %6.3f %5ld\n", kWays[w].strName.c_str(), t.aSum[w] / t.nWords, t.aWins[w]);
         }
     }
     return 0;

@@ -10,7 +10,7 @@
 # tone) explains each client's words best, set again from their true faces
 # and sizes (rendering_fit; its options after RUN_DIR):
 #
-#   bench/ink-tone/run.sh --fit [RUN_DIR] [--jobs N] [--rows TEXT] [--by-face] [--top N] [--show N]
+#   bench/ink-tone/run.sh --fit [RUN_DIR] [--jobs N] [--rows TEXT] [--by-face] [--by-ink] [--top N] [--show N]
 #
 # RUN_DIR defaults to the quick tune run of bench/ocr-accuracy/run.sh
 # (build-ocr/ocr-run/tune); run that first. BUILD_DIR chooses the build

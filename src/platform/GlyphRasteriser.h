@@ -13,7 +13,14 @@ enum class EGlyphSmoothing : std::uint8_t { Mono, Grey, SubpixelRgb, SubpixelBgr
 // outline as fully, for the smoothing's target, and then places it where
 // the pen falls between whole pixels, as a client that positions its text
 // at fractions of a pixel draws it (two-colour text in a web browser).
-enum class EGlyphHinting : std::uint8_t { None, Slight, Full, FullFractional };
+// FullFractionalCut is the same outline and pen, hinted for two colours but
+// drawn smoothed and cut at half coverage: a pixel is ink where the outline
+// covers at least half of it, not where it covers the pixel's centre (a web
+// browser's two-colour text in some faces and sizes). Its glyphs are two
+// colours whatever the smoothing asked for.
+enum class EGlyphHinting : std::uint8_t { None, Slight, Full, FullFractional, FullFractionalCut };
+// The last hinting there is, for readers of stored renderings.
+constexpr EGlyphHinting kLastGlyphHinting = EGlyphHinting::FullFractionalCut;
 
 struct GlyphRendering {
     EGlyphSmoothing smoothing = EGlyphSmoothing::Grey;

@@ -75,7 +75,7 @@ std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
     const std::vector<EGlyphHinting> hintings =
         smoothing == EGlyphSmoothing::Mono
             ? std::vector<EGlyphHinting>{EGlyphHinting::Full, EGlyphHinting::FullFractional, EGlyphHinting::Slight,
-                                         EGlyphHinting::None}
+                                         EGlyphHinting::None, EGlyphHinting::FullFractionalCut}
             : std::vector<EGlyphHinting>{EGlyphHinting::Slight, EGlyphHinting::Full, EGlyphHinting::None};
     for (EGlyphHinting h : hintings)
         for (EGlyphSmoothing s : smoothings) out.push_back(GlyphRendering{s, h});
@@ -519,7 +519,7 @@ void CFontFinder::LoadRecent() {
         if (nIndex < 0 || nIndex > 0xFFFF || nBitmap < 0 || nBitmap > 1000 || r.choice.dPixelSize <= 0 ||
             r.choice.dPixelSize > 512 || nSmoothing < 0 ||
             nSmoothing > static_cast<long long>(EGlyphSmoothing::SubpixelBgr) || nHinting < 0 ||
-            nHinting > static_cast<long long>(EGlyphHinting::FullFractional) || r.dQuality < 0 || r.dQuality >= kAcceptable ||
+            nHinting > static_cast<long long>(kLastGlyphHinting) || r.dQuality < 0 || r.dQuality >= kAcceptable ||
             r.dConfirmed > kConfirmedAtMost)
             continue;
         if (r.dConfirmed < 0) r.dConfirmed = -1;

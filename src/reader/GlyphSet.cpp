@@ -407,7 +407,7 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
     if (!std::isfinite(choice.dPixelSize) || choice.dPixelSize <= 0 || choice.dPixelSize > kMaxPixelSize)
         return fail("the pixel size is out of range");
     if (nSmoothing > static_cast<std::uint8_t>(EGlyphSmoothing::SubpixelBgr) ||
-        nHinting > static_cast<std::uint8_t>(EGlyphHinting::FullFractional) || nDarkStems > 1 || nQuick > 1)
+        nHinting > static_cast<std::uint8_t>(kLastGlyphHinting) || nDarkStems > 1 || nQuick > 1)
         return fail("unknown rendering");
     choice.rendering.smoothing = static_cast<EGlyphSmoothing>(nSmoothing);
     choice.rendering.hinting = static_cast<EGlyphHinting>(nHinting);

@@ -306,7 +306,8 @@ bool CPrototypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixel
             // stands between them (full hinting at fractions of a pixel) it
             // goes by the design's widths.
             const double dAdvance = g.nAdvance64 * kh;
-            const bool bRoundAdvance = bHinted && rendering.hinting != EGlyphHinting::FullFractional;
+            const bool bRoundAdvance = bHinted && rendering.hinting != EGlyphHinting::FullFractional &&
+                                       rendering.hinting != EGlyphHinting::FullFractionalCut;
             out.nAdvance64 = static_cast<int>(bRoundAdvance ? std::lround(dAdvance / 64) * 64 : std::lround(dAdvance));
             out.coverage.assign(static_cast<std::size_t>(out.nWidth) * out.nHeight * 3, 0);
             for (int r = 0; r < nRows; ++r) {

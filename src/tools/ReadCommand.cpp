@@ -271,6 +271,8 @@ const char* HintingName(EGlyphHinting h) {
             return "full";
         case EGlyphHinting::FullFractional:
             return "full, at fractions of a pixel";
+        case EGlyphHinting::FullFractionalCut:
+            return "full, at fractions of a pixel, cut at half coverage";
     }
     return "?";
 }

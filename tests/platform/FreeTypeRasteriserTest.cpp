@@ -97,6 +97,43 @@ TEST(FreeTypeRasteriser, RendersEachRenderingOfDejaVuSans) {
                             [](std::uint8_t v) { return v == 0 || v == 255; }));
     EXPECT_EQ(whole[0].nAdvance64 % 64, 0);
     EXPECT_NE(atZero[0].nAdvance64 % 64, 0) << "DejaVu Sans's o is 0.602 em wide";
+    // Cut at half coverage: two colours, pen between whole pixels as for
+    // FullFractional, ink where at least half a pixel is covered. The
+    // mono rasteriser inks thin strokes by the pixels' centres and keeps
+    // them whole (drop-out control), so at small sizes the two differ in
+    // some letters but not in the bulk of the ink.
+    const GlyphRendering kMonoCut{EGlyphSmoothing::Mono, EGlyphHinting::FullFractionalCut};
+    EXPECT_FALSE(OnWholePixels(kMonoCut));
+    const std::u32string kSmall = U"minutes waving";
+    std::vector<RasterGlyph> cut, centres;
+    bool bDiffers = false;
+    for (int nPhase : {0, 16, 40}) {
+        SCOPED_TRACE(nPhase);
+        ASSERT_TRUE(ras.RenderGlyphs(face, 9, kMonoCut, nPhase, kSmall, cut));
+        ASSERT_TRUE(ras.RenderGlyphs(face, 9, kMonoFractional, nPhase, kSmall, centres));
+        for (std::size_t i = 0; i < kSmall.size(); ++i) {
+            if (kSmall[i] == U' ') continue;
+            ASSERT_TRUE(cut[i].bPresent);
+            EXPECT_EQ(cut[i].nAdvance64, centres[i].nAdvance64);
+            EXPECT_TRUE(std::all_of(cut[i].coverage.begin(), cut[i].coverage.end(),
+                                    [](std::uint8_t v) { return v == 0 || v == 255; }));
+            const long nCut = std::count(cut[i].coverage.begin(), cut[i].coverage.end(), 255);
+            const long nCentres = std::count(centres[i].coverage.begin(), centres[i].coverage.end(), 255);
+            EXPECT_GT(nCut, 0);
+            EXPECT_LE(std::labs(nCut - nCentres), nCentres / 3 + 6) << "letter " << i;
+            bDiffers |= cut[i].coverage != centres[i].coverage || cut[i].nLeft != centres[i].nLeft ||
+                        cut[i].nTop != centres[i].nTop;
+        }
+    }
+    EXPECT_TRUE(bDiffers) << "cutting at half changes nothing at 9 px";
+    // Its glyphs are two colours whatever smoothing is asked for.
+    ASSERT_TRUE(ras.RenderGlyphs(face, 9, {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::FullFractionalCut}, 8,
+                                 U"w", cut));
+    ASSERT_TRUE(cut[0].bPresent);
+    for (std::size_t i = 0; i < cut[0].coverage.size(); i += 3) {
+        EXPECT_TRUE(cut[0].coverage[i] == 0 || cut[0].coverage[i] == 255);
+        EXPECT_EQ(cut[0].coverage[i], cut[0].coverage[i + 2]);
+    }
     // A face that cannot be opened, and sizes no screen shows.
     std::vector<RasterGlyph> none;
     EXPECT_FALSE(ras.RenderGlyphs(FontFace{"/nonexistent.ttf", 0, "", ""}, 13, {}, 0, U"x", none));
@@ -211,6 +248,8 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
         {"sans 13 mono full", &sans, 13, {EGlyphSmoothing::Mono, EGlyphHinting::Full}, U"house"},
         {"sans 13 mono, hinted for two colours, at fractions of a pixel", &sans, 13,
          {EGlyphSmoothing::Mono, EGlyphHinting::FullFractional}, U"minutes"},
+        {"sans 11 mono, cut at half coverage, at fractions of a pixel", &sans, 11,
+         {EGlyphSmoothing::Mono, EGlyphHinting::FullFractionalCut}, U"waving"},
         {"sans 13 grey slight", &sans, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"window"},
         {"sans 11 grey none", &sans, 11, {EGlyphSmoothing::Grey, EGlyphHinting::None}, U"reading"},
         {"sans 15 sub-pixel", &sans, 15, {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, U"summer"},

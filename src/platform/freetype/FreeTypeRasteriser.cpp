@@ -408,14 +408,23 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
         case EGlyphHinting::FullFractional:
             nLoad |= bMono ? FT_LOAD_TARGET_MONO : bLcd ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL;
             break;
+        case EGlyphHinting::FullFractionalCut:
+            nLoad |= FT_LOAD_TARGET_MONO;
+            break;
     }
-    const FT_Render_Mode renderMode = bMono ? FT_RENDER_MODE_MONO : bLcd ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL;
+    // Cut from the grey coverage at half: two colours by the area each
+    // pixel's ink covers.
+    const bool bCut = rendering.hinting == EGlyphHinting::FullFractionalCut;
+    const FT_Render_Mode renderMode = bCut    ? FT_RENDER_MODE_NORMAL
+                                      : bMono ? FT_RENDER_MODE_MONO
+                                      : bLcd  ? FT_RENDER_MODE_LCD
+                                              : FT_RENDER_MODE_NORMAL;
     // Full hinting puts every glyph on a whole pixel.
     const bool bWhole = OnWholePixels(rendering);
     // A pen that stands between whole pixels advances by the design's
     // widths, which full hinting rounds to whole pixels.
-    const bool bLinearAdvance =
-        rendering.hinting == EGlyphHinting::None || rendering.hinting == EGlyphHinting::FullFractional;
+    const bool bLinearAdvance = rendering.hinting == EGlyphHinting::None ||
+                                rendering.hinting == EGlyphHinting::FullFractional || bCut;
 
     for (std::size_t i = 0; i < nChars; ++i) {
         const FT_UInt nIndex = FT_Get_Char_Index(ft, chars[i]);
@@ -436,7 +445,9 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
             if (FT_Glyph_To_Bitmap(&copy, renderMode, nullptr, 1) == 0) {
                 const FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(copy);
                 RasterGlyph& g = glyphs[p * nChars + i];
-                TakeBitmap(bitmap->bitmap, bitmap->left, bitmap->top, bLcd, bBgr, g);
+                TakeBitmap(bitmap->bitmap, bitmap->left, bitmap->top, bLcd && !bCut, bBgr, g);
+                if (bCut)
+                    for (std::uint8_t& v : g.coverage) v = v >= 128 ? 255 : 0;
                 g.nAdvance64 = nAdvance64;
             }
             FT_Done_Glyph(copy);
