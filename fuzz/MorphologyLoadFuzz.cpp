@@ -1,6 +1,6 @@
-// Lists of irregular forms of any bytes, and words of any bytes: loading
-// the lists and asking for the lemmas of the words they hold never crashes,
-// and no lemma is empty.
+// Lists of irregular forms and of adjectives of any bytes, and words of
+// any bytes: loading the lists and asking for the lemmas of the words they
+// hold never crashes, and no lemma is empty.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!s_pLanguages[nLanguage]) s_pLanguages[nLanguage] = std::make_unique<CMorphology>(kLanguages[nLanguage], nullptr);
     CMorphology lists("XX", nullptr);
     lists.AddIrregularForms(text);
+    lists.AddAdjectives(text);
     size_t nStart = 0;
     for (int nWords = 0; nStart < text.size() && nWords < 64; ++nWords) {
         size_t nEnd = text.find_first_of(" \n", nStart);
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const std::string& strLemma : pMorphology->Lemmas(word))
                 if (strLemma.empty()) std::abort();
             pMorphology->Knows(word);
+            pMorphology->IsNoAdjective(word);
         }
         nStart = nEnd + 1;
     }

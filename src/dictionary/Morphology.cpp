@@ -183,7 +183,8 @@ bool SameBeginning(const std::string& a, const std::string& b, size_t nLetters =
 
 // Russian reflexive verbs that mean something else than the verb without
 // -ся (находиться: be found, находить: find; пытаться: try, пытать:
-// torture): no form of theirs is answered by that verb.
+// torture; отличаться: differ, отличать: distinguish): no form of theirs
+// is answered by that verb.
 bool IsReflexiveOfItsOwn(const std::string& verb) {
     static const std::unordered_set<std::string> s_verbs = [] {
         std::unordered_set<std::string> verbs;
@@ -194,7 +195,8 @@ bool IsReflexiveOfItsOwn(const std::string& verb) {
               "обратиться", "прощаться",   "проститься", "состояться", "учиться",     "научиться",  "добиться",
               "добиваться", "удаваться",   "удаться",    "решаться",   "решиться",    "стремиться", "считаться",
               "выражаться", "держаться",   "тянуться",   "слушаться",  "ложиться",    "деваться",   "браться",
-              "приходиться", "прийтись",   "доводиться", "случаться",  "случиться",   "сказаться",  "сказываться"})
+              "приходиться", "прийтись",   "доводиться", "случаться",  "случиться",   "сказаться",  "сказываться",
+              "отличаться", "различаться"})
             verbs.insert(Utf8ToCp1251(psz));
         return verbs;
     }();
@@ -287,13 +289,47 @@ void AddRussianNeuters(std::vector<std::string>& lemmas) {
     }
 }
 
+// Whether an English stem of one syllable ends in one vowel and one
+// consonant (star, plan, stop, big): its last consonant doubles before
+// -ed, -ing, -er and -est (starred, planning, bigger), so that "stared" is
+// no form of "star" nor "hoped" one of "hop". Stems of more syllables
+// double or not by their stress (visited, preferred), which the letters do
+// not tell.
+bool DoublesLastConsonant(std::string_view stem) {
+    auto isVowel = [](char c) { return std::string_view("aeiou").find(c) != std::string_view::npos; };
+    if (stem.size() < 3) return false;
+    const char last = stem.back();
+    if (isVowel(last) || last == 'w' || last == 'x' || last == 'y' || !IsLower1251(static_cast<unsigned char>(last)))
+        return false;
+    if (!isVowel(stem[stem.size() - 2]) || isVowel(stem[stem.size() - 3])) return false;
+    size_t nVowelGroups = 0;
+    for (size_t i = 0; i < stem.size(); ++i)
+        if (isVowel(stem[i]) && (i == 0 || !isVowel(stem[i - 1]))) ++nVowelGroups;
+    // "qu" spells a consonant (quit, quiz double too, but are left alone).
+    return nVowelGroups == 1 && stem.find("qu") == std::string_view::npos;
+}
+
+// Whether an English word is the stem with -ed, -ing, -er or -est where
+// the stem's last consonant should have doubled before it (stared of star,
+// hoped of hop): the word is a form of another stem (stare, hope).
+bool MissesDoubledConsonant(std::string_view word, std::string_view stem) {
+    if (!word.starts_with(stem) || !DoublesLastConsonant(stem)) return false;
+    const std::string_view rest = word.substr(stem.size());
+    return rest == "ed" || rest == "ing" || rest == "er" || rest == "est";
+}
+
 // The verbs an English -ing or -ed form may come from: walking -> walk,
 // making -> make, stopped -> stop, tried -> try.
 void EnglishVerbsOf(const std::string& lower, std::vector<std::string>& out) {
     static const Suffix kVerbEndings[] = {
         {"ing", ""}, {"ing", "e"}, {"ied", "y"}, {"ed", ""}, {"ed", "e"},
     };
+    const size_t nBefore = out.size();
     ApplySuffixes(lower, kVerbEndings, 2, out);
+    // stared is no form of star, hoped none of hop.
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(nBefore), out.end(),
+                             [&](const std::string& stem) { return MissesDoubledConsonant(lower, stem); }),
+              out.end());
     for (const char* pszEnding : {"ing", "ed"}) {
         std::string_view ending = pszEnding;
         if (lower.size() < ending.size() + 3 || !lower.ends_with(ending)) continue;
@@ -319,6 +355,8 @@ bool IsEnglishInflection(const std::string& word, const std::string& stem) {
         return std::any_of(endings.begin(), endings.end(), [&](const char* psz) { return rest == psz; });
     };
     if (stemRest.empty()) {
+        // stared is no form of star (starred), hoped none of hop.
+        if (MissesDoubledConsonant(word, stem)) return false;
         if (std::any_of(std::begin(kAfterStem), std::end(kAfterStem),
                         [&](const char* psz) { return wordRest == psz; }))
             return true;
@@ -363,6 +401,7 @@ CMorphology::CMorphology(const std::string& strLanguage, IWordStemsProvider* pPr
     }
     if (!pProvider) return;
     AddIrregularForms(pProvider->IrregularForms(strLanguage));
+    AddAdjectives(pProvider->Adjectives(strLanguage));
     // The forms that the lists give only as forms of verbs (stood, meant):
     // a translation that shows no verb is no answer for them.
     CMorphology verbs("", nullptr);
@@ -424,6 +463,15 @@ size_t CMorphology::AddIrregularForms(std::string_view strUtf8) {
         take();
         if (!bOk || fields.size() < 2) continue;
         std::string strKey = FoldYo(fields[0]);
+        // A line that gives the form as a dictionary form of its own ("seed
+        // seed", "bother bother", "feed feed fee") says that it is no form
+        // of a shorter word by the rules of endings; the others it names are
+        // rare readings (feed as the past of fee), no answer for it.
+        if (std::any_of(fields.begin() + 1, fields.end(),
+                        [&](const std::string& str) { return FoldYo(str) == strKey; })) {
+            m_ownForms.insert(std::move(strKey));
+            continue;
+        }
         std::vector<std::string>& lemmas = m_irregular[strKey];
         size_t nBefore = lemmas.size();
         for (size_t i = 1; i < fields.size() && lemmas.size() < kMostLemmas; ++i)
@@ -435,6 +483,53 @@ size_t CMorphology::AddIrregularForms(std::string_view strUtf8) {
         }
     }
     return nAdded;
+}
+
+size_t CMorphology::AddAdjectives(std::string_view strUtf8) {
+    std::vector<std::string> added;
+    for (size_t nStart = 0; nStart < strUtf8.size();) {
+        size_t nEnd = strUtf8.find('\n', nStart);
+        if (nEnd == std::string_view::npos) nEnd = strUtf8.size();
+        std::string_view line = strUtf8.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        const std::string_view word = line.substr(0, line.find_first_of(" \t\r"));
+        if (word.empty() || word.size() > kLongestWord || word.find_first_of("_-.'") != std::string_view::npos)
+            continue;
+        // The lists are of lower-case ASCII words nearly all: those go in as
+        // they stand.
+        if (std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+            added.emplace_back(word);
+            continue;
+        }
+        bool bOk = true;
+        std::string str = ToLower1251(Utf8ToCp1251Transliterated(word, '?', &bOk));
+        if (bOk && !str.empty()) added.push_back(std::move(str));
+    }
+    const size_t nBefore = m_adjectives.size();
+    if (m_adjectives.empty()) {
+        m_adjectives = std::move(added);
+    } else {
+        m_adjectives.insert(m_adjectives.end(), std::make_move_iterator(added.begin()),
+                            std::make_move_iterator(added.end()));
+    }
+    // WordNet's indexes come sorted, one after the other.
+    if (!std::is_sorted(m_adjectives.begin(), m_adjectives.end())) std::sort(m_adjectives.begin(), m_adjectives.end());
+    m_adjectives.erase(std::unique(m_adjectives.begin(), m_adjectives.end()), m_adjectives.end());
+    m_adjectives.shrink_to_fit();
+    return m_adjectives.size() - nBefore;
+}
+
+bool CMorphology::IsNoAdjective(std::string_view word) const {
+    if (m_adjectives.empty() || word.size() > kLongestWord) return false;
+    return !std::binary_search(m_adjectives.begin(), m_adjectives.end(), ToLower1251(word));
+}
+
+bool CMorphology::IsEnglishFormOf(const std::string& lower, const std::string& stem) const {
+    if (!IsEnglishInflection(lower, stem)) return false;
+    // A word in -er or -est is a comparative only of an adjective or an
+    // adverb: matcher is no form of match, user none of use.
+    auto endsInComparative = [](const std::string& str) { return str.ends_with("er") || str.ends_with("est"); };
+    return !(endsInComparative(lower) && !endsInComparative(stem) && IsNoAdjective(stem));
 }
 
 void CMorphology::RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const {
@@ -525,6 +620,11 @@ void CMorphology::SuffixLemmas(const std::string& lower, std::vector<std::string
             std::string stem = lower.substr(0, lower.size() - ending.size());
             if (stem[stem.size() - 1] == stem[stem.size() - 2]) AddUnique(lemmas, stem.substr(0, stem.size() - 1));
         }
+        // The guesses keep to the spelling rules: stared is no form of star,
+        // matcher none of match.
+        lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(),
+                                    [&](const std::string& stem) { return !IsEnglishFormOf(lower, stem); }),
+                     lemmas.end());
     } else if (m_strLanguage == "GR") {
         ApplySuffixes(lower, kGermanSuffixes, 3, lemmas);
         GermanParticipleVerbs(lower, lemmas);
@@ -723,6 +823,12 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
         PrefixedIrregular(key, lemmas);
     }
     const size_t nFromTables = lemmas.size();
+    // A dictionary form of its own as the lists give it: only what they
+    // give of it besides (is: be), no stem and no guess.
+    if (m_ownForms.count(key)) {
+        if (pSources) pSources->nFromTables = pSources->nKnown = lemmas.size();
+        return lemmas;
+    }
     size_t nKnown = 0;  // what the tables and the spelling dictionary gave
 
     // Whether the spelling dictionary has the word as a dictionary form of
@@ -766,8 +872,19 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
                 // (enlistment -> enlist, usefulness -> useful): only those the
                 // word is an inflection of count. German stems of two letters
                 // are the affix rules' accidents (oben -> ob).
-                if ((m_strLanguage == "EN" && !IsEnglishInflection(lower, ToLower1251(str))) ||
+                if ((m_strLanguage == "EN" && !IsEnglishFormOf(lower, ToLower1251(str))) ||
                     (m_strLanguage == "GR" && str.size() < 3)) {
+                    // The spelling dictionary leads "hoped" to "hop" and
+                    // "stared" to "star": the word is a form of the stem
+                    // with its e (hope, stare), where that is a word.
+                    if (m_strLanguage == "EN" && MissesDoubledConsonant(lower, ToLower1251(str))) {
+                        const std::string strWithE = ToLower1251(str) + "e";
+                        if (m_pStems->Spell(Cp1251ToUtf8(strWithE))) {
+                            AddUnique(lemmas, strWithE);
+                            bAny = true;
+                        }
+                        continue;
+                    }
                     bStemmed = true;
                     continue;
                 }
@@ -935,6 +1052,7 @@ void CMorphology::HeadwordsOfForm(std::string_view word, std::vector<std::string
     }
     if (m_strLanguage == "EN") {
         if (auto it = m_irregular.find(key); it != m_irregular.end()) lemmas = it->second;
+        if (m_ownForms.count(key)) return;  // seed is no form of see
         std::vector<std::string> candidates;
         EnglishVerbsOf(lower, candidates);
         for (std::string& strVerb : candidates)
@@ -981,7 +1099,7 @@ bool CMorphology::IsIrregularVerbForm(std::string_view word) const {
 bool CMorphology::Knows(std::string_view word) const {
     if (word.empty() || word.size() > kLongestWord) return false;
     const std::string key = FoldYo(word);
-    if (m_irregular.count(key) || m_exactForms.count(key)) return true;
+    if (m_irregular.count(key) || m_exactForms.count(key) || m_ownForms.count(key)) return true;
     if (m_strLanguage == "GR") {
         std::vector<std::string> prefixed;
         PrefixedIrregular(key, prefixed);

@@ -84,6 +84,16 @@ public:
     // of that shape are skipped. Returns the number of forms added.
     size_t AddIrregularForms(std::string_view strUtf8);
 
+    // Adds words that are adjectives or adverbs: the first field of each
+    // line, UTF-8; lines that begin with a space, words of more than one
+    // part and words of letters the code page lacks are skipped. Returns
+    // the number of words added.
+    size_t AddAdjectives(std::string_view strUtf8);
+
+    // Whether the word is known to be no adjective and no adverb, so that
+    // it has no comparative: false where no list of them was given.
+    bool IsNoAdjective(std::string_view word) const;
+
     // Whether the spelling dictionary takes the word as it is written, in
     // its own letters (German: without turning it into a noun): a German
     // word in lower case that it takes is a verb or an adjective.
@@ -100,12 +110,16 @@ private:
     void RestoreAccents(const std::string& strPlain, std::vector<std::string>& spellings) const;
     void ReflexiveLemmas(const std::string& key, std::vector<std::string>& lemmas) const;
     void SuffixLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;
+    bool IsEnglishFormOf(const std::string& lower, const std::string& stem) const;
 
     std::string m_strLanguage;
     std::unique_ptr<IWordStems> m_pStems;
     // Irregular forms by their lower-case spelling (ё as е), to their
     // dictionary forms.
     std::unordered_map<std::string, std::vector<std::string>> m_irregular;
+    // Words that the lists give as dictionary forms of their own (seed,
+    // coder): no rule of endings leads them to another word.
+    std::unordered_set<std::string> m_ownForms;
     // The keys of m_irregular that are forms of verbs only.
     std::unordered_set<std::string> m_verbForms;
     // Words that are forms of exactly these headwords, of none where the
@@ -114,6 +128,8 @@ private:
     // French: the entries of the spelling dictionary with accents, by their
     // lower-case spelling without them, sorted for the nearest match.
     std::vector<std::pair<std::string, std::string>> m_accented;
+    // English adjectives and adverbs by their lower-case spelling, sorted.
+    std::vector<std::string> m_adjectives;
 };
 
 // The lower-case form with ё as е: the key under which Russian words that

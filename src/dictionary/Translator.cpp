@@ -541,6 +541,27 @@ std::vector<std::string> EnglishWords(const std::string& strValue) {
     return parts;
 }
 
+// Common English adjectives in -ate that are no verbs (delicate, private):
+// the ending shows a verb in the other words (activate, translate).
+bool IsAdjectiveInAte(std::string_view word) {
+    static const std::unordered_set<std::string_view> s_words = {
+        "accurate",   "inaccurate", "adequate",  "inadequate",   "delicate",      "desperate", "fortunate",
+        "unfortunate", "immediate", "private",   "ultimate",     "obstinate",     "passionate", "affectionate",
+        "compassionate", "considerate", "inconsiderate", "intricate", "literate", "illiterate", "innate",
+        "ornate",     "obdurate",   "inanimate", "proportionate", "disproportionate", "immaculate", "inappropriate",
+        "intermediate", "legitimate", "illegitimate", "consummate"};
+    return s_words.count(word) > 0;
+}
+
+// English verbs that end as adjectives do (enable, archive, survive).
+bool IsVerbLikeAdjective(std::string_view word) {
+    static const std::unordered_set<std::string_view> s_words = {
+        "enable",  "disable", "archive", "arrive",  "derive",   "drive",   "survive",  "revive",
+        "deprive", "receive", "perceive", "conceive", "deceive", "forgive", "strive",   "thrive",
+        "contrive", "outlive", "relive"};
+    return s_words.count(word) > 0;
+}
+
 Shown ShownPartOfSpeech(const std::string& strTo, const std::string& strValue) {
     if (strTo == "RU") {
         if (IsVerbTranslation("RU", strValue)) return Shown::Verb;
@@ -566,7 +587,9 @@ Shown ShownPartOfSpeech(const std::string& strTo, const std::string& strValue) {
     // as "broadcasting", stands for the noun; "bring", "cling" are short;
     // -ment and -ance are also verbs': implement, advance).
     if (EndsWithAny(strHead, {"ity", "tion", "sion", "ness", "ship", "ism", "ing"})) return Shown::Noun;
-    if (EndsWithAny(strHead, {"ous", "ive", "able", "ible", "ful", "less"})) return Shown::Adjective;
+    if ((EndsWithAny(strHead, {"ous", "ive", "able", "ible", "ful", "less"}) && !IsVerbLikeAdjective(strHead)) ||
+        IsAdjectiveInAte(strHead))
+        return Shown::Adjective;
     if (parts.size() == 1 && EndsWithAny(strHead, {"ize", "ise", "ify", "ate"})) return Shown::Verb;
     return Shown::Unknown;
 }
@@ -595,7 +618,8 @@ bool ShowsVerb(const std::string& strTo, std::string_view value) {
     if (startsWith("to") || startsWith("be")) return true;
     if (value.size() < 6 || value.find_first_of(" ,;()") != std::string_view::npos) return false;
     const std::string strEnding = ToLower1251(value.substr(value.size() - 3));
-    return strEnding == "ize" || strEnding == "ise" || strEnding == "ify" || strEnding == "ate";
+    return strEnding == "ize" || strEnding == "ise" || strEnding == "ify" ||
+           (strEnding == "ate" && !IsAdjectiveInAte(ToLower1251(value)));
 }
 
 // Whether a German or French word is a form of the verb that the lemma
@@ -619,9 +643,21 @@ bool IsVerbFormOf(const std::string& strFrom, std::string_view word, const std::
     }
     if (strFrom == "FR") {
         const std::string strLower = ToLower1251(strLemma);
-        return EndsWithAny(strLower, {"er", "ir"});
+        return EndsWithAny(strLower, {"er", "ir", "re"});
     }
     return false;
+}
+
+// Whether a French word is the lemma itself or its feminine or plural
+// (claire, derniers, tendres), as an adjective's forms are: a French
+// adjective ends as an infinitive may (clair, dernier, tendre), and its own
+// forms take its adjective row, while a form of the verb of the same
+// letters (tend of tendre) does not.
+bool IsFrenchAdjectiveForm(std::string_view word, const std::string& strLemma) {
+    const std::string strWord = ToLower1251(word), strLower = ToLower1251(strLemma);
+    if (!strWord.starts_with(strLower)) return false;
+    const std::string_view rest = std::string_view(strWord).substr(strLower.size());
+    return rest.empty() || rest == "s" || rest == "e" || rest == "es";
 }
 
 }  // namespace
@@ -629,18 +665,20 @@ bool IsVerbFormOf(const std::string& strFrom, std::string_view word, const std::
 bool CTranslator::FitsVerbForm(std::string_view word, const std::string& strLemma, Found& found) const {
     if ((m_strFrom != "GR" && m_strFrom != "FR") || !IsVerbFormOf(m_strFrom, word, strLemma)) return true;
     const Shown shown = ShownPartOfSpeech(m_strTo, found.strValue);
-    // French adjectives end as infinitives do (clair, dernier): an
-    // adjective's row stands there.
-    if (shown != Shown::Noun && (shown != Shown::Adjective || m_strFrom == "FR")) return true;
+    // French adjectives end as infinitives do (clair, dernier, tendre): an
+    // adjective's row stands for their own forms.
+    const bool bFrenchAdjective = m_strFrom == "FR" && IsFrenchAdjectiveForm(word, strLemma);
+    if (shown != Shown::Noun && (shown != Shown::Adjective || bFrenchAdjective)) return true;
     // A later row of the headword that shows the verb answers it (nutzt:
     // nutzen, utilize; not Nutzen, utility).
     if (auto it = m_verbRows.find(found.strKey); it != m_verbRows.end()) {
         found.strValue = it->second;
         return true;
     }
-    // An adjective may be the participle's own sense; a noun never answers
-    // a form of the verb (gesendet is no "broadcasting").
-    return shown == Shown::Adjective;
+    // An adjective may be the German participle's own sense; a noun never
+    // answers a form of the verb (gesendet is no "broadcasting"), nor does
+    // the adjective of a French verb's letters (tend is no "delicate").
+    return shown == Shown::Adjective && m_strFrom == "GR";
 }
 
 bool CTranslator::FitsEnglishDerivation(std::string_view word, const std::string& strLemma,
@@ -752,13 +790,20 @@ bool CTranslator::FindCompound(std::string_view word, Found& found, int nLevels)
         }
         return false;
     };
-    for (int nPass = 0; nPass < 2; ++nPass) {
+    // A capitalised compound is a noun: a last part whose row shows a verb
+    // (Punkten: to score in Satzpunkten) is taken only where no noun of it or
+    // of its inflected form (Punkt-en) is found, in a last pass. A compound
+    // in lower case may be a verb (wach-halten).
+    const bool bNoun = !word.empty() && IsUpper1251(static_cast<unsigned char>(word[0]));
+    for (int nPass = 0; nPass < (bNoun ? 3 : 2); ++nPass) {
         for (size_t nAt = kShortestFront; nAt + kShortestHead <= word.size(); ++nAt) {
             const std::string strHead = Capitalised(std::string(word.substr(nAt)));
             if (!HasVowel(strHead)) continue;
             Found head;
-            const bool bHead = nPass == 0 ? FindPlain(strHead, head) : findInflected(strHead, head);
-            if (!bHead) continue;
+            const bool bHead = nPass == 1 ? findInflected(strHead, head) : FindPlain(strHead, head);
+            if (!bHead || (nPass == 0 && bNoun && ShowsVerb(m_strTo, head.strValue)) ||
+                (nPass == 2 && !ShowsVerb(m_strTo, head.strValue)))
+                continue;
             Found front;
             if (!FindCompoundFront(word.substr(0, nAt), front, nLevels)) continue;
             found.strKey = front.strKey + "-" + head.strKey;

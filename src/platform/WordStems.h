@@ -37,4 +37,9 @@ public:
     // Of those lists, the ones of verbs' forms ("went go", "stood stand"),
     // in the same shape; empty where the lists do not tell verbs apart.
     virtual std::string IrregularVerbForms(const std::string& /*strLanguage*/) { return std::string(); }
+    // The words that the system's lexical database lists as adjectives or
+    // adverbs of the language ("fast", "happy", "soon"), one a line as the
+    // first field of the line (UTF-8); empty where it has none. They tell a
+    // comparative (faster) from a noun of the doer (matcher).
+    virtual std::string Adjectives(const std::string& /*strLanguage*/) { return std::string(); }
 };

@@ -152,7 +152,7 @@ TEST(Morphology, SuffixesGuessOnlyWhereNothingElseKnewTheWord) {
         EXPECT_EQ(Utf8(morphology.Lemmas(pszWord)), std::vector<std::string>());
     }
     // Without a spelling dictionary, the suffixes are all there is.
-    EXPECT_TRUE(Contains(CMorphology("EN", nullptr).Lemmas("cated"), "cat"));
+    EXPECT_TRUE(Contains(CMorphology("EN", nullptr).Lemmas("jumped"), "jump"));
     // The Russian spelling dictionary lacks the words of computing: a word
     // in lower case that it does not know is still guessed, a name is not.
     CFakeWordStemsProvider russian;
@@ -274,7 +274,7 @@ TEST(Morphology, HeadwordsOfAFormWithAnEntryOfItsOwn) {
     };
     const Case kCases[] = {
         {"EN", "was", {}, {"be"}, {}},
-        {"EN", "making", {"make", "mak"}, {}, {"mak", "make"}},
+        {"EN", "making", {"make", "mak"}, {}, {"make"}},  // mak would double its k
         {"EN", "stopped", {"stop"}, {}, {"stop"}},
         {"EN", "house", {"house"}, {}, {}},
         {"RU", "сделанный", {"сделать"}, {"сделать"}, {}},
@@ -372,6 +372,7 @@ TEST(Morphology, ReflexivesShortFormsAndZuInfinitives) {
         {"RU", "создаются", {"создаваться", "создавать"}, ""},
         {"RU", "считываться", {"считывать"}, ""},
         {"RU", "находится", {"находиться"}, "находить"},
+        {"RU", "отличается", {"отличаться"}, "отличать"},
         {"RU", "хорош", {"хороший"}, ""},
         {"RU", "готов", {"готовый"}, ""},
         {"RU", "деактивирован", {"деактивировать"}, ""},
@@ -388,6 +389,7 @@ TEST(Morphology, ReflexivesShortFormsAndZuInfinitives) {
         provider.m_pStems->m_stems = {{"создаются", {"создаются"}}, {"создают", {"создавать"}},
                                       {"считываться", {"считываться"}}, {"считывать", {"считывать"}},
                                       {"находится", {"находится"}}, {"находит", {"находить"}},
+                                      {"отличается", {"отличается"}}, {"отличает", {"отличать"}},
                                       {"хорош", {"хорош"}}};
         provider.m_pStems->m_spelled = {"herausfinden", "aufrufen", "zuordnen", "готов"};
         CMorphology morphology(c.pszLanguage, &provider);
@@ -431,4 +433,53 @@ TEST(Morphology, RussianPerfectivesLeadToTheirImperfectives) {
         morphology.HeadwordsOfForm(W(c.word), others, verbs);
         EXPECT_FALSE(Contains(Utf8(others), "сравнивать"));
     }
+}
+
+// English stems that the spelling rules or the lists rule out: a stem of
+// one syllable doubles its last consonant (stared is stare's, not star's;
+// hoped is hope's), only an adjective has a comparative (matcher is no form
+// of match), and a word the lists give as its own (feed, seed) is no form
+// of a shorter one.
+TEST(Morphology, EnglishStemsKeepToTheSpellingRulesAndTheLists) {
+    CFakeWordStemsProvider provider;
+    provider.m_pStems->m_stems = {{"stared", {"star"}},          {"hoped", {"hoped", "hop"}},
+                                  {"stopped", {"stop"}},         {"matcher", {"matcher", "match"}},
+                                  {"faster", {"fast"}},          {"bigger", {"big"}},
+                                  {"feed", {"feed"}},            {"seed", {"seed"}},
+                                  {"visited", {"visit"}},        {"planned", {"plan"}}};
+    provider.m_pStems->m_spelled = {"stare", "hope", "fee", "see", "star", "hop"};
+    provider.m_irregular["EN"] = "feed feed fee\nseed seed\nbother bother\n";
+    provider.m_adjectives["EN"] = "  1 header line of the index\nfast a 10 6\nbig a 1\nsoon r 1\n";
+    CMorphology morphology("EN", &provider);
+    struct Case {
+        const char* word;
+        std::vector<std::string> lemmas;
+    };
+    const Case kCases[] = {
+        {"stared", {"stare"}}, {"hoped", {"hope"}},  {"stopped", {"stop"}},   {"planned", {"plan"}},
+        {"visited", {"visit"}}, {"faster", {"fast"}}, {"bigger", {"big"}},    {"matcher", {}},
+        {"feed", {}},           {"seed", {}},         {"bother", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(morphology.Lemmas(c.word), c.lemmas);
+    }
+    EXPECT_TRUE(morphology.Knows("bother"));
+    // Nor do they name the shorter word beside the word's own entry.
+    std::vector<std::string> heads, verbs;
+    morphology.HeadwordsOfForm("seed", heads, verbs);
+    EXPECT_EQ(heads, std::vector<std::string>());
+    EXPECT_EQ(verbs, std::vector<std::string>());
+    morphology.HeadwordsOfForm("stared", heads, verbs);
+    EXPECT_FALSE(Contains(verbs, "star"));
+    EXPECT_TRUE(Contains(verbs, "stare"));
+    EXPECT_TRUE(morphology.IsNoAdjective("match"));
+    EXPECT_FALSE(morphology.IsNoAdjective("Fast"));
+    // Without a list of adjectives nothing is known to be none.
+    EXPECT_FALSE(CMorphology("EN", nullptr).IsNoAdjective("match"));
+    // The suffixes of our own keep to the same rules.
+    CMorphology guesses("EN", nullptr);
+    ExpectLemmasInOrder(guesses.Lemmas("stared"), {"stare"}, "star");
+    ExpectLemmasInOrder(guesses.Lemmas("hoping"), {"hope"}, "hop");
+    ExpectLemmasInOrder(guesses.Lemmas("running"), {"run"}, "");
 }

@@ -346,6 +346,28 @@ TEST(Translator, AGermanOrFrenchVerbFormIsAnsweredByAVerbRowNeverByANoun) {
         }
     }
     {
+        // A French adjective ends as an infinitive may: its row answers its
+        // own forms, not a form of the verb of its letters.
+        CDictionaryFolder folder("FR", "EN",
+                                 {{"Tendre", "Delicate"}, {"Clair", "Clear"}, {"Attendre", "Wait"},
+                                  {"Rendre", "Render"}, {"Rendre", "To give back"}});
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = "FR";
+        provider.m_pStems->m_stems = {{"tend", {"tendre"}},     {"claires", {"clair"}},
+                                      {"attend", {"attendre"}}, {"rend", {"rendre"}}};
+        std::unique_ptr<CTranslator> pTranslator = folder.Translator(&provider);
+        const Case kCases[] = {
+            {"tend", ""},
+            {"claires", "clair: clear"},
+            {"attend", "attendre: wait"},
+            {"rend", "rendre: render"},
+        };
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.word);
+            EXPECT_EQ(folder.Translate(*pTranslator, c.word), c.translation);
+        }
+    }
+    {
         CDictionaryFolder folder("FR", "RU",
                                  {{"Utiliser", "Использование"},
                                   {"Utiliser", "Использовать"},
@@ -403,7 +425,7 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
     provider.m_strLanguage = "GR";
     provider.m_pStems->m_spelled = {"Handbuchseite", "Zeilennummerierung", "Tastenkombination", "Kursbuch",
                                     "Handbuchseitenzahl", "Einstellung", "Kindergarten", "Arbeitsplatz",
-                                    "Schiller", "vereinfachen", "Rechnernamen"};
+                                    "Schiller", "vereinfachen", "Rechnernamen", "Satzpunkten"};
     CTranslator translator(WordMap{{"Sch", "Hush"}, {"Iller", "Iller"},
                                    {"Handbuch", "Manual"}, {"Seite", "Page"}, {"Zeile", "Line"},
                                    {"Nummerierung", "Numbering"}, {"Tasten", "Grope"}, {"Taste", "Key"},
@@ -411,7 +433,8 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
                                    {"Kurs", "Course"}, {"Kur", "Cure"}, {"Buch", "Book"}, {"Zahl", "Number"},
                                    {"Kindergarten", "Nursery"}, {"Kinder", "Children"}, {"Garten", "Garden"},
                                    {"Arbeit", "Work"}, {"Platz", "Place"}, {"Verein", "Club"}, {"Fachen", "Fan"},
-                                   {"Rechner", "Computer"}, {"Amen", "Amen"}, {"Name", "Name"}},
+                                   {"Rechner", "Computer"}, {"Amen", "Amen"}, {"Name", "Name"},
+                                   {"Satz", "Sentence"}, {"Punkten", "To score"}, {"Punkt", "Point"}},
                            "GR", &provider, "EN");
     struct Case {
         const char* name;
@@ -427,6 +450,7 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
         {"a linking -s-", "Arbeitsplatz", "Arbeit-Platz: Work-Place"},
         {"a part as it stands before a shorter one", "Kursbuch", "Kurs-Buch: Course-Book"},
         {"no linking -n- after a consonant", "Rechnernamen", "Rechner-Name: Computer-Name"},
+        {"the noun of a last part, not the verb of its letters", "Satzpunkten", "Satz-Punkt: Sentence-Point"},
         {"a front part of two parts", "Handbuchseitenzahl", "Handbuch-Seite-Zahl: Manual-Page-Number"},
         {"a compound the dictionary holds", "Kindergarten", "Nursery"},
         {"a prefix is no part", "Einstellung", ""},

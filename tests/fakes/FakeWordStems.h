@@ -51,10 +51,16 @@ public:
         return it == m_verbForms.end() ? std::string() : it->second;
     }
 
+    std::string Adjectives(const std::string& strLanguage) override {
+        auto it = m_adjectives.find(strLanguage);
+        return it == m_adjectives.end() ? std::string() : it->second;
+    }
+
     std::string m_strLanguage = "EN";
     std::unique_ptr<CFakeWordStems> m_pStems = std::make_unique<CFakeWordStems>();
     CFakeWordStems* m_pLast = nullptr;  // the dictionary handed out, owned by its taker
     std::map<std::string, std::string> m_irregular;
     std::map<std::string, std::string> m_verbForms;  // of those, the forms of verbs
+    std::map<std::string, std::string> m_adjectives;  // adjectives and adverbs, one a line
     int m_nOpened = 0;
 };

@@ -29,6 +29,8 @@ TEST(HunspellStems, InstalledDictionariesLeadFormsToTheirHeadwords) {
         {"GR", "bereitgestellt", "bereitstellen"}, {"GR", "heruntergeladene", "herunterladen"},
         {"GR", "fehlgeschlagen", "fehlschlagen"}, {"GR", "üblicherweise", "üblich"},
         {"GR", "angegebenen", "angegeben"}, {"EN", "faster", "fast"},
+        // The spelling dictionary leads these to star and hop.
+        {"EN", "stared", "stare"}, {"EN", "hoped", "hope"},
     };
     CHunspellStemsProvider provider;
     for (const Case& c : kCases) {
@@ -48,7 +50,10 @@ TEST(HunspellStems, InstalledDictionariesGiveNoDerivationsAndTellVerbForms) {
     CMorphology english("EN", &provider);
     ASSERT_TRUE(english.HasStems()) << "the Hunspell dictionary of EN is not installed";
     // Derivations are other words; a word it does not know is no form.
-    for (const char* pszWord : {"enlistment", "usefulness", "interactive", "CATED", "buildd"}) {
+    // Nor is a noun of the doer a comparative (matcher), or a word that
+    // WordNet's lists give as its own a form of a shorter one (feed, seed).
+    for (const char* pszWord : {"enlistment", "usefulness", "interactive", "CATED", "buildd", "matcher", "feed",
+                                "seed"}) {
         SCOPED_TRACE(pszWord);
         EXPECT_EQ(english.Lemmas(pszWord), std::vector<std::string>());
     }

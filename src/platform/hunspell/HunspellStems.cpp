@@ -130,3 +130,10 @@ std::string CHunspellStemsProvider::IrregularVerbForms(const std::string& strLan
     if (strLanguage != "EN") return std::string();
     return ReadLists(m_strWordNetFolder, {"verb.exc"});
 }
+
+std::string CHunspellStemsProvider::Adjectives(const std::string& strLanguage) {
+    if (strLanguage != "EN") return std::string();
+    // The index files: a header of lines that begin with spaces, then one
+    // lemma a line with its part of speech and senses after it.
+    return ReadLists(m_strWordNetFolder, {"index.adj", "index.adv"});
+}

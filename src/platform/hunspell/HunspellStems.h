@@ -8,7 +8,7 @@
 // The word stems of the spelling dictionaries that Debian installs for
 // Hunspell (hunspell-en-us, hunspell-ru, hunspell-de-de,
 // hunspell-fr-classical) and, for English, the lists of irregular forms of
-// WordNet (wordnet-base).
+// WordNet (wordnet-base) and its index of adjectives and adverbs.
 class CHunspellStemsProvider : public IWordStemsProvider {
 public:
     // The folders where the dictionaries and the lists are looked for; the
@@ -19,6 +19,7 @@ public:
     std::unique_ptr<IWordStems> OpenStems(const std::string& strLanguage) override;
     std::string IrregularForms(const std::string& strLanguage) override;
     std::string IrregularVerbForms(const std::string& strLanguage) override;
+    std::string Adjectives(const std::string& strLanguage) override;
 
 private:
     std::string m_strHunspellFolder;
