@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -128,16 +130,67 @@ protected:
 
     // A right click on the icon and the item chosen with the keyboard.
     void ChooseFromMenu(int nItem) {
-        MoveTo(m_ptIconX, m_ptIconY);
-        m_pDisplay->XDoTool({"click", "3"});
-        // A read under way when the icon is clicked holds the menu back until it
-        // ends; the bound is wide for sanitised builds on a busy machine.
-        ASSERT_TRUE(PollUntil([&] { return MenuIsOpen(); }, 30s)) << "the tray menu did not open";
-        std::vector<std::string> keys = {"key", "--delay", "60"};
-        for (int i = 0; i < nItem; ++i) keys.push_back("Down");
-        keys.push_back("Return");
-        m_pDisplay->XDoTool(keys);
-        ASSERT_TRUE(PollUntil([&] { return !MenuIsOpen(); }, 30s));
+        // Now and then the menu closes again by itself just after it opened,
+        // and it takes the keyboard a moment after it is mapped: a key sent
+        // before that is lost (Start was chosen for Stop). So the first Down,
+        // which lights the first item, is sent once the menu has been drawn
+        // whole and stands still, and again until the menu shows the change;
+        // a menu that closed meanwhile is opened again.
+        for (int nOpen = 0; nOpen < 3; ++nOpen) {
+            MoveTo(m_ptIconX, m_ptIconY);
+            m_pDisplay->XDoTool({"click", "3"});
+            // A read under way when the icon is clicked holds the menu back
+            // until it ends; the bound is wide for sanitised builds on a busy
+            // machine.
+            ASSERT_TRUE(PollUntil([&] { return MenuIsOpen(); }, 30s)) << "the tray menu did not open";
+            if (!FirstKeyTaken(nItem)) continue;
+            std::vector<std::string> keys = {"key", "--delay", "60"};
+            for (int i = 1; i < nItem; ++i) keys.push_back("Down");
+            keys.push_back("Return");
+            m_pDisplay->XDoTool(keys);
+            ASSERT_TRUE(PollUntil([&] { return !MenuIsOpen(); }, 30s));
+            return;
+        }
+        FAIL() << "the tray menu closed by itself three times before it took a key";
+    }
+    // Whether the open menu took its first Down; false when it closed first.
+    bool FirstKeyTaken(int nItem) {
+        if (nItem == 0) return true;
+        std::vector<unsigned> drawn;
+        // The window is searched for by name among all of the display's,
+        // and a search now and then misses it while other windows come and
+        // go: the menu is taken for closed when it is missed many times in a
+        // row.
+        int nMissed = 0;
+        bool bGone = false;
+        const auto missed = [&](const std::vector<unsigned>& now) {
+            nMissed = now.empty() && !MenuIsOpen() ? nMissed + 1 : 0;
+            return nMissed >= 10;
+        };
+        PollUntil(
+            [&] {
+                std::vector<unsigned> now = m_pDisplay->WindowPixels("Hoverlex menu");
+                bGone = missed(now);
+                // A window not yet painted is of one colour.
+                const bool bStill = !now.empty() && now == drawn &&
+                                    std::adjacent_find(now.begin(), now.end(), std::not_equal_to<>()) != now.end();
+                if (!now.empty()) drawn = std::move(now);
+                return bGone || bStill;
+            },
+            30s);
+        if (bGone || drawn.empty()) return false;
+        for (int nTry = 0; nTry < 5; ++nTry) {
+            m_pDisplay->XDoTool({"key", "Down"});
+            if (PollUntil(
+                    [&] {
+                        const std::vector<unsigned> now = m_pDisplay->WindowPixels("Hoverlex menu");
+                        bGone = missed(now);
+                        return bGone || (!now.empty() && now != drawn);
+                    },
+                    3s))
+                return !bGone;
+        }
+        return false;
     }
     bool MenuIsOpen() const { return m_pDisplay->IsWindowMapped("Hoverlex menu"); }
 

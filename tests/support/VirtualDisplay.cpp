@@ -1,6 +1,7 @@
 #include "support/VirtualDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@ bool HasTrayHost(const std::string& strDisplay) {
     bool bOwned = XGetSelectionOwner(dpy, sel) != None;
     XCloseDisplay(dpy);
     return bOwned;
+}
+
+// A window that goes away while it is read gives an X error, which would
+// otherwise end the test.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
 }
 
 bool CanConnect(const std::string& strDisplay) {
@@ -136,4 +143,29 @@ bool CVirtualDisplay::IsWindowMapped(const std::string& strName) const {
     std::string out;
     int rc = XDoTool({"search", "--onlyvisible", "--name", "^" + strName + "$"}, &out);
     return rc == 0 && !out.empty();
+}
+
+std::vector<unsigned> CVirtualDisplay::WindowPixels(const std::string& strName) const {
+    std::string out;
+    if (XDoTool({"search", "--onlyvisible", "--name", "^" + strName + "$"}, &out) != 0 || out.empty()) return {};
+    const Window window = std::strtoul(out.c_str(), nullptr, 10);
+    Display* dpy = XOpenDisplay(m_strName.c_str());
+    if (!dpy) return {};
+    XErrorHandler pOld = XSetErrorHandler(IgnoreXError);
+    std::vector<unsigned> pixels;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy, window, &attributes) && attributes.map_state == IsViewable) {
+        if (XImage* pImage = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                       static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+            pixels.reserve(static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                    pixels.push_back(static_cast<unsigned>(XGetPixel(pImage, x, y) & 0xFFFFFF));
+            XDestroyImage(pImage);
+        }
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(pOld);
+    XCloseDisplay(dpy);
+    return pixels;
 }

@@ -38,6 +38,9 @@ public:
     bool Screenshot(const std::string& strPngFile) const;
     // Whether a window with this exact name (WM_NAME) is mapped.
     bool IsWindowMapped(const std::string& strName) const;
+    // The pixels of the mapped window of this exact name, row by row (0xRRGGBB);
+    // empty when there is none or it went away meanwhile.
+    std::vector<unsigned> WindowPixels(const std::string& strName) const;
 
     // Kills the X server at once (SIGKILL), as a crashing server ends: its
     // clients lose their connection. The display is gone after it.
