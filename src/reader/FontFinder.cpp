@@ -56,6 +56,10 @@ constexpr double kConfiguredBonus = 0.25;
 // regular ones of about the same score. A bold line's strokes still put
 // its bold face first.
 constexpr double kVariantPenalty = 0.5;
+// Faces that draw no letters of the probe, and faces that draw the plain
+// Latin letters alone: ranked after the faces for text.
+constexpr double kNoLettersPenalty = 100.0;
+constexpr double kNoTextPenalty = 1.0;
 // Bitmap faces are cheap to look at (nothing to render, one size) and many
 // alike: they have quick looks of their own, at most this many faces.
 constexpr std::size_t kBitmapFaces = 16;
@@ -65,6 +69,10 @@ constexpr double kUnknownInk = 1.0;
 // glyphs: letters of every word shape (stems, bowls, an ascender).
 constexpr double kProbeSize = 40;
 const std::u32string kProbeChars = U"nolea";
+constexpr std::size_t kProbeAscender = 2;  // the l
+// Letters a face for text in the dictionaries' languages draws beyond the
+// plain Latin ones: an accented Latin letter, a Cyrillic one.
+const std::u32string kTextProbeChars = U"\u00e9\u0434";
 // Coverage that counts as ink for the signature.
 constexpr int kSignatureInk = CGlyphSet::kVisible;
 
@@ -82,28 +90,44 @@ std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
     return out;
 }
 
+// The heights of a line's letters that tell its size: the x-height, and
+// the top of the bodies that rise above it (capitals, ascenders), without
+// the accents and dots that sit above them apart.
+struct LineHeights {
+    int nXHeight = 0;
+    int nTop = 0;  // 0: the line shows none
+};
+
 // How far a face's heights at a pixel size lie from the line's, in pixels;
 // hinting rounds heights to whole pixels, so within half a pixel is as near
-// as it gets.
-double SizeDistance(const FaceMetrics& m, const LineMetrics& line, double s) {
-    const bool bCapsOnly = line.nXHeight * 10 >= line.nCapHeight * 9;
+// as it gets. dAscender is the top of the face's ascenders per pixel of size
+// (0: not measured). The x-height decides; the top of the line's tallest bodies,
+// which is the face's ascender where the line has one and its cap height
+// where it has capitals only, breaks the ties (several sizes draw the same
+// whole-pixel x-height).
+double SizeDistance(const FaceMetrics& m, double dAscender, const LineHeights& line, double s) {
     // A bitmap face's heights are whole pixels as drawn.
     const double dSlack = m.dOnlySize > 0 ? 0.25 : 0.75;
-    const double dX = std::max(0.0, std::fabs(m.dXHeight * s - line.nXHeight) - dSlack);
-    const double dCap = std::max(0.0, std::fabs(m.dCapHeight * s - line.nCapHeight) - dSlack);
-    // The x-height decides; a line whose bodies reach its top (capitals,
-    // digits) may show cap height only. The top of a line with ascenders
-    // tells the size less well: it only breaks ties.
-    return (bCapsOnly ? std::min(dX, dCap) : dX) + 0.1 * dCap;
+    const double dRawX = std::fabs(m.dXHeight * s - line.nXHeight);
+    const double dX = std::max(0.0, dRawX - dSlack);
+    if (line.nTop <= 0) return dX + 0.02 * dRawX;
+    const bool bCapsOnly = line.nXHeight * 10 >= line.nTop * 9;
+    const double dRawCap = std::fabs(m.dCapHeight * s - line.nTop);
+    const double dCap = std::max(0.0, dRawCap - dSlack);
+    // A line whose bodies reach its top (capitals, digits) may show cap
+    // height only.
+    if (bCapsOnly) return std::min(dX, dCap) + 0.1 * dRawCap;
+    const double dRawTop = dAscender > 0 ? std::min(dRawCap, std::fabs(dAscender * s - line.nTop)) : dRawCap;
+    return dX + 0.1 * dRawTop + 0.02 * dRawX;
 }
 
 // Pixel sizes (whole pixels, and the point sizes of a 96 dpi screen: a third
-// more) whose x-height or cap height comes close to the line's, nearest
-// first, with their distance.
-std::vector<std::pair<double, double>> SizesFor(const FaceMetrics& m, const LineMetrics& line) {
+// more) whose heights come close to the line's, nearest first, with their
+// distance.
+std::vector<std::pair<double, double>> SizesFor(const FaceMetrics& m, double dAscender, const LineHeights& line) {
     std::vector<std::pair<double, double>> scored;
     auto score = [&](double s) {
-        const double d = SizeDistance(m, line, s);
+        const double d = SizeDistance(m, dAscender, line, s);
         if (d <= 1.4) scored.emplace_back(d, s);
     };
     if (m.dOnlySize > 0) {
@@ -120,12 +144,37 @@ std::vector<std::pair<double, double>> SizesFor(const FaceMetrics& m, const Line
 // Where the line's bodies fill its height, the size at which they are the
 // face's capitals rather than its small letters (or the other way round);
 // 0 when the line shows which.
-double OtherSize(const FaceMetrics& m, const LineMetrics& line, double dFirst) {
-    if (m.dOnlySize > 0 || line.nXHeight * 10 < line.nCapHeight * 9) return 0;
-    const double dByCap = std::round(line.nCapHeight / m.dCapHeight);
+double OtherSize(const FaceMetrics& m, const LineHeights& line, double dFirst) {
+    if (m.dOnlySize > 0 || line.nTop <= 0 || line.nXHeight * 10 < line.nTop * 9) return 0;
+    const double dByCap = std::round(line.nTop / m.dCapHeight);
     const double dByX = std::round(line.nXHeight / m.dXHeight);
     const double d = std::fabs(dFirst - dByCap) < std::fabs(dFirst - dByX) ? dByX : dByCap;
     return std::fabs(d - dFirst) > 0.5 && d >= 5 && d <= 60 ? d : 0;
+}
+
+// The line's heights that tell its size. The top is that of the tallest
+// bodies: climbing each column from the x-height while it stays inked, so
+// that an accent or a dot above a letter, parted from it by a blank row,
+// is left out. Where the line's top lies above its x-height but none of
+// its bodies rises there, only accents and dots do: the top tells nothing
+// (0).
+LineHeights HeightsOf(const CInkCoverage& coverage, const LineMetrics& line) {
+    LineHeights h{line.nXHeight, line.nCapHeight};
+    if (line.nXHeight < 2 || line.nCapHeight <= line.nXHeight + 1 || line.nRight < line.nLeft) return h;
+    constexpr int kInk = 80;
+    const int nXTop = line.nBaseline - line.nXHeight + 1;
+    const int nLineTop = line.nBaseline - line.nCapHeight + 1;
+    int nBody = 0;
+    for (int c = line.nLeft; c <= line.nRight; ++c) {
+        if (coverage.Mean(c, nXTop) < kInk) continue;
+        int r = nXTop;
+        while (r - 1 >= nLineTop && coverage.Mean(c, r - 1) >= kInk) --r;
+        nBody = std::max(nBody, line.nBaseline - r + 1);
+    }
+    // Only a body clearly above the x-height is a capital's or an
+    // ascender's (a round letter's overshoot is not).
+    h.nTop = nBody > line.nXHeight + 1 ? nBody : 0;
+    return h;
 }
 
 // Bitmap faces draw two colours at one size: only a line without smoothing
@@ -266,7 +315,7 @@ bool HasSeparator(const std::string& str) {
     return str.find_first_of("\t\n") != std::string::npos;
 }
 
-constexpr const char* kFaceInfoKey = "hoverlex face measures 1";
+constexpr const char* kFaceInfoKey = "hoverlex face measures 2";
 constexpr const char* kRecentKey = "hoverlex recent fonts 2";
 // Lines no font explained, remembered.
 constexpr std::size_t kFailedLines = 8;
@@ -331,6 +380,14 @@ InkSignature CFontFinder::LineSignature(const CInkCoverage& coverage, const Line
     return tally.Result();
 }
 
+std::vector<double> CFontFinder::LikelySizes(const FaceMetrics& metrics, double dAscender,
+                                             const CInkCoverage& coverage, const LineMetrics& line) {
+    std::vector<double> out;
+    for (const auto& [dDistance, dSize] : SizesFor(metrics, dAscender, HeightsOf(coverage, line)))
+        out.push_back(dSize);
+    return out;
+}
+
 void CFontFinder::ListFaces() {
     if (m_bListed) return;
     m_bListed = true;
@@ -375,14 +432,19 @@ const CFontFinder::FaceInfo& CFontFinder::Info(std::size_t nFace) {
                                               {EGlyphSmoothing::Mono, EGlyphHinting::Full}};
     for (const GlyphRendering& rendering : probeRenderings) {
         std::vector<RasterGlyph> glyphs;
-        if (dSize <= 0 || !m_rasteriser.RenderGlyphs(face, dSize, rendering, 0, kProbeChars, glyphs) ||
-            glyphs.size() != kProbeChars.size())
+        const std::u32string chars = kProbeChars + kTextProbeChars;
+        if (dSize <= 0 || !m_rasteriser.RenderGlyphs(face, dSize, rendering, 0, chars, glyphs) ||
+            glyphs.size() != chars.size())
             break;
         CInkTally tally;
-        for (const RasterGlyph& g : glyphs) {
+        bool bLetters = true;
+        for (std::size_t i = 0; i < kProbeChars.size(); ++i) {
+            const RasterGlyph& g = glyphs[i];
             if (!g.bPresent || g.nWidth <= 0 || g.nHeight <= 0 ||
-                g.coverage.size() != static_cast<std::size_t>(g.nWidth) * g.nHeight * 3)
+                g.coverage.size() != static_cast<std::size_t>(g.nWidth) * g.nHeight * 3) {
+                bLetters = false;
                 continue;
+            }
             // Row r of the glyph lies r - nTop + 1 rows below the baseline.
             auto mean = [&](int c, int r) {
                 const int nRow = r + g.nTop - 1;
@@ -392,7 +454,23 @@ const CFontFinder::FaceInfo& CFontFinder::Info(std::size_t nFace) {
             };
             tally.Add(mean, 0, g.nWidth - 1, 0, nXHeight);
             tally.AddWidth(g.nAdvance64 / 64.0, nXHeight);
+            if (i == kProbeAscender) {
+                // The first row inked half or more, which lies nTop - row
+                // rows above the baseline's top.
+                for (int nRow = 0; nRow < g.nHeight; ++nRow) {
+                    int nMost = 0;
+                    for (int c = 0; c < g.nWidth; ++c) nMost = std::max(nMost, mean(c, nRow - g.nTop + 1));
+                    if (nMost >= 128) {
+                        info.dAscender = (g.nTop - nRow) / dSize;
+                        break;
+                    }
+                }
+            }
         }
+        info.bLetters = bLetters;
+        info.bTextLetters =
+            bLetters && std::any_of(glyphs.begin() + static_cast<std::ptrdiff_t>(kProbeChars.size()), glyphs.end(),
+                                    [](const RasterGlyph& g) { return g.bPresent; });
         const InkSignature ink = tally.Result();
         if (ink.dStem > 0 && ink.dDensity > 0) {
             info.ink.dStem = ink.dStem / dSize;
@@ -434,22 +512,27 @@ void CFontFinder::LoadFaceInfo() {
         const std::vector<std::string> f = SplitTabs(strBytes.substr(nPos, nEnd - nPos));
         nPos = nEnd + 1;
         // file, index, bitmap pixels, stamp, ok, x-height, cap height,
-        // ascent, descent, only size, stem, density
-        if (f.size() != 12) continue;
-        long long nIndex = 0, nBitmap = 0, nOk = 0;
+        // ascent, descent, only size, stem, density, ascender, letters,
+        // text letters
+        if (f.size() != 15) continue;
+        long long nIndex = 0, nBitmap = 0, nOk = 0, nLetters = 0, nTextLetters = 0;
         FaceInfo info;
         if (!ParseInt(f[1], nIndex) || !ParseInt(f[2], nBitmap) || !ParseInt(f[4], nOk) || nOk < 0 ||
             nOk > 1 || !ParseExact(f[5], info.metrics.dXHeight) ||
             !ParseExact(f[6], info.metrics.dCapHeight) || !ParseExact(f[7], info.metrics.dAscent) ||
             !ParseExact(f[8], info.metrics.dDescent) || !ParseExact(f[9], info.metrics.dOnlySize) ||
-            !ParseExact(f[10], info.ink.dStem) || !ParseExact(f[11], info.ink.dDensity))
+            !ParseExact(f[10], info.ink.dStem) || !ParseExact(f[11], info.ink.dDensity) ||
+            !ParseExact(f[12], info.dAscender) || !ParseInt(f[13], nLetters) || !ParseInt(f[14], nTextLetters) ||
+            nLetters < 0 || nLetters > 1 || nTextLetters < 0 || nTextLetters > 1)
             continue;
+        info.bLetters = nLetters == 1;
+        info.bTextLetters = nTextLetters == 1;
         // Measures no face has are a damaged line.
         auto inRange = [](double d, double dMax) { return d >= 0 && d <= dMax; };
         if (!inRange(info.metrics.dXHeight, 4) || !inRange(info.metrics.dCapHeight, 4) ||
             !inRange(info.metrics.dAscent, 4) || !inRange(info.metrics.dDescent, 4) ||
             !inRange(info.metrics.dOnlySize, 1000) || !inRange(info.ink.dStem, 4) ||
-            !inRange(info.ink.dDensity, 1))
+            !inRange(info.ink.dDensity, 1) || !inRange(info.dAscender, 4))
             continue;
         info.bOk = nOk == 1 && info.metrics.dXHeight > 0;
         const auto it = byFace.find(std::make_pair(f[0], nIndex));
@@ -477,7 +560,8 @@ void CFontFinder::StoreFaceInfo() {
                     "\t" + Exact(info.metrics.dXHeight) + "\t" + Exact(info.metrics.dCapHeight) + "\t" +
                     Exact(info.metrics.dAscent) + "\t" + Exact(info.metrics.dDescent) + "\t" +
                     Exact(info.metrics.dOnlySize) + "\t" + Exact(info.ink.dStem) + "\t" +
-                    Exact(info.ink.dDensity) + "\n";
+                    Exact(info.ink.dDensity) + "\t" + Exact(info.dAscender) + "\t" +
+                    (info.bLetters ? "1" : "0") + "\t" + (info.bTextLetters ? "1" : "0") + "\n";
     }
     m_pCache->Store(kFaceInfoKey, strBytes);
 }
@@ -664,14 +748,21 @@ CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage
     Found best;
     FaceMetrics m;
     if (!BitmapFaceMayFit(face, coverage.Smoothing(), line) || !Metrics(face, m)) return best;
-    std::vector<std::pair<double, double>> sizes = SizesFor(m, line);
+    // The face's ascenders as the search measures them, where it lists it.
+    double dAscender = 0;
+    ListFaces();
+    for (std::size_t i = 0; i < m_faces.size(); ++i)
+        if (m_faces[i].strFile == face.strFile && m_faces[i].nIndex == face.nIndex) dAscender = Info(i).dAscender;
+    const LineHeights heights = HeightsOf(coverage, line);
+    std::vector<std::pair<double, double>> sizes = SizesFor(m, dAscender, heights);
     // As the search looks at it: one size wider where a client darkens its
     // stems, in the darkened renderings too.
     const bool bDarkens = face.nBitmapPixels == 0 && m_rasteriser.DarkensStems(face);
     const std::size_t nQuickSizes = kQuickSizes + (bDarkens ? 1 : 0);
     if (sizes.size() > nQuickSizes) sizes.resize(nQuickSizes);
     if (!sizes.empty())
-        if (const double dOther = OtherSize(m, line, sizes.front().second); dOther > 0) sizes.emplace_back(0, dOther);
+        if (const double dOther = OtherSize(m, heights, sizes.front().second); dOther > 0)
+            sizes.emplace_back(0, dOther);
     if (dAlsoSize > 0 && face.nBitmapPixels == 0 &&
         std::none_of(sizes.begin(), sizes.end(), [&](const auto& p) { return p.second == dAlsoSize; }))
         sizes.emplace_back(0, dAlsoSize);
@@ -734,6 +825,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
     // font again: a client whose rendering differs a little from the
     // rasteriser's keeps its font without a new search at every word.
     const InkSignature ink = LineSignature(coverage, line);
+    const LineHeights heights = HeightsOf(coverage, line);
     const std::uint64_t nSearchKey = SearchKey(smoothing, line, ink);
     const std::list<CRecentFonts::Recent> recent = m_recent.List();
     std::vector<std::pair<FontChoice, double>> triedRecent;
@@ -743,7 +835,10 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         if (!smoothingFits(r.choice.rendering.smoothing) ||
             !BitmapFaceMayFit(r.choice.face, smoothing, line) || !Metrics(r.choice.face, m))
             continue;
-        const std::vector<std::pair<double, double>> sizes = SizesFor(m, line);
+        // Only whether its size is one near the line's: the heights as a
+        // search measures them, the ascenders left out (the faces are not
+        // listed before the first search).
+        const std::vector<std::pair<double, double>> sizes = SizesFor(m, 0, heights);
         if (std::none_of(sizes.begin(), sizes.end(),
                          [&](const auto& p) { return p.second == r.choice.dPixelSize; }))
             continue;
@@ -853,7 +948,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (!BitmapFaceMayFit(m_faces[i], smoothing, line)) continue;
             const FaceInfo& info = Info(i);
             if (!info.bOk) continue;
-            std::vector<std::pair<double, double>> sizes = SizesFor(info.metrics, line);
+            std::vector<std::pair<double, double>> sizes = SizesFor(info.metrics, info.dAscender, heights);
             if (sizes.empty()) continue;
             // Darkened stems thicken the letters by a fraction of a pixel
             // and move the line's heights with them: a face whose stems a
@@ -863,8 +958,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (sizes.size() > nQuickSizes) sizes.resize(nQuickSizes);
             // A line of capitals or of small letters without ascenders
             // (Cyrillic) looks alike: both readings of its height.
-            if (const double dOther = OtherSize(info.metrics, line, sizes.front().second); dOther > 0)
-                sizes.emplace_back(SizeDistance(info.metrics, line, dOther), dOther);
+            if (const double dOther = OtherSize(info.metrics, heights, sizes.front().second); dOther > 0)
+                sizes.emplace_back(SizeDistance(info.metrics, info.dAscender, heights, dOther), dOther);
             const bool bInk =
                 ink.dDensity > 0 && info.ink.dDensity > 0 && ink.dStem > 0 && info.ink.dStem > 0;
             const double dDensity = bInk ? std::fabs(std::log(ink.dDensity / info.ink.dDensity)) : 0;
@@ -881,6 +976,14 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             }
             if (i < m_nConfigured) cand.dScore -= kConfiguredBonus;
             if (WeightOrSlant(m_faces[i].strStyle)) cand.dScore += kVariantPenalty;
+            // A face of another script, which draws digits and punctuation
+            // alone, goes after every face that draws letters; a symbol or
+            // math face with the plain Latin letters alone after the text
+            // faces of about its score.
+            if (!info.bLetters)
+                cand.dScore += kNoLettersPenalty;
+            else if (!info.bTextLetters)
+                cand.dScore += kNoTextPenalty;
             candidates.push_back(std::move(cand));
         }
         std::stable_sort(candidates.begin(), candidates.end(),

@@ -78,6 +78,12 @@ public:
     // The line's signature, and a face's at a pixel size (from a few probe
     // glyphs); public for the tests.
     static InkSignature LineSignature(const CInkCoverage& coverage, const LineMetrics& line);
+    // The pixel sizes of a face whose heights come near the line's, nearest
+    // first, as the search ranks them (dAscender: the top of the face's
+    // ascenders per pixel of size, 0 where not measured); public for the
+    // tests.
+    static std::vector<double> LikelySizes(const FaceMetrics& metrics, double dAscender,
+                                           const CInkCoverage& coverage, const LineMetrics& line);
     // Whether a font found before at fit dFound (and confirmed by a search
     // at dConfirmed; negative: never) is taken for a line it fits at d
     // without a search: only a good fit, about as good as when found.
@@ -107,7 +113,14 @@ public:
 private:
     struct FaceInfo {
         FaceMetrics metrics;
-        InkSignature ink;  // per pixel of size
+        InkSignature ink;     // per pixel of size
+        double dAscender = 0;  // the top of its ascenders per pixel of size (0: not measured)
+        // Whether it draws the probe letters (faces of other scripts with
+        // digits and punctuation alone do not), and whether it draws the
+        // accented Latin or the Cyrillic letters of text too (a symbol or
+        // math face has the plain Latin ones alone).
+        bool bLetters = true;
+        bool bTextLetters = true;
         bool bOk = false;
     };
     const CGlyphSet* Set(const FontChoice& choice, bool bQuick);

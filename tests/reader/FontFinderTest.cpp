@@ -11,6 +11,8 @@
 #include "fakes/FakeScreen.h"
 #include "platform/GlyphCache.h"
 #include "reader/FontReader.h"
+#include "reader/InkCoverage.h"
+#include "reader/TextLine.h"
 
 namespace {
 
@@ -552,3 +554,52 @@ TEST(FontFinder, ALineNoFaceExplainsIsSearchedForOnceUntilAFontIsFound) {
 }
 
 }  // namespace
+
+// The size of a face is told by the line's x-height and the top of its
+// tallest bodies: an ascender where the line has one, never an accent or a
+// dot above a letter, which would make the line look a size or two larger.
+TEST(FontFinder, TheLikeliestSizeComesFromTheBodiesNotTheAccents) {
+    constexpr int kColumns = 80, kRows = 40, kBaseline = 30;
+    // x-height 0.5, cap height 0.65, ascenders 0.75 of the size: at 20 px
+    // an x-height of 10 rows and ascenders of 15; capitals as tall as the
+    // line's top are a size larger.
+    const FaceMetrics metrics{0.5, 0.65, 0.9, 0.2};
+    constexpr double kAscender = 0.75;
+    struct Case {
+        const char* pszName;
+        bool bAscender;  // an l among the letters
+        int nTop;        // the line's top: the l's, or the accent's
+    };
+    for (const Case& k : {Case{"an ascender, an accent and a dot", true, 15},
+                          Case{"accents and dots alone: the x-height decides", false, 14}}) {
+        SCOPED_TRACE(k.pszName);
+        std::vector<COLORREF> strip(static_cast<std::size_t>(kColumns) * kRows, RGB(255, 255, 255));
+        auto ink = [&](int c0, int c1, int r0, int r1) {
+            for (int c = c0; c <= c1; ++c)
+                for (int r = r0; r <= r1; ++r) strip[static_cast<std::size_t>(c) * kRows + r] = RGB(0, 0, 0);
+        };
+        // An n, an l (or a second n), an e with an acute accent and an i
+        // whose dot stands above the l.
+        ink(10, 11, 21, kBaseline), ink(12, 15, 21, 22), ink(16, 17, 21, kBaseline);
+        if (k.bAscender)
+            ink(22, 23, kBaseline - 14, kBaseline);
+        else
+            ink(22, 23, 21, kBaseline), ink(24, 26, 21, 22), ink(27, 28, 21, kBaseline);
+        ink(32, 33, 21, kBaseline), ink(34, 37, 21, 22), ink(34, 37, 25, 26), ink(34, 37, 29, kBaseline),
+            ink(38, 39, 21, 26), ink(35, 37, 17, 18);
+        ink(43, 44, 21, kBaseline), ink(43, 44, 13, 14);
+        CInkCoverage coverage;
+        ASSERT_TRUE(coverage.Measure(strip.data(), kColumns, kRows, 16, 25));
+        LineMetrics line;
+        ASSERT_TRUE(CTextLine::Find(coverage, 16, 25, line));
+        ASSERT_EQ(line.nXHeight, 10);
+        ASSERT_EQ(line.nCapHeight, k.nTop);
+        const std::vector<double> sizes = CFontFinder::LikelySizes(metrics, kAscender, coverage, line);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.front(), 20);
+        // The neighbours of the size are near the front, whatever the top.
+        const auto rank = [&](double d) { return std::find(sizes.begin(), sizes.end(), d) - sizes.begin(); };
+        EXPECT_LT(rank(19), 4);
+        EXPECT_LT(rank(21), 4);
+    }
+}
