@@ -225,7 +225,9 @@ bool WordAround(const WordMatch& match, const CGlyphSet& set, int nColumn, int& 
     }
     // Whether a word ends after glyph i.
     auto breaksAfter = [&](std::size_t i) {
-        if (glyphs[i + 1].nLeft - glyphs[i].nRight - 1 < 2) return false;
+        // A space leaves a blank column at least (a single one where
+        // smoothing spreads the letters' edges into it).
+        if (glyphs[i + 1].nLeft - glyphs[i].nRight - 1 < 1) return false;
         double dExtra = 0;
         return extraAfter(i, dExtra) && dExtra - dTracking >= dSpace;
     };

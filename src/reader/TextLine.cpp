@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +101,9 @@ int WordGap(const Profile& p, int nTop, int nBottom, int nXHeight) {
 // covered or more: the smoothed overshoot of round letters is less) are
 // those lines.
 constexpr int kBodyInk = 128;
+// Solid ink of at most this share (1/n) of the line's rows in a column is
+// a flat stroke.
+constexpr int kFlatShare = 6;
 
 // With pStrength: whether most of the inked columns start on the top row
 // found (a word of capitals and ascenders, "Of", leaves no row most share).
@@ -106,7 +111,7 @@ void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRi
               int& nBodyBottom, bool* pStrong = nullptr) {
     std::vector<int> tops(static_cast<std::size_t>(nBottom - nTop + 1), 0);
     std::vector<int> bottoms(tops.size(), 0);
-    int nColumns = 0;
+    std::vector<std::pair<int, int>> spans;  // each inked column's first and last solid row
     for (int c = nLeft; c <= nRight; ++c) {
         int nFirst = -1, nLast = -1;
         for (int r = nTop; r <= nBottom; ++r) {
@@ -116,17 +121,31 @@ void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRi
             nLast = r;
         }
         if (nFirst < 0) continue;
-        ++nColumns;
-        ++tops[nFirst - nTop];
         ++bottoms[nLast - nTop];
+        spans.emplace_back(nFirst, nLast);
+    }
+    int nBestBottom = 0;
+    for (int i = 0; i < static_cast<int>(bottoms.size()); ++i)
+        if (bottoms[i] >= bottoms[nBestBottom]) nBestBottom = i;
+    // A column whose solid ink is a flat stroke on the baseline (the foot
+    // serifs of i, l and r, the bar of an L) starts where it ends, not at
+    // the top of a body: its start counts only where no other column does.
+    const int nFlat = std::max(1, (nBottom - nTop + 1) / kFlatShare);
+    int nColumns = 0;
+    for (bool bFlatToo : {false, true}) {
+        for (const auto& [nFirst, nLast] : spans) {
+            const bool bFoot = nLast - nFirst + 1 <= nFlat && std::abs(nLast - (nTop + nBestBottom)) <= 1;
+            if (bFoot && !bFlatToo) continue;
+            ++nColumns;
+            ++tops[nFirst - nTop];
+        }
+        if (nColumns > 0) break;
     }
     // Of equal counts the lower top and the lower bottom (the dots of i and
     // j, and descenders, are fewer).
-    int nBestTop = 0, nBestBottom = 0;
-    for (int i = 0; i < static_cast<int>(tops.size()); ++i) {
+    int nBestTop = 0;
+    for (int i = 0; i < static_cast<int>(tops.size()); ++i)
         if (tops[i] >= tops[nBestTop]) nBestTop = i;
-        if (bottoms[i] >= bottoms[nBestBottom]) nBestBottom = i;
-    }
     nBodyBottom = nTop + nBestBottom;
     nBodyTop = std::min(nTop + nBestTop, nBodyBottom);
     if (pStrong) *pStrong = nColumns > 0 && 2 * tops[nBestTop] >= nColumns;

@@ -47,6 +47,8 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'\u0413', 0, {"#######", "#......", "#......", "#......", "#......", "#......", "#......", "#......", "#......"}},
     {U'f', 0, {"..##", ".#..", ".#..", "####", ".#..", ".#..", ".#..", ".#..", ".#.."}},
     {U'i', 0, {"#", ".", ".", "#", "#", "#", "#", "#", "#"}},
+    // A capital whose bar along the baseline is wider than its stem.
+    {U'L', 0, {"#....", "#....", "#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
     // The face's own fi: the f's hook reaches over the i, which has no dot.
     {U'\uFB01', 0, {"..####", ".#...#", ".#...#", "####.#", ".#...#", ".#...#", ".#...#", ".#...#", ".#...#"}},
     // An ffi drawn as three l's with one pixel more.
@@ -284,6 +286,19 @@ TEST(FontReader, AWordOfCapitalsAndAscendersTakesTheXHeightOfTheWordsBesideIt) {
     }
 }
 
+TEST(FontReader, FlatStrokesOnTheBaselineDoNotHideTheXHeight) {
+    // The bars of the L's start on the baseline in more columns than the
+    // o starts at its x-height: they are strokes, not bodies.
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    reader.SetExplain(true);
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"LoL", 100);
+    EXPECT_EQ(reader.ReadWordAt(dc, 109, 57), "LoL");
+    EXPECT_EQ(reader.Explain().line.nXHeight, 6);
+    EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
+}
+
 TEST(FontReader, ALigatureReadsAsItsLettersAndCostsAsMuchAsThey) {
     struct Case {
         const char* name;
@@ -383,6 +398,31 @@ TEST(FontReader, TheWordEndsAtTheFontsSpaceWhereBlankColumnsLeaveItOpen) {
     x = Draw(dc, U"xon", x + 2, RGB(0, 0, 0), 1);
     Draw(dc, U"lox", x + 2, RGB(0, 0, 0), 1);
     Draw(dc, U"onxo", 200, RGB(0, 0, 0), 2);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        EXPECT_EQ(reader.ReadWordAt(dc, c.x, 57), c.want);
+    }
+}
+
+TEST(FontReader, ASpaceOfOneBlankColumnPartsWordsWhoseLettersShareAColumn) {
+    // Smoothing spreads each letter a column into its neighbours: the
+    // letters of a word share a column, and the space between two words
+    // leaves a single blank one, the font's space beyond the advances.
+    CFakeRasteriser ras;
+    ras.m_nSpacing = -1;
+    struct Case {
+        const char* name;
+        int x;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"the first word", 102, "nox"},
+        {"the second word", 116, "xon"},
+    };
+    CFakeScreenDC dc(300, 120);
+    const int x = Draw(dc, U"nox", 100, RGB(0, 0, 0), -1);
+    Draw(dc, U"xon", x + 2, RGB(0, 0, 0), -1);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         CFontReader reader(ras);
