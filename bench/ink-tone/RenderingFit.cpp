@@ -249,8 +249,8 @@ std::vector<Way> MakeWays() {
         {"none lcd phased", FT_LOAD_NO_HINTING, FT_RENDER_MODE_LCD, true},
     };
     for (const Base& b : kToned)
-        for (double g : {1.0, 1.2, 1.45, 1.8, 2.2})
-            for (double c : {0.0, 0.2, 0.5, 1.0}) {
+        for (double g : {1.0, 1.1, 1.2, 1.3, 1.45, 1.6, 1.8})
+            for (double c : {0.0, 0.2, 0.5}) {
                 if (g == 1.0 && c == 0.0) continue;  // the plain way
                 char sz[96];
                 std::snprintf(sz, sizeof sz, "%s tone g%.2f c%.1f", b.pName, g, c);

@@ -22,6 +22,14 @@ enum class EGlyphHinting : std::uint8_t { None, Slight, Full, FullFractional, Fu
 // The last hinting there is, for readers of stored renderings.
 constexpr EGlyphHinting kLastGlyphHinting = EGlyphHinting::FullFractionalCut;
 
+// How a client blends the coverage it rendered: as it stands, or with the
+// mid-tones lifted where its text is lighter than the ground (a web browser
+// corrects its text for the screen's gamma by the text's colour: light text
+// gets its coverage raised to about 1/1.2 in grey-scale and 1/1.45 in
+// sub-pixel text, dark text changes little). Two-colour glyphs stay as they
+// are in either.
+enum class EGlyphTone : std::uint8_t { Linear, LightInk };
+
 struct GlyphRendering {
     EGlyphSmoothing smoothing = EGlyphSmoothing::Grey;
     EGlyphHinting hinting = EGlyphHinting::Slight;
@@ -29,6 +37,7 @@ struct GlyphRendering {
     // FreeType draws them for a program that asks it to (a widget toolkit
     // does, for all its text). Only faces it changes have it: DarkensStems.
     bool bDarkStems = false;
+    EGlyphTone tone = EGlyphTone::Linear;
     friend bool operator==(const GlyphRendering&, const GlyphRendering&) = default;
 };
 

@@ -76,7 +76,16 @@ const std::u32string kTextProbeChars = U"\u00e9\u0434";
 // Coverage that counts as ink for the signature.
 constexpr int kSignatureInk = CGlyphSet::kVisible;
 
-std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
+// Whether the line's ink is lighter than its ground.
+bool LightInk(const CInkCoverage& coverage) {
+    auto luminance = [](COLORREF c) { return 30 * GetRValue(c) + 59 * GetGValue(c) + 11 * GetBValue(c); };
+    return luminance(coverage.Ink()) > luminance(coverage.Background());
+}
+
+// The renderings to try for a line of the smoothing; smoothed text lighter
+// than its ground also in the tone that lifts its mid-tones, after the
+// plain ones (a client that blends as rendered fits those first).
+std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing, bool bLightInk = false) {
     std::vector<GlyphRendering> out;
     std::vector<EGlyphSmoothing> smoothings{smoothing};
     if (smoothing == EGlyphSmoothing::SubpixelRgb) smoothings.push_back(EGlyphSmoothing::SubpixelBgr);
@@ -87,6 +96,9 @@ std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing) {
             : std::vector<EGlyphHinting>{EGlyphHinting::Slight, EGlyphHinting::Full, EGlyphHinting::None};
     for (EGlyphHinting h : hintings)
         for (EGlyphSmoothing s : smoothings) out.push_back(GlyphRendering{s, h});
+    if (bLightInk && smoothing != EGlyphSmoothing::Mono)
+        for (EGlyphHinting h : hintings)
+            for (EGlyphSmoothing s : smoothings) out.push_back(GlyphRendering{s, h, false, EGlyphTone::LightInk});
     return out;
 }
 
@@ -347,6 +359,7 @@ std::uint64_t FnvChoice(std::uint64_t h, const FontChoice& c) {
     h = FnvDouble(h, c.dPixelSize);
     h = Fnv(h, static_cast<std::uint64_t>(c.rendering.smoothing));
     h = Fnv(h, c.rendering.bDarkStems ? 1 : 0);
+    h = Fnv(h, static_cast<std::uint64_t>(c.rendering.tone));
     return Fnv(h, static_cast<std::uint64_t>(c.rendering.hinting));
 }
 
@@ -489,11 +502,12 @@ std::string CFontFinder::Stamp(const std::string& strFile) {
 }
 
 std::string CFontFinder::SetKey(const FontChoice& choice, bool bQuick) {
-    char sz[96];
-    std::snprintf(sz, sizeof sz, "\n%d %d %s %d %d %d%s", choice.face.nIndex, choice.face.nBitmapPixels,
+    char sz[112];
+    std::snprintf(sz, sizeof sz, "\n%d %d %s %d %d %d%s%s", choice.face.nIndex, choice.face.nBitmapPixels,
                   Exact(choice.dPixelSize).c_str(), static_cast<int>(choice.rendering.smoothing),
                   static_cast<int>(choice.rendering.hinting), bQuick ? 1 : 0,
-                  choice.rendering.bDarkStems ? " dark stems" : "");
+                  choice.rendering.bDarkStems ? " dark stems" : "",
+                  choice.rendering.tone == EGlyphTone::LightInk ? " light-ink tone" : "");
     return "hoverlex glyph set " + std::to_string(CGlyphSet::kFormatVersion) + "\n" + choice.face.strFile +
            "\n" + Stamp(choice.face.strFile) + "\n" + choice.face.strFamily + "\n" + choice.face.strStyle +
            sz;
@@ -591,7 +605,9 @@ void CFontFinder::LoadRecent() {
             !ParseInt(f[7], nSmoothing) || !ParseInt(f[8], nHinting) || !ParseExact(f[9], r.dQuality) ||
             !ParseExact(f[10], r.dConfirmed))
             continue;
-        if (f.size() == 13 && f[12] != "0" && f[12] != "1") continue;
+        // The rendering's flags: 1 dark stems, 2 the light-ink tone.
+        if (f.size() == 13 && (f[12].size() != 1 || f[12][0] < '0' || f[12][0] > '3')) continue;
+        const int nFlags = f.size() == 13 ? f[12][0] - '0' : 0;
         if (f.size() >= 12) {
             char* pEnd = nullptr;
             errno = 0;
@@ -610,7 +626,8 @@ void CFontFinder::LoadRecent() {
         if (Stamp(f[0]) != f[3]) continue;
         r.choice.face = FontFace{f[0], static_cast<int>(nIndex), f[4], f[5], static_cast<int>(nBitmap)};
         r.choice.rendering = GlyphRendering{static_cast<EGlyphSmoothing>(nSmoothing), static_cast<EGlyphHinting>(nHinting),
-                                            f.size() == 13 && f[12] == "1"};
+                                            (nFlags & 1) != 0,
+                                            (nFlags & 2) != 0 ? EGlyphTone::LightInk : EGlyphTone::Linear};
         loaded.push_back(std::move(r));
     }
     // Remembered oldest first, so that the list keeps its order.
@@ -635,7 +652,9 @@ std::string CFontFinder::RecentBytes() {
                     std::to_string(static_cast<int>(r.choice.rendering.smoothing)) + "\t" +
                     std::to_string(static_cast<int>(r.choice.rendering.hinting)) + "\t" + Exact(r.dQuality) +
                     "\t" + Exact(r.dConfirmed) + "\t" + Key(r.nKey) + "\t" +
-                    (r.choice.rendering.bDarkStems ? "1" : "0") + "\n";
+                    std::to_string((r.choice.rendering.bDarkStems ? 1 : 0) |
+                                   (r.choice.rendering.tone == EGlyphTone::LightInk ? 2 : 0)) +
+                    "\n";
     }
     return strBytes;
 }
@@ -767,7 +786,7 @@ CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage
         std::none_of(sizes.begin(), sizes.end(), [&](const auto& p) { return p.second == dAlsoSize; }))
         sizes.emplace_back(0, dAlsoSize);
     std::vector<GlyphRendering> renderings =
-        face.nBitmapPixels > 0 ? kBitmapRendering : RenderingsFor(coverage.Smoothing());
+        face.nBitmapPixels > 0 ? kBitmapRendering : RenderingsFor(coverage.Smoothing(), LightInk(coverage));
     if (bDarkens)
         for (const GlyphRendering& r : RenderingsFor(coverage.Smoothing()))
             if (r.hinting != EGlyphHinting::None) renderings.push_back(GlyphRendering{r.smoothing, r.hinting, true});
@@ -935,7 +954,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         bSearched = true;
         if (m_pTrace) m_pTrace->bSearched = true;
         ListFaces();
-        const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing);
+        const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing, LightInk(coverage));
         // Every face ranked by how its heights and strokes suit the line at
         // its likeliest sizes: the ones to match first.
         struct Candidate {
@@ -1003,7 +1022,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             // wider than the other clients: tried after the plain ones.
             if (face.nBitmapPixels == 0 && m_rasteriser.DarkensStems(face)) {
                 for (const GlyphRendering& r : renderings)
-                    if (r.hinting == EGlyphHinting::Slight || r.hinting == EGlyphHinting::Full)
+                    if ((r.hinting == EGlyphHinting::Slight || r.hinting == EGlyphHinting::Full) &&
+                        r.tone == EGlyphTone::Linear)
                         faceRenderings.push_back(GlyphRendering{r.smoothing, r.hinting, true});
             }
             std::vector<std::pair<double, double>> bySize = quickBySize[nFace];

@@ -301,11 +301,13 @@ void CFontEngine::PrintExplanation() const {
         return;
     }
     const bool bPrototype = e.font.face.strFile.rfind(CPrototypeRasteriser::kFilePrefix, 0) == 0;
-    std::printf("font: %s %s%s, %.2f px, smoothing %s, hinting %s%s; difference %.3f (%d tried)\n",
+    std::printf("font: %s %s%s, %.2f px, smoothing %s, hinting %s%s%s; difference %.3f (%d tried)\n",
                 e.font.face.strFamily.c_str(), e.font.face.strStyle.c_str(), bPrototype ? " (prototype)" : "",
                 e.font.dPixelSize,
                 SmoothingName(e.font.rendering.smoothing), HintingName(e.font.rendering.hinting),
-                e.font.rendering.bDarkStems ? ", stems darkened" : "", e.dQuality, e.nTried);
+                e.font.rendering.bDarkStems ? ", stems darkened" : "",
+                e.font.rendering.tone == EGlyphTone::LightInk ? ", mid-tones lifted for light ink" : "", e.dQuality,
+                e.nTried);
     int n = 0;
     for (const FontReadExplain::Glyph& g : e.glyphs) {
         std::string strBest;

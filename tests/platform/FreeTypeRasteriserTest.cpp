@@ -134,6 +134,44 @@ TEST(FreeTypeRasteriser, RendersEachRenderingOfDejaVuSans) {
         EXPECT_TRUE(cut[0].coverage[i] == 0 || cut[0].coverage[i] == 255);
         EXPECT_EQ(cut[0].coverage[i], cut[0].coverage[i + 2]);
     }
+    // The light-ink tone lifts the mid-tones of smoothed glyphs, more in
+    // sub-pixel text than in grey-scale; the glyph's place, its empty and
+    // full pixels and two-colour glyphs stay as they are.
+    struct ToneCase {
+        const char* name;
+        GlyphRendering plain;
+        double dGamma;  // 0: unchanged
+    };
+    const ToneCase kTones[] = {
+        {"grey, slight", {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, 1.2},
+        {"grey, none, between pixels", {EGlyphSmoothing::Grey, EGlyphHinting::None}, 1.2},
+        {"sub-pixel", {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, 1.45},
+        {"two colours", {EGlyphSmoothing::Mono, EGlyphHinting::Full}, 0},
+        {"two colours cut at half", {EGlyphSmoothing::Mono, EGlyphHinting::FullFractionalCut}, 0},
+    };
+    for (const ToneCase& c : kTones) {
+        SCOPED_TRACE(c.name);
+        GlyphRendering toned = c.plain;
+        toned.tone = EGlyphTone::LightInk;
+        std::vector<RasterGlyph> plain, lifted;
+        ASSERT_TRUE(ras.RenderGlyphs(face, 13, c.plain, 24, U"ae", plain));
+        ASSERT_TRUE(ras.RenderGlyphs(face, 13, toned, 24, U"ae", lifted));
+        bool bLifted = false;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(lifted[i].coverage.size(), plain[i].coverage.size());
+            EXPECT_EQ(lifted[i].nLeft, plain[i].nLeft);
+            EXPECT_EQ(lifted[i].nTop, plain[i].nTop);
+            EXPECT_EQ(lifted[i].nAdvance64, plain[i].nAdvance64);
+            for (std::size_t k = 0; k < plain[i].coverage.size(); ++k) {
+                const int v = plain[i].coverage[k];
+                const int want =
+                    c.dGamma > 0 ? static_cast<int>(std::lround(255 * std::pow(v / 255.0, 1 / c.dGamma))) : v;
+                ASSERT_EQ(lifted[i].coverage[k], want) << "coverage " << v;
+                bLifted |= lifted[i].coverage[k] != v;
+            }
+        }
+        EXPECT_EQ(bLifted, c.dGamma > 0);
+    }
     // A face that cannot be opened, and sizes no screen shows.
     std::vector<RasterGlyph> none;
     EXPECT_FALSE(ras.RenderGlyphs(FontFace{"/nonexistent.ttf", 0, "", ""}, 13, {}, 0, U"x", none));
@@ -274,6 +312,47 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
                 << " at " << reader.Explain().font.dPixelSize << ", quality " << reader.Explain().dQuality;
         }
     }
+}
+
+// Light text whose client lifts its mid-tones reads in the tone that does,
+// found by the search; dark text is not tried in it.
+TEST(FontPath, ReadsLightTextWithLiftedMidTones) {
+    CFreeTypeRasteriser ras;
+    FontFace sans;
+    ASSERT_TRUE(FindFace(ras, "DejaVu Sans", sans));
+    struct Case {
+        const char* name;
+        COLORREF back, ink;
+        GlyphRendering rendering;
+        double dSize;
+        std::u32string word;
+    };
+    const GlyphRendering kGrey{EGlyphSmoothing::Grey, EGlyphHinting::Slight, false, EGlyphTone::LightInk};
+    const GlyphRendering kLcd{EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight, false, EGlyphTone::LightInk};
+    const Case kCases[] = {
+        {"grey, light on dark", RGB(20, 20, 20), RGB(255, 255, 255), kGrey, 13, U"sending"},
+        {"grey, selected item", RGB(48, 140, 198), RGB(255, 255, 255), kGrey, 11, U"crowns"},
+        {"sub-pixel, light on dark", RGB(0, 0, 0), RGB(240, 240, 240), kLcd, 14, U"average"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFontReader reader(ras);
+        reader.SetExplain(true);
+        CFakeScreenDC dc(600, 160, c.back);
+        ASSERT_NO_FATAL_FAILURE(DrawWord(ras, sans, c.dSize, c.rendering, c.word, dc, 60, 100, c.back, c.ink));
+        const int x = 60 + static_cast<int>(c.dSize * 0.3), y = 100 - static_cast<int>(c.dSize * 0.25);
+        EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(c.word));
+        EXPECT_EQ(reader.Explain().font.rendering.tone, EGlyphTone::LightInk)
+            << "quality " << reader.Explain().dQuality;
+    }
+    // Dark ink on a light ground, drawn as rendered: read in the plain tone.
+    CFontReader reader(ras);
+    reader.SetExplain(true);
+    CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+    const GlyphRendering kPlain{EGlyphSmoothing::Grey, EGlyphHinting::Slight};
+    ASSERT_NO_FATAL_FAILURE(DrawWord(ras, sans, 13, kPlain, U"sending", dc, 60, 100, RGB(255, 255, 255), RGB(0, 0, 0)));
+    EXPECT_EQ(reader.ReadWordAt(dc, 63, 97), "sending");
+    EXPECT_EQ(reader.Explain().font.rendering.tone, EGlyphTone::Linear);
 }
 
 // The X core bitmap faces (xfonts-base), which the desktop's font

@@ -230,8 +230,9 @@ TEST(FontFinder, KeptRecentFontsServeTheNextStart) {
     EXPECT_EQ(nListed, 1);
     read(true, nTried, nListed);
     EXPECT_EQ(nTried, 1);
-    // Lines written before the darkening of stems was kept (one column
-    // fewer) still serve; a darkening that is neither 0 nor 1 does not.
+    // Lines written before the rendering's flags were kept (one column
+    // fewer) still serve; flags beyond dark stems (1) and the light-ink
+    // tone (2) do not.
     auto setDarkening = [&](const char* pValue) {
         for (auto& [strKey, strBytes] : cache.files) {
             if (strKey.find("recent fonts") == std::string::npos) continue;
@@ -249,7 +250,7 @@ TEST(FontFinder, KeptRecentFontsServeTheNextStart) {
     setDarkening(nullptr);
     read(true, nTried, nListed);
     EXPECT_EQ(nTried, 1);
-    setDarkening("2");
+    setDarkening("4");
     read(true, nTried, nListed);
     EXPECT_GT(nTried, 1);
     read(true, nTried, nListed);

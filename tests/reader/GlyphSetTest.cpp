@@ -150,6 +150,19 @@ TEST(GlyphSetTest, BytesComeBackWhole) {
     ASSERT_TRUE(loaded.FromBytes(quick.ToBytes(), strError)) << strError;
     EXPECT_TRUE(loaded.IsQuick());
     ExpectSameSet(quick, loaded);
+
+    // The rendering's flags: darkened stems and the light-ink tone, each
+    // alone and both.
+    for (int nFlags = 1; nFlags <= 3; ++nFlags) {
+        SCOPED_TRACE(nFlags);
+        FontChoice choice = kChoice;
+        choice.rendering.bDarkStems = (nFlags & 1) != 0;
+        choice.rendering.tone = (nFlags & 2) != 0 ? EGlyphTone::LightInk : EGlyphTone::Linear;
+        CGlyphSet flagged;
+        ASSERT_TRUE(flagged.Build(rasteriser, choice, true));
+        ASSERT_TRUE(loaded.FromBytes(flagged.ToBytes(), strError)) << strError;
+        EXPECT_EQ(loaded.Choice().rendering, choice.rendering);
+    }
 }
 
 // Every shorter piece of the bytes is refused, and a refused input leaves
@@ -201,7 +214,8 @@ TEST(GlyphSetTest, DamagedOrForeignBytesAreRefused) {
         {"unknown hinting",
          [](std::string& b) { b[nRendering + 1] = static_cast<char>(static_cast<int>(kLastGlyphHinting) + 1); },
          true},
-        {"stems neither darkened nor not", [](std::string& b) { b[nRendering + 2] = 2; }, true},
+        {"rendering flags beyond dark stems and the light-ink tone", [](std::string& b) { b[nRendering + 2] = 4; },
+         true},
         {"no phases", [](std::string& b) { Put32(b, nPhases, 0); }, true},
         {"too many phases", [](std::string& b) { Put32(b, nPhases, 1000); }, true},
         {"more classes than candidates", [](std::string& b) { Put32(b, nClasses, 100000); }, true},

@@ -318,6 +318,23 @@ void TakeBitmap(const FT_Bitmap& bm, int nLeft, int nTop, bool bLcd, bool bBgr, 
     }
 }
 
+// The coverage a client that lifts the mid-tones of light text blends
+// with, for a rendered coverage: grey-scale and sub-pixel text apart.
+struct ToneTables {
+    std::uint8_t aGrey[256];
+    std::uint8_t aLcd[256];
+    ToneTables() {
+        for (int v = 0; v < 256; ++v) {
+            aGrey[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1 / 1.2)));
+            aLcd[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1 / 1.45)));
+        }
+    }
+};
+
+void ApplyTone(const std::uint8_t* pTable, RasterGlyph& g) {
+    for (std::uint8_t& v : g.coverage) v = pTable[v];
+}
+
 // Chooses the bitmap face's strike of the pixel size; false when it has none.
 bool SelectStrike(FT_Face ft, int nPixels) {
     for (int i = 0; i < ft->num_fixed_sizes; ++i) {
@@ -415,6 +432,9 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
     // Cut from the grey coverage at half: two colours by the area each
     // pixel's ink covers.
     const bool bCut = rendering.hinting == EGlyphHinting::FullFractionalCut;
+    static const ToneTables kTones;
+    const std::uint8_t* pTone =
+        rendering.tone != EGlyphTone::LightInk || bCut || bMono ? nullptr : bLcd ? kTones.aLcd : kTones.aGrey;
     const FT_Render_Mode renderMode = bCut    ? FT_RENDER_MODE_NORMAL
                                       : bMono ? FT_RENDER_MODE_MONO
                                       : bLcd  ? FT_RENDER_MODE_LCD
@@ -448,6 +468,7 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
                 TakeBitmap(bitmap->bitmap, bitmap->left, bitmap->top, bLcd && !bCut, bBgr, g);
                 if (bCut)
                     for (std::uint8_t& v : g.coverage) v = v >= 128 ? 255 : 0;
+                if (pTone) ApplyTone(pTone, g);
                 g.nAdvance64 = nAdvance64;
             }
             FT_Done_Glyph(copy);
