@@ -409,6 +409,17 @@ void CFontFinder::ListFaces() {
     m_info.assign(m_faces.size(), FaceInfo{});
     m_infoKnown.assign(m_faces.size(), false);
     LoadFaceInfo();
+    TellPrototypesInstalled();
+}
+
+void CFontFinder::TellPrototypesInstalled() {
+    if (!m_pPrototypes || !m_bListed) return;
+    // The installed families' prototypes would only compete with the faces
+    // themselves.
+    std::vector<std::string> families;
+    for (const FontFace& f : m_faces)
+        if (f.nBitmapPixels == 0) families.push_back(f.strFamily);
+    m_pPrototypes->LeaveOutFamilies(families);
 }
 
 bool CFontFinder::Metrics(const FontFace& face, FaceMetrics& metrics) {
@@ -903,6 +914,9 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         bPrototype = true;
         return true;
     };
+    // The prototypes leave out the installed families: the faces are
+    // listed before they are asked.
+    if (m_pPrototypes && bestQuality() >= kPrototypesCompete) ListFaces();
     if (m_pPrototypes && bestQuality() >= kPrototypesCompete &&
         takePrototype(m_pPrototypes->FindRecent(coverage, line))) {
         const auto it = std::find_if(m_searched.begin(), m_searched.end(),

@@ -41,6 +41,7 @@ public:
     // installed face fits well; may be null.
     void SetPrototypes(std::unique_ptr<CPrototypeFinder> pPrototypes) {
         m_pPrototypes = std::move(pPrototypes);
+        TellPrototypesInstalled();
     }
     CPrototypeFinder* Prototypes() { return m_pPrototypes.get(); }
     // Whether the fonts found lately are kept in the disk cache for the next
@@ -150,6 +151,8 @@ private:
     std::vector<FontFace> m_faces;
     std::size_t m_nConfigured = 0;
     bool m_bListed = false;
+    // Tells the prototypes which families are installed, once listed.
+    void TellPrototypesInstalled();
     std::vector<FaceInfo> m_info;
     std::vector<bool> m_infoKnown;
     bool m_bInfoDirty = false;

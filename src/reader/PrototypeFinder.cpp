@@ -87,6 +87,12 @@ std::vector<double> SizesFor(const FaceMetrics& m, double dAscender, const LineM
     return out;
 }
 
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 }  // namespace
 
 CPrototypeFinder::CPrototypeFinder(std::string strFile) : m_strFile(std::move(strFile)), m_recent(kRecent) {}
@@ -128,9 +134,25 @@ bool CPrototypeFinder::Load() {
     return true;
 }
 
+void CPrototypeFinder::LeaveOutFamilies(const std::vector<std::string>& families) {
+    m_leftOutFamilies.clear();
+    for (const std::string& f : families) m_leftOutFamilies.push_back(LowerAscii(f));
+    std::sort(m_leftOutFamilies.begin(), m_leftOutFamilies.end());
+    m_leftOutFamilies.erase(std::unique(m_leftOutFamilies.begin(), m_leftOutFamilies.end()), m_leftOutFamilies.end());
+    MarkLeftOut();
+}
+
+void CPrototypeFinder::MarkLeftOut() {
+    m_leftOut.assign(m_faces.size(), false);
+    for (std::size_t i = 0; i < m_faces.size(); ++i)
+        m_leftOut[i] = std::binary_search(m_leftOutFamilies.begin(), m_leftOutFamilies.end(),
+                                          LowerAscii(m_faces[i].strFamily));
+}
+
 void CPrototypeFinder::Prepare() {
     m_pRasteriser = std::make_unique<CPrototypeRasteriser>(*m_pData);
     m_faces = m_pRasteriser->ListFaces();
+    MarkLeftOut();
     const std::u32string& chars = m_pData->Chars();
     const double dMaster = m_pData->MasterPixels();
     for (const PrototypeFace& f : m_pData->Faces()) {
@@ -242,6 +264,8 @@ CPrototypeFinder::Found CPrototypeFinder::FindRecent(const CInkCoverage& coverag
     for (const CRecentFonts::Recent& r : recent) {
         if (&r != &recent.front() && !pTaken) break;
         const std::size_t nFace = static_cast<std::size_t>(r.choice.face.nIndex);
+        // A recent face of a family left out since is passed by.
+        if (LeftOut(nFace)) continue;
         const std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
         if (std::find(sizes.begin(), sizes.end(), r.choice.dPixelSize) == sizes.end()) continue;
         Found one;
@@ -279,6 +303,7 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
     };
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < m_faces.size(); ++i) {
+        if (LeftOut(i)) continue;
         const FaceMetrics& m = m_pData->Faces()[i].metrics;
         std::vector<double> sizes = SizesFor(m, m_ascender[i], line);
         if (sizes.empty()) continue;

@@ -47,6 +47,13 @@ public:
         m_bReportMissing = bMissing;
     }
     std::size_t Faces() const { return m_pData ? m_pData->Faces().size() : 0; }
+    // The families installed on this machine: their prototypes are left
+    // out of the search, since the rasteriser draws the installed face
+    // itself better than any prototype of it (a prototype of it, drawn a
+    // little otherwise, would only take its lines by chance). Compared
+    // without regard to case.
+    void LeaveOutFamilies(const std::vector<std::string>& families);
+    bool LeftOut(std::size_t nFace) const { return nFace < m_leftOut.size() && m_leftOut[nFace]; }
     // The glyph sets kept drawn, and their bytes: at most kSetBytes, or no
     // more than the newest set and the one a search holds as its best.
     std::size_t Sets() const { return m_sets.size(); }
@@ -73,6 +80,7 @@ private:
     double Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage, const LineMetrics& line,
                Found& best);
     void Prepare();
+    void MarkLeftOut();
     // Drops the least recently used sets beyond the bound, before a search
     // (no read holds a set of an earlier one then).
     void DropSets();
@@ -92,6 +100,8 @@ private:
     std::vector<double> m_ascender;
     std::vector<double> m_stem;
     std::vector<double> m_density;
+    std::vector<std::string> m_leftOutFamilies;  // lower case, sorted
+    std::vector<bool> m_leftOut;                 // per face
     std::list<std::unique_ptr<CGlyphSet>> m_sets;  // most recently used first
     std::size_t m_nSetBytes = 0;
     const CGlyphSet* m_pHeld = nullptr;  // the best set of the search under way, kept

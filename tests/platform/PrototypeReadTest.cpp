@@ -234,6 +234,71 @@ TEST(PrototypeRead, ACloseButPoorInstalledFitLosesToABetterPrototype) {
     }
 }
 
+// The prototypes of an installed family never compete with it: a line
+// drawn as its prototype draws it, a little wider than the face (which the
+// installed face fits only poorly), is read in the installed face or
+// another prototype, never in that family's prototype; a desktop without
+// the family reads it in the family's prototype. Families compare without
+// regard to case, and what is left out follows the installed list.
+TEST(PrototypeRead, AnInstalledFamilysPrototypesAreLeftOut) {
+    CFreeTypeRasteriser freetype;
+    ASSERT_TRUE(freetype.IsOpen());
+    std::u32string chars;
+    for (const CandidateChar& c : CandidateChars()) chars += c.ch;
+    FontFace freeSans, nimbusSans;
+    for (const FontFace& f : ListedFaces()) {
+        if (f.strFamily == "FreeSans") freeSans = f;
+        if (f.strFamily == "Nimbus Sans") nimbusSans = f;
+    }
+    ASSERT_FALSE(freeSans.strFile.empty() || nimbusSans.strFile.empty()) << "the list holds FreeSans and Nimbus Sans";
+    auto pData = std::make_shared<CPrototypeData>();
+    pData->Reset(40, chars);
+    for (const FontFace& f : {freeSans, nimbusSans}) {
+        std::string strError;
+        ASSERT_TRUE(pData->TeachFace(freetype, f, strError)) << f.strFile << ": " << strError;
+    }
+    CPrototypeRasteriser drawn(*pData);
+    const FontFace nimbusPrototype = drawn.ListFaces()[1];
+    ASSERT_EQ(nimbusPrototype.strFamily, "Nimbus Sans");
+    const FontFace wider = CPrototypeRasteriser::WithVariant(nimbusPrototype, {1.08, 0});
+    const GlyphRendering unhinted{EGlyphSmoothing::Grey, EGlyphHinting::None};
+    const bool kLeftOut[] = {false, true};
+    for (bool bInstalled : kLeftOut) {
+        SCOPED_TRACE(bInstalled ? "Nimbus Sans installed" : "nothing installed");
+        CNoFacesRasteriser none;
+        COnlyFacesRasteriser nimbusOnly(freetype, {nimbusSans});
+        IGlyphRasteriser& desktop = bInstalled ? static_cast<IGlyphRasteriser&>(nimbusOnly) : none;
+        CFontReader reader(desktop);
+        auto pOwned = std::make_unique<CPrototypeFinder>(pData);
+        const CPrototypeFinder* pFinder = pOwned.get();
+        reader.Finder().SetPrototypes(std::move(pOwned));
+        reader.SetExplain(true);
+        for (const std::u32string& word : {std::u32string(U"house"), std::u32string(U"window")}) {
+            SCOPED_TRACE(CodePointsToUtf8(word));
+            CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+            ASSERT_NO_FATAL_FAILURE(DrawWord(drawn, wider, 16, unhinted, word, dc, 100, 100, RGB(0, 0, 0)));
+            reader.ReadWordAt(dc, 104, 96);
+            ASSERT_TRUE(reader.Explain().bFont);
+            const FontFace& found = reader.Explain().font.face;
+            const bool bPrototype = found.strFile.rfind(CPrototypeRasteriser::kFilePrefix, 0) == 0;
+            if (bInstalled) {
+                EXPECT_FALSE(bPrototype && found.strFamily == "Nimbus Sans") << found.strFile;
+            } else {
+                EXPECT_TRUE(bPrototype) << found.strFile;
+                EXPECT_EQ(found.strFamily, "Nimbus Sans");
+            }
+            EXPECT_EQ(pFinder->LeftOut(1), bInstalled);
+            EXPECT_FALSE(pFinder->LeftOut(0));
+        }
+    }
+    CPrototypeFinder finder(pData);
+    finder.LeaveOutFamilies({"NIMBUS sans", "Some Other Family"});
+    EXPECT_TRUE(finder.LeftOut(1));
+    EXPECT_FALSE(finder.LeftOut(0));
+    finder.LeaveOutFamilies({});
+    EXPECT_FALSE(finder.LeftOut(1));
+}
+
 // The rule that decides between the two: a clearly better prototype wins
 // where the installed face fits well but not exactly; where it fits poorly
 // the better fit wins; where it fits closely the prototypes are not asked.
