@@ -713,6 +713,9 @@ namespace {
 // inside too many words by chance.
 constexpr size_t kShortestHead = 4;
 constexpr size_t kShortestFront = 3;
+// A capitalised word at least this long that the spelling dictionary does
+// not know is still split: names are shorter, as a rule.
+constexpr size_t kLongCompound = 10;
 // The letters that join the parts of a German compound: -n- and -en- are
 // tried before the part as it stands (Zeile-n-nummer, Taste-n-kombination,
 // not the verb tasten), -s-, -es-, -e- and -er- after it (Kurs-buch is no
@@ -771,14 +774,21 @@ bool CTranslator::FindCompoundFront(std::string_view front, Found& found, int nL
 
 bool CTranslator::FindCompound(std::string_view word, Found& found, int nLevels) const {
     if (word.size() < kShortestFront + kShortestHead || word.size() > kShortWord) return false;
+    // A capitalised compound is a noun: a last part whose row shows a verb
+    // (Punkten: to score in Satzpunkten) is taken only where no noun of it or
+    // of its inflected form (Punkt-en) is found, in a last pass. A compound
+    // in lower case may be a verb (wach-halten).
+    const bool bNoun = IsUpper1251(static_cast<unsigned char>(word[0]));
     // The spelling dictionary's compound rules tell a compound from a name
-    // or a word misread, where it is there.
+    // or a word misread, where it is there. They miss many a long noun of
+    // computing (Bytereihenfolge, Paketskripte), which is still split.
     const CMorphology& morphology = Morphology();
-    if (nLevels > 0 && morphology.HasStems() && !morphology.Knows(word)) return false;
+    if (nLevels > 0 && morphology.HasStems() && !(bNoun && word.size() >= kLongCompound) && !morphology.Knows(word))
+        return false;
     // German compounds take the meaning of their last part: the longest
-    // known one wins, as it stands first, then without the ending of a
-    // plural or a case (Handbuch-seiten, Dienst-programme). Map lookups
-    // only: the whole is a word already.
+    // known one wins, as it stands or without the ending of a plural or a
+    // case (Handbuch-seiten, Dienst-programme, Kode-namen: not Koden-amen).
+    // Map lookups only: the whole is a word already.
     auto findInflected = [&](const std::string& strHead, Found& head) {
         for (const char* pszEnding : kNounEndings) {
             std::string_view ending = pszEnding;
@@ -790,20 +800,19 @@ bool CTranslator::FindCompound(std::string_view word, Found& found, int nLevels)
         }
         return false;
     };
-    // A capitalised compound is a noun: a last part whose row shows a verb
-    // (Punkten: to score in Satzpunkten) is taken only where no noun of it or
-    // of its inflected form (Punkt-en) is found, in a last pass. A compound
-    // in lower case may be a verb (wach-halten).
-    const bool bNoun = !word.empty() && IsUpper1251(static_cast<unsigned char>(word[0]));
-    for (int nPass = 0; nPass < (bNoun ? 3 : 2); ++nPass) {
+    for (int nPass = 0; nPass < (bNoun ? 2 : 1); ++nPass) {
         for (size_t nAt = kShortestFront; nAt + kShortestHead <= word.size(); ++nAt) {
             const std::string strHead = Capitalised(std::string(word.substr(nAt)));
             if (!HasVowel(strHead)) continue;
             Found head;
-            const bool bHead = nPass == 1 ? findInflected(strHead, head) : FindPlain(strHead, head);
-            if (!bHead || (nPass == 0 && bNoun && ShowsVerb(m_strTo, head.strValue)) ||
-                (nPass == 2 && !ShowsVerb(m_strTo, head.strValue)))
-                continue;
+            bool bHead = false;
+            if (nPass == 0) {
+                bHead = FindPlain(strHead, head) && !(bNoun && ShowsVerb(m_strTo, head.strValue));
+                if (!bHead) bHead = findInflected(strHead, head);
+            } else {
+                bHead = FindPlain(strHead, head) && ShowsVerb(m_strTo, head.strValue);
+            }
+            if (!bHead) continue;
             Found front;
             if (!FindCompoundFront(word.substr(0, nAt), front, nLevels)) continue;
             found.strKey = front.strKey + "-" + head.strKey;

@@ -425,7 +425,7 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
     provider.m_strLanguage = "GR";
     provider.m_pStems->m_spelled = {"Handbuchseite", "Zeilennummerierung", "Tastenkombination", "Kursbuch",
                                     "Handbuchseitenzahl", "Einstellung", "Kindergarten", "Arbeitsplatz",
-                                    "Schiller", "vereinfachen", "Rechnernamen", "Satzpunkten"};
+                                    "Schiller", "vereinfachen", "Rechnernamen", "Satzpunkten", "Kodenamen"};
     CTranslator translator(WordMap{{"Sch", "Hush"}, {"Iller", "Iller"},
                                    {"Handbuch", "Manual"}, {"Seite", "Page"}, {"Zeile", "Line"},
                                    {"Nummerierung", "Numbering"}, {"Tasten", "Grope"}, {"Taste", "Key"},
@@ -434,7 +434,8 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
                                    {"Kindergarten", "Nursery"}, {"Kinder", "Children"}, {"Garten", "Garden"},
                                    {"Arbeit", "Work"}, {"Platz", "Place"}, {"Verein", "Club"}, {"Fachen", "Fan"},
                                    {"Rechner", "Computer"}, {"Amen", "Amen"}, {"Name", "Name"},
-                                   {"Satz", "Sentence"}, {"Punkten", "To score"}, {"Punkt", "Point"}},
+                                   {"Satz", "Sentence"}, {"Punkten", "To score"}, {"Punkt", "Point"},
+                                   {"Kode", "Code"}},
                            "GR", &provider, "EN");
     struct Case {
         const char* name;
@@ -456,7 +457,10 @@ TEST(Translator, SplitsGermanCompoundsThatNoEntryHolds) {
         {"a prefix is no part", "Einstellung", ""},
         {"a part without a vowel is no part", "Schiller", ""},
         {"a verb in lower case is no compound", "vereinfachen", ""},
-        {"not a word of the spelling dictionary", "Kinderseite", ""},
+        {"not a word of the spelling dictionary", "Kursseite", ""},
+        {"a long noun that the spelling dictionary lacks", "Kinderseite", "Kinder-Seite: Children-Page"},
+        {"a long word in lower case that it lacks", "kinderseite", ""},
+        {"the longest last part, inflected", "Kodenamen", "Kode-Name: Code-Name"},
         {"a part alone", "Seite", "Page"},
     };
     for (const Case& c : kCases) {
