@@ -1,6 +1,9 @@
 #include "dictionary/IrregularForms.h"
 
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -832,6 +835,174 @@ du de le
 des de un
 )";
 
+// The commonest French verbs whose stems change, which the spelling
+// dictionary does not lead back to their infinitive (aurez, soyez, ayant,
+// reçoivent, lue): the present in its six persons, the stem of the future
+// and the conditional, the past participle; the imperfect and the present
+// participle come from the stem of the first person plural, the
+// subjunctive from that of the third (viennent: vienne), where the verb
+// gives none of its own. The simple past in its third persons, where it is
+// no common word of another kind.
+struct FrenchVerb {
+    const char* pszInfinitive;
+    const char* pszPresent;      // six forms, separated by spaces
+    const char* pszFuture;       // the stem: viendr
+    const char* pszParticiple;   // venu: venue, venus, venues
+    const char* pszPrefixes;     // of the verbs made from it (de re: devenir, revenir), separated by spaces
+    const char* pszSimplePast;   // the third persons (vint vinrent), or none
+    const char* pszSubjunctive;  // the stem (puiss) or the six forms, or none: from the present
+    const char* pszImperfect;    // the stem (ét), or none: from the present
+    const char* pszGerund;       // the present participle where it is not the stem's (ayant), or none
+};
+constexpr FrenchVerb kFrenchVerbs[] = {
+    {"être", "suis es est sommes êtes sont", "ser", "été", "", "fut furent", "sois sois soit soyons soyez soient", "ét",
+     "étant"},
+    {"avoir", "ai as a avons avez ont", "aur", "eu", "", "eut eurent", "aie aies ait ayons ayez aient", "", "ayant"},
+    {"aller", "vais vas va allons allez vont", "ir", "allé", "", "alla allèrent", "aill", "", ""},
+    {"faire", "fais fais fait faisons faites font", "fer", "fait", "dé re satis contre par sur", "fit firent", "fass", "", ""},
+    {"pouvoir", "peux peux peut pouvons pouvez peuvent", "pourr", "pu", "", "put purent", "puiss", "", ""},
+    {"vouloir", "veux veux veut voulons voulez veulent", "voudr", "voulu", "", "voulut voulurent", "veuill", "", ""},
+    {"savoir", "sais sais sait savons savez savent", "saur", "su", "", "sut surent", "sach", "", "sachant"},
+    {"devoir", "dois dois doit devons devez doivent", "devr", "dû", "", "dut durent", "", "", ""},
+    {"valoir", "vaux vaux vaut valons valez valent", "vaudr", "valu", "pré", "valut valurent", "vaill", "", ""},
+    {"venir", "viens viens vient venons venez viennent", "viendr", "venu",
+     "de re par inter pré pro sou sur con contre ad sub circon", "vint vinrent", "", "", ""},
+    {"tenir", "tiens tiens tient tenons tenez tiennent", "tiendr", "tenu",
+     "con ob main re sou appar dé abs entre", "tint tinrent", "", "", ""},
+    {"voir", "vois vois voit voyons voyez voient", "verr", "vu", "re entre", "", "", "", ""},
+    {"prendre", "prends prends prend prenons prenez prennent", "prendr", "pris", "ap com re sur entre",
+     "prit prirent", "", "", ""},
+    {"mettre", "mets mets met mettons mettez mettent", "mettr", "mis", "ad per pro re sou trans é o compro dé",
+     "mit mirent", "", "", ""},
+    {"battre", "bats bats bat battons battez battent", "battr", "battu", "a com dé re", "", "", "", ""},
+    {"dire", "dis dis dit disons dites disent", "dir", "dit", "re", "", "", "", ""},
+    {"lire", "lis lis lit lisons lisez lisent", "lir", "lu", "re é", "lut lurent", "", "", ""},
+    {"écrire", "écris écris écrit écrivons écrivez écrivent", "écrir", "écrit", "ré", "écrivit écrivirent", "", "",
+     ""},
+    // inscrire, décrire: the prefix goes before "crire".
+    {"crire", "cris cris crit crivons crivez crivent", "crir", "crit", "dé ins pres pros sous trans circons", "", "",
+     "", ""},
+    {"cevoir", "çois çois çoit cevons cevez çoivent", "cevr", "çu", "re aper con dé per", "çut çurent", "", "", ""},
+    {"connaître", "connais connais connaît connaissons connaissez connaissent", "connaîtr", "connu", "re mé",
+     "connut connurent", "", "", ""},
+    {"naître", "nais nais naît naissons naissez naissent", "naîtr", "né", "re", "naquit naquirent", "", "", ""},
+    {"paraître", "parais parais paraît paraissons paraissez paraissent", "paraîtr", "paru", "ap dis com re trans",
+     "parut parurent", "", "", ""},
+    {"croire", "crois crois croit croyons croyez croient", "croir", "cru", "", "crut crurent", "", "", ""},
+    {"boire", "bois bois boit buvons buvez boivent", "boir", "bu", "", "", "", "", ""},
+    {"vivre", "vis vis vit vivons vivez vivent", "vivr", "vécu", "sur re", "vécut vécurent", "", "", ""},
+    {"suivre", "suis suis suit suivons suivez suivent", "suivr", "suivi", "pour", "suivit suivirent", "", "", ""},
+    {"ouvrir", "ouvre ouvres ouvre ouvrons ouvrez ouvrent", "ouvrir", "ouvert", "r entr", "ouvrit ouvrirent", "", "",
+     ""},
+    {"couvrir", "couvre couvres couvre couvrons couvrez couvrent", "couvrir", "couvert", "dé re", "", "", "", ""},
+    {"offrir", "offre offres offre offrons offrez offrent", "offrir", "offert", "", "", "", "", ""},
+    {"souffrir", "souffre souffres souffre souffrons souffrez souffrent", "souffrir", "souffert", "", "", "", "", ""},
+    {"mourir", "meurs meurs meurt mourons mourez meurent", "mourr", "mort", "", "mourut moururent", "", "", ""},
+    {"quérir", "quiers quiers quiert quérons quérez quièrent", "querr", "quis", "ac con re en", "", "", "", ""},
+    {"résoudre", "résous résous résout résolvons résolvez résolvent", "résoudr", "résolu", "", "résolut résolurent",
+     "", "", ""},
+    {"vaincre", "vaincs vaincs vainc vainquons vainquez vainquent", "vaincr", "vaincu", "con", "", "", "", ""},
+    {"plaire", "plais plais plaît plaisons plaisez plaisent", "plair", "plu", "dé com", "", "", "", ""},
+    {"fuir", "fuis fuis fuit fuyons fuyez fuient", "fuir", "fui", "en", "", "", "", ""},
+    {"cueillir", "cueille cueilles cueille cueillons cueillez cueillent", "cueiller", "cueilli", "ac re", "", "", "",
+     ""},
+    {"rire", "ris ris rit rions riez rient", "rir", "ri", "sou", "", "", "", ""},
+    {"conclure", "conclus conclus conclut concluons concluez concluent", "conclur", "conclu", "", "", "", "", ""},
+    {"exclure", "exclus exclus exclut excluons excluez excluent", "exclur", "exclu", "", "", "", "", ""},
+    {"inclure", "inclus inclus inclut incluons incluez incluent", "inclur", "inclus", "", "", "", "", ""},
+};
+
+// Verbs whose stems change by a rule: -uire (conduire: conduis, conduisons,
+// conduit), -indre (craindre: crains, craignons, craint), -tir, -mir and
+// -vir of the partir kind (pars, partons, parti).
+constexpr const char* kFrenchUireVerbs[] = {"conduire", "produire", "réduire",  "introduire", "traduire",
+                                            "construire", "détruire", "instruire", "déduire",   "induire",
+                                            "reproduire", "séduire",  "reconduire", "cuire",    "reconstruire"};
+constexpr const char* kFrenchIndreVerbs[] = {"craindre",  "peindre",   "joindre",   "atteindre", "éteindre",
+                                             "rejoindre", "contraindre", "plaindre", "feindre",  "teindre",
+                                             "enfreindre", "restreindre", "astreindre", "dépeindre", "adjoindre"};
+constexpr const char* kFrenchPartirVerbs[] = {"partir",  "sortir",    "sentir",   "servir",    "dormir",   "mentir",
+                                              "repartir", "ressortir", "ressentir", "consentir", "desservir",
+                                              "endormir", "pressentir"};
+
+// The words of a list separated by spaces.
+std::vector<std::string> Words(std::string_view list) {
+    std::vector<std::string> words;
+    while (!list.empty()) {
+        const size_t nSpace = list.find(' ');
+        if (nSpace != 0) words.emplace_back(list.substr(0, nSpace));
+        list = nSpace == std::string_view::npos ? std::string_view() : list.substr(nSpace + 1);
+    }
+    return words;
+}
+
+void AddFrenchVerb(std::string& strOut, const std::string& strPrefix, const FrenchVerb& v) {
+    const std::string strVerb = strPrefix + v.pszInfinitive;
+    auto add = [&](const std::string& strForm) { AddLine(strOut, strPrefix + strForm, strVerb); };
+    const std::vector<std::string> present = Words(v.pszPresent);
+    for (const std::string& str : present) add(str);
+    if (present.size() != 6) return;
+    auto stemOf = [](const std::string& str, std::string_view ending) {
+        return str.ends_with(ending) ? str.substr(0, str.size() - ending.size()) : std::string();
+    };
+    const std::string strImperfect = *v.pszImperfect ? v.pszImperfect : stemOf(present[3], "ons");
+    if (!strImperfect.empty()) {
+        for (const char* pszEnding : {"ais", "ait", "ions", "iez", "aient"}) add(strImperfect + pszEnding);
+        add(*v.pszGerund ? std::string(v.pszGerund) : strImperfect + "ant");
+    }
+    const std::string strFuture = v.pszFuture;
+    for (const char* pszEnding : {"ai", "as", "a", "ons", "ez", "ont", "ais", "ait", "ions", "iez", "aient"})
+        add(strFuture + pszEnding);
+    const std::string_view subjunctive = v.pszSubjunctive;
+    if (subjunctive.find(' ') != std::string_view::npos) {
+        for (const std::string& str : Words(subjunctive)) add(str);
+    } else if (const std::string strStem = subjunctive.empty() ? stemOf(present[5], "ent") : std::string(subjunctive);
+               !strStem.empty()) {
+        for (const char* pszEnding : {"e", "es", "ent"}) add(strStem + pszEnding);
+        if (!subjunctive.empty())
+            for (const char* pszEnding : {"ions", "iez"}) add(strStem + pszEnding);
+    }
+    const std::string strParticiple = v.pszParticiple;
+    add(strParticiple);
+    add(strParticiple + "e");
+    if (!strParticiple.ends_with("s")) add(strParticiple + "s");
+    add(strParticiple + "es");
+    for (const std::string& str : Words(v.pszSimplePast)) add(str);
+}
+
+void AddFrench(std::string& strOut) {
+    strOut = kFrench;
+    for (const FrenchVerb& v : kFrenchVerbs) {
+        // "crire" and "cevoir" are no verbs by themselves; "quérir" is rare.
+        const std::string_view infinitive = v.pszInfinitive;
+        if (infinitive != "crire" && infinitive != "cevoir" && infinitive != "quérir") AddFrenchVerb(strOut, "", v);
+        for (const std::string& strPrefix : Words(v.pszPrefixes)) AddFrenchVerb(strOut, strPrefix, v);
+    }
+    for (const char* pszVerb : kFrenchUireVerbs) {
+        const std::string strVerb = pszVerb, strStem = strVerb.substr(0, strVerb.size() - 2);  // condui
+        AddWithEndings(strOut, strStem, strVerb,
+                       {"s", "t", "sons", "sez", "sent", "sais", "sait", "sions", "siez", "saient", "sant", "se",
+                        "ses", "te", "ts", "tes", "sit", "sirent"});
+        AddWithEndings(strOut, strStem + "r", strVerb, {"ai", "as", "a", "ons", "ez", "ont", "ais", "ait", "aient"});
+    }
+    for (const char* pszVerb : kFrenchIndreVerbs) {
+        const std::string strVerb = pszVerb, strStem = strVerb.substr(0, strVerb.size() - 4);  // crai
+        AddWithEndings(strOut, strStem, strVerb,
+                       {"ns", "nt", "gnons", "gnez", "gnent", "gnais", "gnait", "gnions", "gniez", "gnaient",
+                        "gnant", "gne", "gnes", "nte", "nts", "ntes", "gnit", "gnirent"});
+        AddWithEndings(strOut, strStem + "ndr", strVerb, {"ai", "as", "a", "ons", "ez", "ont", "ais", "ait", "aient"});
+    }
+    for (const char* pszVerb : kFrenchPartirVerbs) {
+        const std::string strVerb = pszVerb, strStem = strVerb.substr(0, strVerb.size() - 2);  // part
+        const std::string strShort = strStem.substr(0, strStem.size() - 1);                   // par
+        AddWithEndings(strOut, strShort, strVerb, {"s", "t"});
+        AddWithEndings(strOut, strStem, strVerb,
+                       {"ons", "ez", "ent", "ais", "ait", "ions", "iez", "aient", "ant", "e", "es", "i", "ie", "is",
+                        "ies", "it", "irent"});
+        AddWithEndings(strOut, strVerb, strVerb, {"ai", "as", "a", "ons", "ez", "ont", "ais", "ait", "aient"});
+    }
+}
+
 // Words that are forms of exactly the words that follow them on their line,
 // of none where none follow, whatever the spelling dictionaries say: function
 // words that they lead to a rare homograph (the possessive "seine" to the
@@ -897,7 +1068,7 @@ std::string OwnIrregularForms(std::string_view strLanguage) {
     } else if (strLanguage == "RU") {
         AddRussian(strOut);
     } else if (strLanguage == "FR") {
-        strOut = kFrench;
+        AddFrench(strOut);
     }
     return strOut;
 }

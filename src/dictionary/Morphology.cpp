@@ -383,7 +383,9 @@ std::string FoldYo(std::string_view word) {
 
 CMorphology::CMorphology(const std::string& strLanguage, IWordStemsProvider* pProvider)
     : m_strLanguage(strLanguage) {
-    AddIrregularForms(OwnIrregularForms(strLanguage));
+    // Our own tables give a form as its own lemma beside others (the
+    // participle erhalten of erhalten): that lemma is only left out.
+    AddForms(OwnIrregularForms(strLanguage), false);
     const std::string strExact = OwnExactForms(strLanguage);
     for (size_t nStart = 0; nStart < strExact.size();) {
         size_t nEnd = strExact.find('\n', nStart);
@@ -434,6 +436,10 @@ void CMorphology::AddAccentedEntry(const std::string& strUtf8) {
 }
 
 size_t CMorphology::AddIrregularForms(std::string_view strUtf8) {
+    return AddForms(strUtf8, true);
+}
+
+size_t CMorphology::AddForms(std::string_view strUtf8, bool bSelfIsOwnForm) {
     size_t nAdded = 0;
     size_t nStart = 0;
     while (nStart < strUtf8.size()) {
@@ -467,8 +473,8 @@ size_t CMorphology::AddIrregularForms(std::string_view strUtf8) {
         // seed", "bother bother", "feed feed fee") says that it is no form
         // of a shorter word by the rules of endings; the others it names are
         // rare readings (feed as the past of fee), no answer for it.
-        if (std::any_of(fields.begin() + 1, fields.end(),
-                        [&](const std::string& str) { return FoldYo(str) == strKey; })) {
+        if (bSelfIsOwnForm && std::any_of(fields.begin() + 1, fields.end(),
+                                          [&](const std::string& str) { return FoldYo(str) == strKey; })) {
             m_ownForms.insert(std::move(strKey));
             continue;
         }

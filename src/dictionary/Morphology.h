@@ -81,7 +81,10 @@ public:
     // Adds lists of irregular forms: lines of a form followed by its
     // dictionary forms, separated by spaces or tabs, UTF-8 ("went go",
     // "better good well"); underscores stand for spaces. Lines that are not
-    // of that shape are skipped. Returns the number of forms added.
+    // of that shape are skipped. A line that names the form among its
+    // dictionary forms ("seed seed", "feed feed fee") makes it a dictionary
+    // form of its own that no rule of endings leads elsewhere, and adds
+    // nothing else. Returns the number of forms added.
     size_t AddIrregularForms(std::string_view strUtf8);
 
     // Adds words that are adjectives or adverbs: the first field of each
@@ -103,6 +106,7 @@ public:
     bool HasStems() const { return m_pStems != nullptr; }
 
 private:
+    size_t AddForms(std::string_view strUtf8, bool bSelfIsOwnForm);
     std::vector<std::string> Spellings(std::string_view lower, std::string_view word) const;
     void PrefixedIrregular(const std::string& key, std::vector<std::string>& lemmas) const;
     void GermanDerivedLemmas(const std::string& lower, std::vector<std::string>& lemmas) const;

@@ -89,6 +89,13 @@ TEST(Morphology, OwnTablesCoverWhatTheSpellingDictionariesMiss) {
         {"RU", "никого", "никто"},        {"FR", "faut", "falloir"},      {"FR", "celle", "celui"},
         {"FR", "celles", "ceux"},         {"FR", "lesquels", "lequel"},   {"FR", "duquel", "lequel"},
         {"GR", "Namen", "Name"},
+        // French verbs whose stems change, with the verbs made from them and
+        // those of a kind (conduire, craindre, partir).
+        {"FR", "aurez", "avoir"},         {"FR", "ayant", "avoir"},       {"FR", "soyez", "être"},
+        {"FR", "seriez", "être"},         {"FR", "lue", "lire"},          {"FR", "reçoivent", "recevoir"},
+        {"FR", "aperçu", "apercevoir"},   {"FR", "inscrite", "inscrire"}, {"FR", "deviendra", "devenir"},
+        {"FR", "apparaît", "apparaître"}, {"FR", "conduisent", "conduire"}, {"FR", "craignent", "craindre"},
+        {"FR", "sortons", "sortir"},      {"FR", "permises", "permettre"}, {"FR", "vienne", "venir"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.word);
