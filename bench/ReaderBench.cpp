@@ -522,8 +522,10 @@ void FirstReadFontCache(benchmark::State& state, ECache cache, std::size_t nWord
                                : "disk cache warm (filled by earlier readers), the font new to this reader (a search)";
     const std::string strWords = nWords == 1 ? "the page's first word \"" + page.points[0].strTruth + "\""
                                              : "each of the page's first " + std::to_string(nWords) + " words in turn";
-    state.SetLabel(std::string("real: a new reader (font engine, installed fonts) and its first read, in-process, ") +
-                   pszCache + ", " + strWords + " (" + std::to_string(nRight) + " of " + std::to_string(nRead) +
+    const std::string strThreads = std::to_string(std::min<std::size_t>(
+        CFontFinder::kSearchThreads, std::max(1u, std::thread::hardware_concurrency())));
+    state.SetLabel(std::string("real: a new reader (font engine, installed fonts, a search's glyph sets rendered on ") +
+                   strThreads + " threads) and its first read, in-process, " + pszCache + ", " + strWords + " (" + std::to_string(nRight) + " of " + std::to_string(nRead) +
                    " read right); " + page.Describe());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ public:
     // Where what is rendered from these fonts is kept between runs; null
     // when nothing is kept.
     virtual IGlyphCache* Cache() { return nullptr; }
+
+    // Another rasteriser of the same faces, drawing exactly as this one
+    // draws, for another thread to use alone while this one is in use (an
+    // open FreeType face may be used by one thread at a time); null where
+    // the rasteriser cannot be copied so. It keeps no cache.
+    virtual std::unique_ptr<IGlyphRasteriser> NewForThread() { return nullptr; }
 
     // Whether darkened stems draw the face otherwise (CFF outlines); a
     // rendering with them is refused for the other faces.

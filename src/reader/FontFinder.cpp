@@ -1,12 +1,15 @@
 #include "reader/FontFinder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/GlyphCache.h"
 
@@ -706,29 +709,30 @@ CFontFinder::FailedLine CFontFinder::Snapshot(const CInkCoverage& coverage, cons
     return f;
 }
 
-const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
-    for (auto it = m_sets.begin(); it != m_sets.end(); ++it) {
-        if ((*it)->Choice().SameAs(choice) && (*it)->IsQuick() == bQuick) {
-            if (it != m_sets.begin()) m_sets.splice(m_sets.begin(), m_sets, it);
-            return m_sets.front().get();
-        }
-    }
+CGlyphSet* CFontFinder::Resident(const FontChoice& choice, bool bQuick) const {
+    for (const std::unique_ptr<CGlyphSet>& p : m_sets)
+        if (p->Choice().SameAs(choice) && p->IsQuick() == bQuick) return p.get();
+    return nullptr;
+}
+
+std::unique_ptr<CGlyphSet> CFontFinder::Load(const FontChoice& choice, bool bQuick, const std::string& strKey) {
+    if (!m_pCache) return nullptr;
     auto pSet = std::make_unique<CGlyphSet>();
-    std::string strKey;
-    bool bLoaded = false;
-    if (m_pCache) {
-        strKey = SetKey(choice, bQuick);
-        std::string strBytes, strError;
-        // A file of another choice (or of none) is rendered again and
-        // replaced.
-        bLoaded = m_pCache->Load(strKey, strBytes) && pSet->FromBytes(strBytes, strError) &&
-                  pSet->Choice().SameAs(choice) && pSet->IsQuick() == bQuick;
-    }
-    if (!bLoaded) {
-        if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
+    std::string strBytes, strError;
+    // A file of another choice (or of none) is rendered again and
+    // replaced.
+    if (m_pCache->Load(strKey, strBytes) && pSet->FromBytes(strBytes, strError) && pSet->Choice().SameAs(choice) &&
+        pSet->IsQuick() == bQuick)
+        return pSet;
+    return nullptr;
+}
+
+const CGlyphSet* CFontFinder::Adopt(std::unique_ptr<CGlyphSet> pSet, bool bRendered, const std::string& strKey,
+                                    std::size_t nKeep, const std::string* pBytes) {
+    if (bRendered) {
         if (m_pCache && m_nStoresLeft > 0 && pSet->Bytes() <= kStoreBytes) {
             --m_nStoresLeft;
-            m_pCache->Store(strKey, pSet->ToBytes());
+            m_pCache->Store(strKey, pBytes ? *pBytes : pSet->ToBytes());
         } else if (m_pCache) {
             m_unstored.insert(pSet.get());
         }
@@ -737,12 +741,15 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     m_sets.push_front(std::move(pSet));
     // A search renders many sets: the least recently used go as soon as the
     // bound is passed, all but the best one found so far, which the read
-    // holds.
-    for (auto it = std::prev(m_sets.end()); m_nSetBytes > kSetBytes && it != m_sets.begin();) {
+    // holds, and the nKeep most recent (the one asked for, and the ones
+    // rendered ahead of it that the search is about to look at).
+    const auto keep = std::next(m_sets.begin(), static_cast<std::ptrdiff_t>(std::min(nKeep, m_sets.size())) - 1);
+    for (auto it = std::prev(m_sets.end()); m_nSetBytes > kSetBytes && it != keep;) {
         auto prev = std::prev(it);
         if (it->get() != m_pHeld) {
             m_nSetBytes -= (*it)->Bytes();
             m_unstored.erase(it->get());
+            m_quickFits.erase(it->get());
             m_sets.erase(it);
         }
         it = prev;
@@ -750,9 +757,127 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
     return m_sets.front().get();
 }
 
+const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
+    for (auto it = m_sets.begin(); it != m_sets.end(); ++it) {
+        if ((*it)->Choice().SameAs(choice) && (*it)->IsQuick() == bQuick) {
+            if (it != m_sets.begin()) m_sets.splice(m_sets.begin(), m_sets, it);
+            return m_sets.front().get();
+        }
+    }
+    const std::string strKey = m_pCache ? SetKey(choice, bQuick) : std::string();
+    std::unique_ptr<CGlyphSet> pSet = Load(choice, bQuick, strKey);
+    const bool bRendered = !pSet;
+    if (bRendered) {
+        pSet = std::make_unique<CGlyphSet>();
+        if (!pSet->Build(m_rasteriser, choice, bQuick)) return nullptr;
+    }
+    return Adopt(std::move(pSet), bRendered, strKey, 1);
+}
+
+void CFontFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
+                           const LineMetrics& line) {
+    std::vector<PrefetchJob> jobs;
+    for (const auto& [choice, bQuick] : wanted) {
+        if (Resident(choice, bQuick) || std::any_of(jobs.begin(), jobs.end(), [&](const PrefetchJob& j) {
+                return j.bQuick == bQuick && j.pChoice->SameAs(choice);
+            }))
+            continue;
+        PrefetchJob job;
+        job.pChoice = &choice;
+        job.bQuick = bQuick;
+        jobs.push_back(std::move(job));
+    }
+    // A single set is rendered where it is asked for.
+    if (jobs.size() < 2) return;
+    // What the disk cache holds is read here, on this thread; the rest is
+    // rendered on the helper threads and this one, and every quick set is
+    // matched with the line there too (the search asks a quick set for its
+    // fit alone).
+    std::vector<std::size_t> toWork;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        PrefetchJob& j = jobs[i];
+        if (m_pCache) j.strKey = SetKey(*j.pChoice, j.bQuick);
+        j.pSet = Load(*j.pChoice, j.bQuick, j.strKey);
+        if (!j.pSet || j.bQuick) toWork.push_back(i);
+    }
+    if (toWork.size() >= 2 && MakeHelpers() > 0) WorkAhead(jobs, toWork, coverage, line);
+    // Adopted last wanted first, so that the first wanted is the most
+    // recently used, and none of them goes for another.
+    std::size_t nAdopted = 0;
+    for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) {
+        if (!it->pSet) continue;
+        const CGlyphSet* pSet = Adopt(std::move(it->pSet), it->bRendered, it->strKey, ++nAdopted,
+                                      it->strBytes.empty() ? nullptr : &it->strBytes);
+        if (it->dFit >= 0) m_quickFits[pSet] = it->dFit;
+    }
+}
+
+void CFontFinder::WorkAhead(std::vector<PrefetchJob>& jobs, const std::vector<std::size_t>& toWork,
+                            const CInkCoverage& coverage, const LineMetrics& line) {
+    const bool bCache = m_pCache != nullptr;
+    std::atomic<std::size_t> nNext{0};
+    auto render = [&](IGlyphRasteriser& rasteriser) {
+        for (std::size_t n; (n = nNext.fetch_add(1)) < toWork.size();) {
+            PrefetchJob& j = jobs[toWork[n]];
+            // A set that cannot be rendered here is left to the search, which
+            // renders it again where it asks for it and fails (or throws) as
+            // it always did.
+            try {
+                if (!j.pSet) {
+                    auto pSet = std::make_unique<CGlyphSet>();
+                    if (!pSet->Build(rasteriser, *j.pChoice, j.bQuick)) continue;
+                    if (bCache && pSet->Bytes() <= kStoreBytes) j.strBytes = pSet->ToBytes();
+                    j.pSet = std::move(pSet);
+                    j.bRendered = true;
+                }
+                if (j.bQuick) {
+                    FontFound unused;
+                    j.dFit = MatchFontChoice(j.pSet.get(), true, coverage, line, unused);
+                }
+            } catch (...) {
+                if (j.bRendered) j.pSet.reset();
+                j.bRendered = false;
+                j.strBytes.clear();
+                j.dFit = -1;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < m_helpers.size() && t + 1 < toWork.size(); ++t) {
+        try {
+            threads.emplace_back(render, std::ref(*m_helpers[t]));
+        } catch (const std::system_error&) {
+            break;  // fewer threads: this one renders the rest
+        }
+    }
+    render(m_rasteriser);
+    for (std::thread& t : threads) t.join();
+}
+
+std::size_t CFontFinder::MakeHelpers() {
+    if (!m_bHelpersMade) {
+        m_bHelpersMade = true;
+        const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t nThreads = std::min(nCores, m_nSearchThreads);
+        for (std::size_t t = 1; t < nThreads; ++t) {
+            std::unique_ptr<IGlyphRasteriser> p = m_rasteriser.NewForThread();
+            if (!p) break;
+            m_helpers.push_back(std::move(p));
+        }
+    }
+    return m_helpers.size();
+}
+
 double CFontFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
                         const LineMetrics& line, Found& best) {
     const CGlyphSet* pSet = Set(choice, bQuick);
+    // A quick set rendered ahead was matched with this line then.
+    if (bQuick && pSet) {
+        if (const auto it = m_quickFits.find(pSet); it != m_quickFits.end()) {
+            ++best.nTried;
+            return it->second;
+        }
+    }
     const double d = MatchFontChoice(pSet, bQuick, coverage, line, best);
     if (pSet && best.pSet == pSet) m_pHeld = pSet;
     return d;
@@ -772,6 +897,8 @@ void CFontFinder::Settle(const CInkCoverage& coverage, const LineMetrics& line, 
 
 CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage& coverage, const LineMetrics& line,
                                         double dAlsoSize) {
+    // Fits of quick sets to the line before are not this line's.
+    m_quickFits.clear();
     m_pHeld = nullptr;
     m_nStoresLeft = kStoresPerRead;
     m_pCache = m_rasteriser.Cache();
@@ -801,13 +928,26 @@ CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage
     if (bDarkens)
         for (const GlyphRendering& r : RenderingsFor(coverage.Smoothing()))
             if (r.hinting != EGlyphHinting::None) renderings.push_back(GlyphRendering{r.smoothing, r.hinting, true});
+    std::vector<std::pair<FontChoice, bool>> wanted;
     for (const auto& size : sizes)
-        for (const GlyphRendering& r : renderings) Try(FontChoice{face, size.second, r}, false, coverage, line, best);
+        for (const GlyphRendering& r : renderings) wanted.emplace_back(FontChoice{face, size.second, r}, false);
+    // Rendered a few for each thread at a time, so that no more are kept at
+    // once than a search keeps.
+    const std::size_t nChunk = 2 * (MakeHelpers() + 1);
+    for (std::size_t i = 0; i < wanted.size(); i += nChunk) {
+        const std::size_t nEnd = std::min(wanted.size(), i + nChunk);
+        if (nChunk > 2)
+            Prefetch({wanted.begin() + static_cast<std::ptrdiff_t>(i), wanted.begin() + static_cast<std::ptrdiff_t>(nEnd)},
+                     coverage, line);
+        for (std::size_t n = i; n < nEnd; ++n) Try(wanted[n].first, wanted[n].second, coverage, line, best);
+    }
     Settle(coverage, line, best);
     return best;
 }
 
 CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
+    // Fits of quick sets to the line before are not this line's.
+    m_quickFits.clear();
     if (m_pTrace) *m_pTrace = SearchTrace{};
     m_pHeld = nullptr;
     m_nStoresLeft = kStoresPerRead;
@@ -1048,8 +1188,16 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
                 if (sizes.size() < kCloseSizes) sizes.push_back(p.second);
             std::vector<std::pair<double, FontChoice>> tried;
             for (double dSize : sizes) {
-                for (const GlyphRendering& r : faceRenderings) {
-                    const FontChoice choice{face, dSize, r};
+                for (std::size_t r = 0; r < faceRenderings.size(); ++r) {
+                    const FontChoice choice{face, dSize, faceRenderings[r]};
+                    // The renderings are tried until one fits exactly: as many
+                    // at once as there are threads to render them.
+                    if (!Resident(choice, true) && MakeHelpers() > 0) {
+                        std::vector<std::pair<FontChoice, bool>> wanted;
+                        for (std::size_t n = r; n < faceRenderings.size() && n < r + MakeHelpers() + 1; ++n)
+                            wanted.emplace_back(FontChoice{face, dSize, faceRenderings[n]}, true);
+                        Prefetch(wanted, coverage, line);
+                    }
                     tried.emplace_back(Try(choice, true, coverage, line, best), choice);
                     if (tried.back().first < kExact) break;
                 }
@@ -1057,6 +1205,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             }
             std::stable_sort(tried.begin(), tried.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (tried.size() >= 2 && bestQuality() >= kExact && MakeHelpers() > 0)
+                Prefetch({{tried[0].second, false}, {tried[1].second, false}}, coverage, line);
             for (std::size_t i = 0; i < tried.size() && i < 2 && bestQuality() >= kExact; ++i)
                 Try(tried[i].second, false, coverage, line, best);
         };
@@ -1065,6 +1215,35 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         // close look at the end.
         std::vector<std::pair<double, std::size_t>> faceQuality;  // best quick quality, face
         std::vector<bool> quickLooked(m_faces.size(), false);
+        // A face's quick sets, in the order its quick look asks for them.
+        auto quickChoices = [&](const Candidate& c, std::vector<std::pair<FontChoice, bool>>& out) {
+            const FontFace& face = m_faces[c.nFace];
+            const GlyphRendering& quick =
+                face.nBitmapPixels > 0 ? kBitmapRendering.front() : renderings.front();
+            const bool bDarkens = face.nBitmapPixels == 0 && m_rasteriser.DarkensStems(face);
+            for (double dSize : c.sizes) {
+                out.emplace_back(FontChoice{face, dSize, quick}, true);
+                if (bDarkens)
+                    out.emplace_back(FontChoice{face, dSize, GlyphRendering{quick.smoothing, quick.hinting, true}},
+                                     true);
+            }
+        };
+        // Before the quick look of face k of an order, where its sets are
+        // not at hand: its sets and those of the faces after it, about two
+        // for each thread, rendered at once. The look stops at an exact fit,
+        // so the faces beyond are never rendered ahead.
+        auto prefetchQuick = [&](const std::vector<const Candidate*>& order, std::size_t k) {
+            const std::size_t nThreads = MakeHelpers() + 1;
+            if (nThreads < 2) return;
+            std::vector<std::pair<FontChoice, bool>> wanted;
+            quickChoices(*order[k], wanted);
+            if (std::all_of(wanted.begin(), wanted.end(),
+                            [&](const auto& w) { return Resident(w.first, w.second) != nullptr; }))
+                return;
+            for (std::size_t n = k + 1; n < order.size() && wanted.size() < 2 * nThreads; ++n)
+                quickChoices(*order[n], wanted);
+            Prefetch(wanted, coverage, line);
+        };
         auto quickLook = [&](const Candidate& c) {
             quickLooked[c.nFace] = true;
             const FontFace& face = m_faces[c.nFace];
@@ -1086,14 +1265,21 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (m_pTrace) m_pTrace->looked.emplace_back(face, dFace);
             if (dFace < kGood) closeLook(c.nFace);
         };
+        // The faces that get quick looks, in rank order, until one fits
+        // exactly.
+        std::vector<const Candidate*> quickOrder;
         std::size_t nFaces = 0, nBitmapFaces = 0;
         for (const Candidate& c : candidates) {
-            if ((nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) || bestQuality() < kExact) break;
+            if (nFaces >= kQuickFaces && nBitmapFaces >= kBitmapFaces) break;
             const FontFace& face = m_faces[c.nFace];
             std::size_t& nCount = face.nBitmapPixels > 0 ? nBitmapFaces : nFaces;
             if (nCount >= (face.nBitmapPixels > 0 ? kBitmapFaces : kQuickFaces)) continue;
             ++nCount;
-            quickLook(c);
+            quickOrder.push_back(&c);
+        }
+        for (std::size_t k = 0; k < quickOrder.size() && bestQuality() >= kExact; ++k) {
+            prefetchQuick(quickOrder, k);
+            quickLook(*quickOrder[k]);
         }
         auto byQuality = [](const auto& a, const auto& b) { return a.first < b.first; };
         std::stable_sort(faceQuality.begin(), faceQuality.end(), byQuality);
@@ -1107,16 +1293,22 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (families.size() >= kNeighbourFamilies || dFace >= kAcceptable) break;
             if (m_faces[nFace].nBitmapPixels == 0) families.push_back(nFace);
         }
-        std::size_t nNeighbours = 0;
+        std::vector<const Candidate*> neighbourOrder;
+        std::vector<bool> bOrdered = quickLooked;
         for (std::size_t nFamily : families) {
             for (const Candidate& c : candidates) {
-                if (nNeighbours >= kNeighbourFaces || bestQuality() < kExact) break;
-                if (quickLooked[c.nFace] || m_faces[c.nFace].nBitmapPixels > 0 ||
+                if (neighbourOrder.size() >= kNeighbourFaces) break;
+                if (bOrdered[c.nFace] || m_faces[c.nFace].nBitmapPixels > 0 ||
                     !SameFamily(m_faces[c.nFace], m_faces[nFamily]))
                     continue;
-                ++nNeighbours;
-                quickLook(c);
+                bOrdered[c.nFace] = true;
+                neighbourOrder.push_back(&c);
             }
+        }
+        std::size_t nNeighbours = 0;
+        for (; nNeighbours < neighbourOrder.size() && bestQuality() >= kExact; ++nNeighbours) {
+            prefetchQuick(neighbourOrder, nNeighbours);
+            quickLook(*neighbourOrder[nNeighbours]);
         }
         if (nNeighbours > 0) std::stable_sort(faceQuality.begin(), faceQuality.end(), byQuality);
         for (std::size_t n = 0; n < faceQuality.size() && n < kCloseFaces && bestQuality() >= kExact; ++n) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -49,6 +51,17 @@ public:
     // desktop's font at once). Off by default, so that a measuring tool's
     // reads do not depend on what an earlier run found.
     void SetRecentKept(bool bKept) { m_bRecentKept = bKept; }
+    // How many threads at most render the glyph sets a search is about to
+    // look at, this one included, each with a rasteriser of its own (where
+    // the rasteriser can make one: NewForThread), never more than the
+    // machine's cores. What is found is the same with any number; 1 renders
+    // every set on this thread, where it is asked for.
+    void SetSearchThreads(std::size_t nThreads) {
+        m_nSearchThreads = std::max<std::size_t>(1, nThreads);
+        m_helpers.clear();
+        m_bHelpersMade = false;
+    }
+    static constexpr std::size_t kSearchThreads = 4;
 
     // A match this good (cost per unit of ink) is taken at once; a worse
     // one than kAcceptable is no reading.
@@ -125,6 +138,35 @@ private:
         bool bOk = false;
     };
     const CGlyphSet* Set(const FontChoice& choice, bool bQuick);
+    // The glyph sets a search will ask for next, in its order: those neither
+    // kept nor in the disk cache rendered at once on several threads (the
+    // wall time of about one set where Set would render them one by one).
+    // A quick set's fit to the line is found there too.
+    void Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
+                  const LineMetrics& line);
+    CGlyphSet* Resident(const FontChoice& choice, bool bQuick) const;
+    std::unique_ptr<CGlyphSet> Load(const FontChoice& choice, bool bQuick, const std::string& strKey);
+    // Keeps a set loaded or rendered (and writes a rendered one to the disk
+    // cache: its bytes, where made already); the nKeep most recent sets
+    // stay kept.
+    const CGlyphSet* Adopt(std::unique_ptr<CGlyphSet> pSet, bool bRendered, const std::string& strKey,
+                           std::size_t nKeep, const std::string* pBytes = nullptr);
+    struct PrefetchJob {
+        const FontChoice* pChoice = nullptr;
+        bool bQuick = false;
+        std::string strKey;
+        std::unique_ptr<CGlyphSet> pSet;
+        bool bRendered = false;
+        std::string strBytes;  // for the disk cache, where it keeps the set
+        double dFit = -1;      // a quick set's fit to the line
+    };
+    // Renders the sets of the jobs listed in toWork that are not loaded, and
+    // matches the quick ones with the line, on the helper threads and this
+    // one.
+    void WorkAhead(std::vector<PrefetchJob>& jobs, const std::vector<std::size_t>& toWork,
+                   const CInkCoverage& coverage, const LineMetrics& line);
+    // The helper threads' rasterisers, made when first needed; how many.
+    std::size_t MakeHelpers();
     const FaceInfo& Info(std::size_t nFace);
     bool Metrics(const FontFace& face, FaceMetrics& metrics);
     // Matches the line with one choice and returns the quality; a full
@@ -194,4 +236,9 @@ private:
     std::uint64_t m_nPrototypeResults = 0;
     std::unique_ptr<CPrototypeFinder> m_pPrototypes;
     SearchTrace* m_pTrace = nullptr;
+    // The fits to the line under way of the quick sets rendered ahead.
+    std::map<const CGlyphSet*, double> m_quickFits;
+    std::size_t m_nSearchThreads = kSearchThreads;
+    std::vector<std::unique_ptr<IGlyphRasteriser>> m_helpers;
+    bool m_bHelpersMade = false;
 };

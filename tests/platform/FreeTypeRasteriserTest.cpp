@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstdio>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/FakeScreen.h"
@@ -229,6 +231,54 @@ TEST(FreeTypeRasteriser, DarkensTheStemsOfCffFacesOnlyWhenAsked) {
     }
 }
 
+// A copy for another thread draws exactly what the original draws, while
+// the original draws on its own thread, and refuses what it refuses.
+TEST(FreeTypeRasteriser, ACopyForAnotherThreadDrawsAsTheOriginal) {
+    CFreeTypeRasteriser ras;
+    FontFace cff, dejaVu;
+    ASSERT_TRUE(FindCffFace(cff)) << "fonts-cantarell is installed or unpacked by the data build";
+    ASSERT_TRUE(FindFace(ras, "DejaVu Sans", dejaVu));
+    std::unique_ptr<IGlyphRasteriser> pCopy = ras.NewForThread();
+    ASSERT_TRUE(pCopy);
+    EXPECT_EQ(pCopy->Cache(), nullptr);
+    struct Case {
+        const char* name;
+        const FontFace* face;
+        GlyphRendering rendering;
+    };
+    const Case kCases[] = {
+        {"mono full", &dejaVu, {EGlyphSmoothing::Mono, EGlyphHinting::Full}},
+        {"grey slight", &dejaVu, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}},
+        {"sub-pixel BGR none", &dejaVu, {EGlyphSmoothing::SubpixelBgr, EGlyphHinting::None}},
+        {"mono at fractions of a pixel", &dejaVu, {EGlyphSmoothing::Mono, EGlyphHinting::FullFractional}},
+        {"grey, the tone of light ink", &dejaVu, {EGlyphSmoothing::Grey, EGlyphHinting::Slight, false, EGlyphTone::LightInk}},
+        {"CFF darkened", &cff, {EGlyphSmoothing::Grey, EGlyphHinting::Slight, true}},
+        {"CFF plain after darkened", &cff, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}},
+    };
+    const std::vector<int> phases{0, 16, 32, 48};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RasterGlyph> mine, theirs;
+        bool bMine = false, bTheirs = false;
+        std::thread other([&] { bTheirs = pCopy->RenderGlyphPhases(*c.face, 13, c.rendering, phases, U"nohx\u0436", theirs); });
+        bMine = ras.RenderGlyphPhases(*c.face, 13, c.rendering, phases, U"nohx\u0436", mine);
+        other.join();
+        ASSERT_TRUE(bMine);
+        ASSERT_TRUE(bTheirs);
+        ASSERT_EQ(mine.size(), theirs.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(mine[i].bPresent, theirs[i].bPresent);
+            EXPECT_EQ(mine[i].nLeft, theirs[i].nLeft);
+            EXPECT_EQ(mine[i].nTop, theirs[i].nTop);
+            EXPECT_EQ(mine[i].nAdvance64, theirs[i].nAdvance64);
+            EXPECT_EQ(mine[i].coverage, theirs[i].coverage);
+        }
+    }
+    EXPECT_EQ(pCopy->DarkensStems(cff), ras.DarkensStems(cff));
+    std::vector<RasterGlyph> g;
+    EXPECT_FALSE(pCopy->RenderGlyphs(dejaVu, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight, true}, 0, U"n", g));
+}
+
 // Draws a word as a desktop would: glyph by glyph at the pen's position
 // (advances in 1/64 pixel, phases to the nearest quarter), each pixel
 // blended from the background to the ink by its coverage, channel by
@@ -353,6 +403,60 @@ TEST(FontPath, ReadsLightTextWithLiftedMidTones) {
     ASSERT_NO_FATAL_FAILURE(DrawWord(ras, sans, 13, kPlain, U"sending", dc, 60, 100, RGB(255, 255, 255), RGB(0, 0, 0)));
     EXPECT_EQ(reader.ReadWordAt(dc, 63, 97), "sending");
     EXPECT_EQ(reader.Explain().font.rendering.tone, EGlyphTone::Linear);
+}
+
+// A search renders the glyph sets it is about to look at on several
+// threads: what it finds, how many font choices it tries and which faces it
+// looks at, in which order and how well each fits, are those of a search
+// on one thread.
+TEST(FontPath, ASearchOnSeveralThreadsFindsWhatOneThreadFinds) {
+    CFreeTypeRasteriser probe;
+    FontFace sans, serif;
+    ASSERT_TRUE(FindFace(probe, "DejaVu Sans", sans));
+    ASSERT_TRUE(FindFace(probe, "DejaVu Serif", serif));
+    struct Case {
+        const char* name;
+        const FontFace* face;
+        double dSize;
+        GlyphRendering rendering;
+        std::u32string word;
+    };
+    const Case kCases[] = {
+        {"sans 13 grey slight", &sans, 13, {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, U"window"},
+        {"serif 15 sub-pixel", &serif, 15, {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Full}, U"summer"},
+        {"sans 11 mono", &sans, 11, {EGlyphSmoothing::Mono, EGlyphHinting::Full}, U"house"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+        ASSERT_NO_FATAL_FAILURE(DrawWord(probe, *c.face, c.dSize, c.rendering, c.word, dc, 40, 100,
+                                         RGB(255, 255, 255), RGB(0, 0, 0)));
+        const int x = 40 + static_cast<int>(c.dSize * 0.3), y = 100 - static_cast<int>(c.dSize * 0.25);
+        struct Result {
+            std::string strWord;
+            FontReadExplain explain;
+            CFontFinder::SearchTrace trace;
+        };
+        Result results[2];
+        for (int n = 0; n < 2; ++n) {
+            CFreeTypeRasteriser ras;
+            CFontReader reader(ras);
+            reader.SetExplain(true);
+            reader.Finder().SetSearchThreads(n == 0 ? 1 : 4);
+            reader.Finder().SetTrace(&results[n].trace);
+            results[n].strWord = reader.ReadWordAt(dc, x, y);
+            results[n].explain = reader.Explain();
+        }
+        const Result &one = results[0], &many = results[1];
+        EXPECT_EQ(Cp1251ToUtf8(one.strWord), CodePointsToUtf8(c.word));
+        EXPECT_EQ(many.strWord, one.strWord);
+        EXPECT_TRUE(many.explain.font.SameAs(one.explain.font));
+        EXPECT_EQ(many.explain.dQuality, one.explain.dQuality);
+        EXPECT_EQ(many.explain.nTried, one.explain.nTried);
+        EXPECT_TRUE(one.trace.bSearched);
+        EXPECT_EQ(many.trace.ranked, one.trace.ranked);
+        EXPECT_EQ(many.trace.looked, one.trace.looked);
+    }
 }
 
 // The X core bitmap faces (xfonts-base), which the desktop's font

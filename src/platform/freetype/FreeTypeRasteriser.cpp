@@ -249,6 +249,16 @@ CFreeTypeRasteriser::OpenFace* CFreeTypeRasteriser::Open(const FontFace& face) {
     return m_openFaces.front().get();
 }
 
+std::unique_ptr<IGlyphRasteriser> CFreeTypeRasteriser::NewForThread() {
+    if (!IsOpen()) return nullptr;
+    // A library and faces of its own; what fontconfig said of the listed
+    // faces' outlines goes with it, so that it refuses and draws darkened
+    // stems for the same faces.
+    auto pCopy = std::make_unique<CFreeTypeRasteriser>();
+    if (!pCopy->IsOpen()) return nullptr;
+    pCopy->m_cff = m_cff;
+    return pCopy;
+}
 
 bool CFreeTypeRasteriser::DarkensStems(const FontFace& face) {
     if (face.nBitmapPixels > 0) return false;

@@ -25,6 +25,7 @@ public:
     // The cache of what is rendered (not owned; may be null).
     void SetCache(IGlyphCache* pCache) { m_pCache = pCache; }
     IGlyphCache* Cache() override { return m_pCache; }
+    std::unique_ptr<IGlyphRasteriser> NewForThread() override;
     bool DarkensStems(const FontFace& face) override;
     bool GetFaceMetrics(const FontFace& face, FaceMetrics& metrics) override;
     bool RenderGlyphs(const FontFace& face, double dPixelSize, GlyphRendering rendering, int nPhase64,
