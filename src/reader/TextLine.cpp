@@ -25,6 +25,8 @@ constexpr int kThinBand = 5;
 // accents of its letters.
 constexpr int kAccentGap = 2;
 constexpr int kAccentGapShare = 4;
+// Blank rows between a line and the tail of a descender drawn apart.
+constexpr int kTailGap = 1;
 // A word whose body is this share (tenths) of its height or more shows no
 // x-height; the line within this many heights of it on each side does.
 constexpr int kCapsShare = 9;
@@ -272,6 +274,20 @@ bool CTextLine::Find(const CInkCoverage& cov, int nColumn, int nRow, LineMetrics
         };
         while (nBottom < nMaxRow && ruleRow(nBottom + 1)) ++nBottom;
         while (nBottom < nMaxRow && p.RowHasInk(nBottom + 1, nLeft, nRight)) ++nBottom;
+    }
+
+    // The tail of a descender drawn apart from its letter (a small size
+    // hinted and drawn at twice it leaves the hook of a y a row below its
+    // stem): a short band just below the line.
+    {
+        const int nLineHeight = nBottom - nTop + 1;
+        for (int r = nBottom + 2; r <= nBottom + 1 + kTailGap && r <= nMaxRow; ++r) {
+            if (!p.RowHasInk(r, nLeft, nRight)) continue;
+            int nTailTop = r, nTailBottom = r;
+            p.RowRun(r, nLeft, nRight, nTailTop, nTailBottom);
+            if ((nTailBottom - nTailTop + 1) * 5 <= nLineHeight * 2) nBottom = nTailBottom;
+            break;
+        }
     }
 
     // Dots and accents: a short band just above the line.

@@ -47,6 +47,10 @@ const std::vector<FakeGlyph> kGlyphs = {
     {U'\u0413', 0, {"#######", "#......", "#......", "#......", "#......", "#......", "#......", "#......", "#......"}},
     {U'f', 0, {"..##", ".#..", ".#..", "####", ".#..", ".#..", ".#..", ".#..", ".#.."}},
     {U'i', 0, {"#", ".", ".", "#", "#", "#", "#", "#", "#"}},
+    // A y whose tail is drawn a row apart from its stem, and the v it
+    // would be without it.
+    {U'y', 2, {"#...#", "#...#", ".#.#.", ".#.#.", "..#..", "..#..", ".....", "##..."}},
+    {U'v', 0, {"#...#", "#...#", ".#.#.", ".#.#.", "..#..", "..#.."}},
     // A capital whose bar along the baseline is wider than its stem.
     {U'L', 0, {"#....", "#....", "#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
     // The face's own fi: the f's hook reaches over the i, which has no dot.
@@ -297,6 +301,20 @@ TEST(FontReader, FlatStrokesOnTheBaselineDoNotHideTheXHeight) {
     EXPECT_EQ(reader.ReadWordAt(dc, 109, 57), "LoL");
     EXPECT_EQ(reader.Explain().line.nXHeight, 6);
     EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
+}
+
+TEST(FontReader, TheTailOfADescenderDrawnApartStaysWithItsLetter) {
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    reader.SetExplain(true);
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"ovo", 100);
+    Draw(dc, U"oyo", 130);
+    EXPECT_EQ(reader.ReadWordAt(dc, 109, 57), "ovo");
+    EXPECT_EQ(reader.ReadWordAt(dc, 139, 57), "oyo");
+    // The tail's row, and the baseline still under the letters' bodies.
+    EXPECT_EQ(reader.Explain().nStripTop + reader.Explain().line.nBottom, 62);
+    EXPECT_EQ(reader.Explain().nStripTop + reader.Explain().line.nBaseline, 60);
 }
 
 TEST(FontReader, ALigatureReadsAsItsLettersAndCostsAsMuchAsThey) {
