@@ -843,6 +843,9 @@ struct GermanEnglish {
     // The German words of the headword senses, in the list's order, with the
     // first English synonym of their sense.
     std::vector<std::pair<std::string, std::string>> germanHeads;
+    // Per German word (lower case), the English words of the headword
+    // senses of the lines it stands first in.
+    std::unordered_map<std::string, std::unordered_set<std::string>> ownEnglish;
 };
 
 bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de,
@@ -893,7 +896,12 @@ bool ParseGermanEnglish(const std::string& strPath, GermanEnglish& de,
                 if (k == 0 && bFirstEnglish)
                     for (const std::string& g : de.groups[nGroup]) de.germanHeads.emplace_back(g, strItem);
                 bFirstEnglish = false;
-                if (k == 0) de.headwords.push_back(strItem);
+                if (k == 0) {
+                    de.headwords.push_back(strItem);
+                    auto& own = de.ownEnglish[LowerKey(de.groups[nGroup].front())];
+                    own.insert(LowerKey(strItem));
+                    if (LowerKey(strItem).starts_with("to ")) own.insert(LowerKey(strItem.substr(3)));
+                }
                 de.byEnglish[LowerKey(strItem)].push_back(
                     {nGroup, static_cast<uint16_t>(k), static_cast<uint16_t>(i)});
             }
@@ -1116,6 +1124,9 @@ struct ChoiceWeights {
     // French penalty: the French-English dictionary knows the word and
     // gives it other English words only; it takes the word out.
     double dFrenchContradicted = 1000.0;
+    // German penalty: the word's own entries give it other English words
+    // only; it takes the word out.
+    double dGermanContradicted = 1000.0;
     // Russian: the first homonym, each pick that translates back to it; and,
     // without an English-Russian entry, the picks' translations.
     double dRussianFirstHomonym = 0.5, dRussianVote = 1.0;
@@ -1148,6 +1159,66 @@ double CommonnessBonus(const std::unordered_map<std::string, int>& counts, const
             strWord += c;
     }
     return dMin <= 0 ? 0.0 : kWeights.dCommonness * std::log2(1.0 + dMin);
+}
+
+// Whether a dictionary into Russian gives a word a Russian translation that
+// the English-Russian dictionaries give the English word (in any sense).
+bool SharesRussian(const Sources& src, const Lexicon& lexicon, const std::string& strWord,
+                   const std::string& strEnglish) {
+    std::vector<std::string> items;
+    AllItems(lexicon, strWord, items);
+    if (items.empty()) return false;
+    std::unordered_set<std::string> wanted;
+    for (const std::string& r : items) wanted.insert(LowerKey(r));
+    for (const Lexicon* pEnglish : {&src.enRu, &src.enRuFree}) {
+        AllItems(*pEnglish, strEnglish, items);
+        for (const std::string& r : items)
+            if (wanted.count(LowerKey(r))) return true;
+    }
+    return false;
+}
+
+bool HasRussian(const Sources& src, const std::string& strEnglish) {
+    std::string strKey = LowerKey(strEnglish);
+    return src.enRu.count(strKey) > 0 || src.enRuFree.count(strKey) > 0;
+}
+
+// Every German word (lower case) that the German-English sources give an
+// English word, also as a verb.
+std::unordered_set<std::string> GermanOfEnglish(const Sources& src, const std::string& strEnglish) {
+    std::unordered_set<std::string> german;
+    std::vector<std::string> items;
+    const std::string strKey = LowerKey(strEnglish);
+    for (const std::string& e : {strKey, "to " + strKey}) {
+        if (auto it = src.deEn.byEnglish.find(e); it != src.deEn.byEnglish.end())
+            for (const GermanCandidates& c : it->second)
+                for (const std::string& g : src.deEn.groups[c.nGroup]) german.insert(LowerKey(g));
+        for (const std::string& g : *AllItems(src.enDe, e, items)) german.insert(LowerKey(g));
+    }
+    return german;
+}
+
+// Whether the French-Russian and French-German dictionaries, where they
+// know a French word, lead to no translation of an English word: none of
+// its Russian translations is one of the English word's, none of its
+// German ones is among the given German words of the English word.
+bool FrenchDisagrees(const Sources& src, const std::string& strFrench, const std::string& strEnglish,
+                     const std::unordered_set<std::string>& germanOfEnglish) {
+    bool bKnown = false;
+    if (src.frRu.count(LowerKey(strFrench)) && HasRussian(src, strEnglish)) {
+        if (SharesRussian(src, src.frRu, strFrench, strEnglish)) return false;
+        bKnown = true;
+    }
+    if (!germanOfEnglish.empty()) {
+        std::vector<std::string> items;
+        AllItems(src.frDe, strFrench, items);
+        if (!items.empty()) bKnown = true;
+        for (const std::string& g : items)
+            if (germanOfEnglish.count(LowerKey(g))) return false;
+        for (const std::string& g : germanOfEnglish)
+            if (SensesContain(src.deFr, g, strFrench, false)) return false;
+    }
+    return bKnown;
 }
 
 void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std::string, 3>& picks,
@@ -1210,8 +1281,25 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
             }
         return dBonus;
     });
-    std::string strGerman = german.Best();
+    // A German word whose own lines in the word list (where it stands
+    // first) give other English words and never this one is another sense, taken from a line of a
+    // compound or a trade (furnish: Eintrag, from papermaking; caucus:
+    // Plattform), unless its Russian or French translations confirm it.
+    german.Bonus([&](const std::string& g) {
+        auto it = src.deEn.ownEnglish.find(LowerKey(g));
+        if (it == src.deEn.ownEnglish.end() || it->second.count(strKey) || AreCognates(g, strEnglish) ||
+            SharesRussian(src, src.deRu, g, strEnglish))
+            return 0.0;
+        for (size_t i = 0; i < frenchTexts.size() && i < w.nGermanFrenchCandidates; ++i)
+            if (SensesContain(src.deFr, g, frenchTexts[i], false)) return 0.0;
+        return -w.dGermanContradicted;
+    });
+    std::string strGerman = german.BestAtLeast(0.0);
     if (pExplain) german.Dump(pExplain, "German");
+
+    // Every German word the German-English sources give the English word,
+    // for the check of the French candidates.
+    const std::unordered_set<std::string> germanOfEnglish = GermanOfEnglish(src, strEnglish);
 
     // French: the English-French senses and the French words whose first
     // English translation this is, voted on by their Russian and German
@@ -1257,6 +1345,14 @@ void ChooseRow(const Sources& src, const std::string& strEnglish, std::array<std
             !agreesWithRussian(src.frRu, f, false) &&
             !(!strGerman.empty() &&
               (SensesContain(src.frDe, f, strGerman, false) || SensesContain(src.deFr, strGerman, f, false))))
+            dBonus -= w.dFrenchContradicted;
+        // FreeDict's English-French and French-English dictionaries share
+        // their errors (dissolve: résoudre, hindmost: suivant): a French
+        // word that only they give is dropped where the French-Russian or
+        // the French-German dictionary knows it and neither leads to a
+        // translation of the English word.
+        else if (!AreCognates(f, strEnglish) && !AreVerbCognates(f, strEnglish) &&
+                 FrenchDisagrees(src, f, strEnglish, germanOfEnglish))
             dBonus -= w.dFrenchContradicted;
         return dBonus;
     });
@@ -1575,6 +1671,55 @@ std::string FirstItem(const Lexicon& lexicon, const std::string& strHead) {
     return it->second.front().front();
 }
 
+// The English word of a French headword by the French-English dictionary:
+// of its translations, the one that other sources confirm most (the same
+// word borrowed, a shared Russian or German translation; the English-French
+// dictionary breaks ties), the first one where none is confirmed, none
+// where the Russian or German translations lead elsewhere. The dictionary lists
+// a sense's words in the order of the alphabet and its first word is often
+// a rare sense (finir: accommodate, suivre: act on).
+std::string SupportedFrenchEnglish(const Sources& src, const std::string& strFrench) {
+    auto it = src.frEn.find(LowerKey(strFrench));
+    if (it == src.frEn.end()) return std::string();
+    std::vector<std::string> russian, german, english;
+    AllItems(src.frRu, strFrench, russian);
+    AllItems(src.frDe, strFrench, german);
+    std::unordered_set<std::string> russianKeys;
+    for (const std::string& r : russian) russianKeys.insert(LowerKey(r));
+    const std::string* pBest = nullptr;
+    int nBest = 0;
+    double dBest = 0;
+    for (const auto& sense : it->second)
+        for (const std::string& e : sense) {
+            int nSupport = 0;
+            if (AreCognates(strFrench, e) || AreVerbCognates(strFrench, e)) nSupport += 2;
+            bool bRussian = false;
+            for (const Lexicon* pEnglish : {&src.enRu, &src.enRuFree}) {
+                AllItems(*pEnglish, e, english);
+                for (const std::string& r : english) bRussian = bRussian || russianKeys.count(LowerKey(r)) > 0;
+            }
+            if (bRussian) ++nSupport;
+            for (const std::string& g : german)
+                if (SensesContain(src.deEnFree, g, e, false) || SensesContain(src.enDe, e, g, false)) {
+                    ++nSupport;
+                    break;
+                }
+            // The English-French dictionary is FreeDict's partner of this one
+            // and shares its errors: it ranks, it does not confirm.
+            const double dScore = nSupport + (SensesContain(src.enFr, e, strFrench, false) ? 0.5 : 0.0);
+            if (!pBest || dScore > dBest) {
+                pBest = &e;
+                dBest = dScore;
+                nBest = nSupport;
+            }
+        }
+    // Unconfirmed, and the Russian or German translations lead elsewhere:
+    // the two dictionaries share an error (résoudre: dissolve).
+    if (!pBest || (nBest == 0 && FrenchDisagrees(src, strFrench, *pBest, GermanOfEnglish(src, *pBest))))
+        return std::string();
+    return *pBest;
+}
+
 // The picks of every pivot row that is not an override; a German cell the
 // choice leaves empty takes the first translation of FreeDict's
 // English-German dictionary where it has the word (a French cell is not
@@ -1623,13 +1768,55 @@ bool IsEnglishDerivation(const std::string& strEntry) {
     return false;
 }
 
+// The German words (as entries in lower case) that the German text of the
+// sources uses often: the nouns made of verbs among them get rows of their
+// own; a rare one is left to the morphology, which leads it to the verb.
+constexpr int kCommonGermanCount = 8;
+std::unordered_set<std::string> CommonGermanWords(const Sources& src) {
+    std::unordered_set<std::string> common;
+    for (const auto& [strWord, nCount] : src.germanCounts)
+        if (nCount >= kCommonGermanCount)
+            if (std::string str = ToEntry(strWord); !str.empty()) common.insert(ToLower1251(str));
+    return common;
+}
+
+// Whether a German entry is a noun made of a verb that the spelling
+// dictionary leads to the verb as it does the verb's forms (Erfahrung of
+// erfahren, Entwicklungen of entwickeln, Unterschied of unterscheiden): it
+// needs its own rows, the verb's translation is another part of speech.
+bool IsGermanDerivation(const std::string& strEntry, const std::vector<std::string>& lemmas,
+                        const std::unordered_set<std::string>& common) {
+    const std::string str = ToLower1251(strEntry);
+    if (!common.count(str) && !(str.ends_with("ungen") && common.count(str.substr(0, str.size() - 2)))) return false;
+    auto anyLemma = [&](auto&& fn) { return std::any_of(lemmas.begin(), lemmas.end(), fn); };
+    if ((str.ends_with("ung") || str.ends_with("ungen")) &&
+        !anyLemma([](const std::string& l) { return ToLower1251(l).ends_with("ung"); }))
+        return true;
+    // Of a verb, a form ends as its forms do (-e, -t, -n, -st, -nd and their
+    // endings) or is a participle with ge-; a long word that does neither is
+    // a noun of its own.
+    const bool bVerbLemma = anyLemma([](const std::string& l) {
+        const std::string x = ToLower1251(l);
+        return x.size() > 3 && (x.ends_with("en") || x.ends_with("ern") || x.ends_with("eln"));
+    });
+    if (!bVerbLemma || str.size() < 7 || str.starts_with("ge")) return false;
+    for (const char* pszEnding : {"e", "t", "n", "st", "nd", "ndem", "nder", "ndes", "s"})
+        if (str.ends_with(pszEnding)) return false;
+    return true;
+}
+
 // Whether an entry is only an inflected form of another entry that is a key
 // of its column.
 bool IsFormOfKey(const CMorphology& morphology, const std::string& strEntry,
-                 const std::unordered_set<std::string>& keys, const EnglishOwnEntries* pOwn = nullptr) {
+                 const std::unordered_set<std::string>& keys, const EnglishOwnEntries* pOwn = nullptr,
+                 const std::unordered_set<std::string>* pCommonGerman = nullptr) {
     std::vector<std::string> lemmas;
     if (!morphology.IsFormOnly(strEntry, lemmas)) return false;
     if (pOwn && pOwn->Keeps(strEntry, lemmas)) return false;
+    if (pCommonGerman && IsGermanDerivation(strEntry, lemmas, *pCommonGerman)) {
+        // The plural of such a noun is a form of the noun where it has a row.
+        return ToLower1251(strEntry).ends_with("ungen") && keys.count(strEntry.substr(0, strEntry.size() - 2));
+    }
     // A word that the lists give as its own headword besides a form of
     // another ("offer" of off, "feed" of fee) is an entry of its own.
     for (const std::string& strLemma : lemmas)
@@ -1650,7 +1837,8 @@ bool IsFormOfKey(const CMorphology& morphology, const std::string& strEntry,
 // with the wrong row. The hand-written rows stay as they are.
 void DropInflectedForms(std::vector<Row>& pivots,
                         const std::unordered_map<std::string, const MkdicOverride*>& overrides,
-                        const EnglishOwnEntries& own, IWordStemsProvider* pStems, size_t& nRowsDropped,
+                        const EnglishOwnEntries& own, const std::unordered_set<std::string>& commonGerman,
+                        IWordStemsProvider* pStems, size_t& nRowsDropped,
                         size_t& nCellsEmptied) {
     static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
     ColumnKeys keys;
@@ -1676,7 +1864,8 @@ void DropInflectedForms(std::vector<Row>& pivots,
         // whole, животное: animal), a noun of the plural only (часы:
         // timepiece). It stays; the last pass looks at it again.
         for (size_t c = kGerman; c < kColumns; ++c)
-            if (!row.values[c].empty() && IsFormOfKey(*morphology[c], row.values[c], keys[c])) {
+            if (!row.values[c].empty() &&
+                IsFormOfKey(*morphology[c], row.values[c], keys[c], nullptr, c == kGerman ? &commonGerman : nullptr)) {
                 row.values[c].clear();
                 ++nCellsEmptied;
             }
@@ -1692,7 +1881,8 @@ void DropInflectedForms(std::vector<Row>& pivots,
 // the pivot row of its English translation (the English cell may repeat a
 // pivot row's).
 void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std::vector<Row>& taken,
-                   ColumnKeys& keys, std::vector<Row>& extra, IWordStemsProvider* pStems) {
+                   ColumnKeys& keys, std::vector<Row>& extra, const std::unordered_set<std::string>& commonGerman,
+                   IWordStemsProvider* pStems) {
     // An inflected form whose dictionary form has a row of its own gets no
     // row: the lookup reaches it through the morphology, and the sources'
     // rows for forms ("sieht", "Buecher") give another sense than the
@@ -1702,7 +1892,8 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     for (size_t c = 1; c < kColumns; ++c) morphology[c] = std::make_unique<CMorphology>(kCodes[c], pStems);
     const ColumnKeys pivotKeys = keys;
     auto isForm = [&](Column column, const std::string& strEntry) {
-        return IsFormOfKey(*morphology[column], strEntry, pivotKeys[column]);
+        return IsFormOfKey(*morphology[column], strEntry, pivotKeys[column], nullptr,
+                           column == kGerman ? &commonGerman : nullptr);
     };
 
     std::unordered_map<std::string, const Row*> pivotByEnglish;
@@ -2124,7 +2315,7 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     // the German and the Russian translations.
     std::vector<std::string> germanItems, russianItems, englishItems;
     auto englishOfFrench = [&](const std::string& f) -> std::string {
-        std::string strEnglish = FirstItem(src.frEn, f);
+        std::string strEnglish = SupportedFrenchEnglish(src, f);
         if (!strEnglish.empty()) return strEnglish;
         std::vector<std::pair<std::string, unsigned>> candidates;  // with the routes that give it
         auto add = [&](const std::string& e, unsigned nRoute) {
@@ -2274,7 +2465,8 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
 // there for their English word ("data", not "datum"). A row left with fewer
 // than two cells goes.
 void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, size_t nPivotRows,
-                    const EnglishOwnEntries& own, IWordStemsProvider* pStems, size_t& nCellsEmptied,
+                    const EnglishOwnEntries& own, const std::unordered_set<std::string>& commonGerman,
+                    IWordStemsProvider* pStems, size_t& nCellsEmptied,
                     size_t& nRowsDropped) {
     static constexpr const char* kCodes[kColumns] = {"EN", "RU", "GR", "FR"};
     auto mask = [](const Row& row, size_t c) {
@@ -2298,6 +2490,12 @@ void EmptyFormCells(std::vector<Row>& rows, size_t nKeptRows, size_t nGapFrom, s
                             [&](const std::string& l) { return ToLower1251(l) == ToLower1251(strKey); }))
                 continue;  // its own headword too
             if (c == kEnglish && own.Keeps(strKey, lemmas)) continue;
+            if (c == kGerman && IsGermanDerivation(strKey, lemmas, commonGerman)) {
+                std::string strSingular = strKey.substr(0, strKey.size() - 2);
+                if (ToLower1251(strKey).ends_with("ungen") && columnsOf[c].count(strSingular))
+                    forms[c].emplace(strKey, std::vector<std::string>{strSingular});
+                continue;
+            }
             std::vector<std::string> known;
             for (std::string strLemma : lemmas) {
                 if (strLemma.empty()) continue;
@@ -2647,7 +2845,8 @@ int RunMkdic(const std::vector<std::string>& args) {
     ChoosePivotRows(src, pivots, overrides, stats);
     CHunspellStemsProvider stems;
     size_t nRowsDropped = 0, nCellsEmptied = 0;
-    DropInflectedForms(pivots, overrides, src.enRuOwn, &stems, nRowsDropped, nCellsEmptied);
+    const std::unordered_set<std::string> commonGerman = CommonGermanWords(src);
+    DropInflectedForms(pivots, overrides, src.enRuOwn, commonGerman, &stems, nRowsDropped, nCellsEmptied);
 
     // The rows in file order: the hand-written rows first (the overrides,
     // then the function words), so that their keys come first in every
@@ -2705,10 +2904,11 @@ int RunMkdic(const std::vector<std::string>& args) {
     for (size_t c = 0; c < kColumns; ++c) keysBefore[c] = keys[c].size();
 
     std::vector<Row> extra;
-    AddSourceRows(src, pivots, rows, keys, extra, &stems);
+    AddSourceRows(src, pivots, rows, keys, extra, commonGerman, &stems);
     rows.insert(rows.end(), extra.begin(), extra.end());
     size_t nFormCells = 0, nFormRows = 0;
-    EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, src.enRuOwn, &stems, nFormCells, nFormRows);
+    EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, src.enRuOwn, commonGerman, &stems, nFormCells,
+                   nFormRows);
     size_t nPerfectiveRows = 0;
     AddPerfectiveRows(rows, &stems, nPerfectiveRows);
     size_t nSolidRows = 0;

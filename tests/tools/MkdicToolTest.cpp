@@ -664,3 +664,53 @@ TEST(MkdicTool, AParticipleAfterItsAdverbDescribesTheWordBeforeIt) {
         {"the language a word is borrowed from", 0, "Douceur", 1, "Чаевые"},
     });
 }
+
+// A pick that one source alone gives is checked against another: a German
+// word whose own lines give other English words is another sense (furnish:
+// Eintrag, from a line of papermaking), and so is a French word of the
+// English-French dictionary whose Russian translations share none with the
+// English word's (its French-English partner repeats the error). The
+// English of a French headword is the translation that another source
+// confirms, not the first of its list. A German noun made of a verb keeps
+// its own row though the spelling dictionary leads it to the verb.
+TEST(MkdicTool, PicksThatOneSourceAloneGivesNeedAnotherToConfirmThem) {
+    CTempFolder folder;
+    WriteSources(folder);
+    const std::string strDictd = folder / "dictd";
+    WriteDatabase(strDictd, "mueller7",
+                  {
+                      {"furnish", "furnish\n   _v. снабжать\n"},
+                      {"entry", "entry\n   _n. запись\n"},
+                      {"dissolve", "dissolve\n   _v. растворять\n"},
+                      {"window", "window\n   _n. окно\n"},
+                      {"finish", "finish\n   _v. кончать\n"},
+                      {"experience", "experience\n   _n. опыт\n"},
+                  });
+    WriteDatabase(strDictd, "freedict-eng-fra",
+                  {{"dissolve", "dissolve /dɪˈzɒlv/\nrésoudre\n"}, {"window", "window /wɪndəʊ/\nfenêtre\n"}});
+    WriteDatabase(strDictd, "freedict-fra-eng",
+                  {{"résoudre", "résoudre <v>\ndissolve\n"},
+                   {"fenêtre", "fenêtre <n, fem>\nwindow\n"},
+                   {"finir", "finir <v>\n1. accommodate, end, finish, terminate\n"}});
+    WriteDatabase(strDictd, "freedict-fra-rus",
+                  {{"résoudre", "résoudre <v>\nрешать\n"}, {"finir", "finir <v>\nкончать\n"}});
+    WriteFileBytes(folder / "de-en",
+                   "# Version :: test\n"
+                   "Eintrag {m} | Einträge {pl} :: entry | entries\n"
+                   "Mahlguteintrag {m}; Eintrag {m} (Papierherstellung) :: furnish (papermaking)\n"
+                   "Erfahrung {f} | Erfahrungen {pl} :: experience | experiences\n"
+                   "erfahren {vt} :: to learn\n"
+                   "Fenster {n} | Fenster {pl} :: window | windows\n");
+    std::filesystem::create_directories(folder / "out");
+    ASSERT_EQ(RunProgram(MkdicArgs(folder, folder / "out")), 0);
+    const Files files = ReadFiles(folder / "out");
+    ExpectTranslations(files, {
+        {"the German word of the trade's line goes", 0, "Furnish", 2, "Mahlguteintrag"},
+        {"the German word answers with its own sense", 2, "Eintrag", 0, "Entry"},
+        {"the French word only FreeDict's pair gives goes", 0, "Dissolve", 3, "(no row)"},
+        {"its row keeps the Russian", 0, "Dissolve", 1, "Растворять"},
+        {"a French word without a second opinion stays", 0, "Window", 3, "Fenetre"},
+        {"the confirmed English of a French headword", 3, "Finir", 0, "Finish"},
+        {"a German noun of a verb keeps its row", 2, "Erfahrung", 0, "Experience"},
+    });
+}
