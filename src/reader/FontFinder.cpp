@@ -105,66 +105,85 @@ std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing, bool bLight
     return out;
 }
 
-// The heights of a line's letters that tell its size: the x-height, and
-// the top of the bodies that rise above it (capitals, ascenders), without
-// the accents and dots that sit above them apart.
-struct LineHeights {
-    int nXHeight = 0;
-    int nTop = 0;  // 0: the line shows none
-};
+// How much taller than the face's design an outline face's bodies come out
+// on the screen, and how far either way of that they lie, in pixels: hinted
+// text mostly up to a pixel taller (hinting rounds the x-height up at small
+// sizes, round letters overshoot it), unhinted text as much shorter as
+// taller (its top row is partly inked). The sizes looked at cover both.
+constexpr double kTaller = 0.1;
+constexpr double kSlack = 0.85;
 
-// How far a face's heights at a pixel size lie from the line's, in pixels;
-// hinting rounds heights to whole pixels, so within half a pixel is as near
-// as it gets. dAscender is the top of the face's ascenders per pixel of size
-// (0: not measured). The x-height decides; the top of the line's tallest bodies,
-// which is the face's ascender where the line has one and its cap height
-// where it has capitals only, breaks the ties (several sizes draw the same
-// whole-pixel x-height).
-double SizeDistance(const FaceMetrics& m, double dAscender, const LineHeights& line, double s) {
+// How far a face's heights at a pixel size lie from the line's, in pixels,
+// where the line's bodies are the face's small letters (bCaps: its
+// capitals); hinting rounds heights to whole pixels, so within a little
+// more than half a pixel is as near as it gets. dAscender is the top of the
+// face's ascenders per pixel of size (0: not measured). The x-height
+// decides; the top of the line's tallest bodies, which is the face's
+// ascender where the line has one and its cap height where it has
+// capitals only, breaks the ties (several sizes draw the same whole-pixel
+// x-height).
+double SizeDistance(const FaceMetrics& m, double dAscender, const LineHeights& line, double s, bool bCaps) {
     // A bitmap face's heights are whole pixels as drawn.
-    const double dSlack = m.dOnlySize > 0 ? 0.25 : 0.75;
-    const double dRawX = std::fabs(m.dXHeight * s - line.nXHeight);
-    const double dX = std::max(0.0, dRawX - dSlack);
-    if (line.nTop <= 0) return dX + 0.02 * dRawX;
-    const bool bCapsOnly = line.nXHeight * 10 >= line.nTop * 9;
+    const bool bBitmap = m.dOnlySize > 0;
+    const double dBody = (bCaps ? m.dCapHeight : m.dXHeight) * s + (bBitmap ? 0 : kTaller);
+    const double dRawX = std::fabs(dBody - line.nXHeight);
+    const double dX = std::max(0.0, dRawX - (bBitmap ? 0.25 : kSlack));
+    // A line whose bodies all reach its top shows no more.
+    if (line.nTop <= 0 || line.nXHeight * 10 >= line.nTop * 9) return dX + 0.02 * dRawX;
     const double dRawCap = std::fabs(m.dCapHeight * s - line.nTop);
-    const double dCap = std::max(0.0, dRawCap - dSlack);
-    // A line whose bodies reach its top (capitals, digits) may show cap
-    // height only.
-    if (bCapsOnly) return std::min(dX, dCap) + 0.1 * dRawCap;
     const double dRawTop = dAscender > 0 ? std::min(dRawCap, std::fabs(dAscender * s - line.nTop)) : dRawCap;
     return dX + 0.1 * dRawTop + 0.02 * dRawX;
 }
 
+// Whether the line's bodies may be capitals (or digits) as well as small
+// letters without ascenders: they fill its height.
+bool BodiesFillLine(const LineHeights& line) { return line.nTop <= 0 || line.nXHeight * 10 >= line.nTop * 9; }
+
 // Pixel sizes (whole pixels, and the point sizes of a 96 dpi screen: a third
 // more) whose heights come close to the line's, nearest first, with their
-// distance.
+// distance. A line whose bodies fill its height (small letters without
+// ascenders, or capitals and digits) is read both ways: the sizes of
+// either reading take turns, the small letters' first.
 std::vector<std::pair<double, double>> SizesFor(const FaceMetrics& m, double dAscender, const LineHeights& line) {
-    std::vector<std::pair<double, double>> scored;
-    auto score = [&](double s) {
-        const double d = SizeDistance(m, dAscender, line, s);
-        if (d <= 1.4) scored.emplace_back(d, s);
+    auto reading = [&](bool bCaps) {
+        std::vector<std::pair<double, double>> scored;
+        auto score = [&](double s) {
+            const double d = SizeDistance(m, dAscender, line, s, bCaps);
+            if (d <= 1.4) scored.emplace_back(d, s);
+        };
+        if (m.dOnlySize > 0) {
+            score(m.dOnlySize);
+        } else {
+            for (int k = 5; k <= 60; ++k) score(k);
+            for (int k = 4; k <= 45; ++k)
+                if (k % 3 != 0) score(k * 4 / 3.0);
+        }
+        std::sort(scored.begin(), scored.end());
+        return scored;
     };
-    if (m.dOnlySize > 0) {
-        score(m.dOnlySize);
-    } else {
-        for (int k = 5; k <= 60; ++k) score(k);
-        for (int k = 4; k <= 45; ++k)
-            if (k % 3 != 0) score(k * 4 / 3.0);
+    std::vector<std::pair<double, double>> small = reading(false);
+    // A line that shows no top of its own above its bodies (only accents
+    // and dots there) is in small letters.
+    if (line.nTop <= 0 || !BodiesFillLine(line)) return small;
+    // Small letters without ascenders are far more common than capitals
+    // and digits alone: after the first of each, two sizes of theirs to one
+    // of the capitals'.
+    const std::vector<std::pair<double, double>> caps = reading(true);
+    std::vector<std::pair<double, double>> out;
+    auto add = [&](const std::pair<double, double>& p) {
+        if (std::none_of(out.begin(), out.end(), [&](const auto& q) { return q.second == p.second; }))
+            out.push_back(p);
+    };
+    std::size_t nSmall = 0, nCaps = 0;
+    while (nSmall < small.size() || nCaps < caps.size()) {
+        // s0 c0 s1 s2 c1 s3 s4 c2 ...
+        const bool bCapsTurn = nCaps < caps.size() && (nSmall >= small.size() || nSmall >= 2 * nCaps + 1);
+        if (bCapsTurn)
+            add(caps[nCaps++]);
+        else
+            add(small[nSmall++]);
     }
-    std::sort(scored.begin(), scored.end());
-    return scored;
-}
-
-// Where the line's bodies fill its height, the size at which they are the
-// face's capitals rather than its small letters (or the other way round);
-// 0 when the line shows which.
-double OtherSize(const FaceMetrics& m, const LineHeights& line, double dFirst) {
-    if (m.dOnlySize > 0 || line.nTop <= 0 || line.nXHeight * 10 < line.nTop * 9) return 0;
-    const double dByCap = std::round(line.nTop / m.dCapHeight);
-    const double dByX = std::round(line.nXHeight / m.dXHeight);
-    const double d = std::fabs(dFirst - dByCap) < std::fabs(dFirst - dByX) ? dByX : dByCap;
-    return std::fabs(d - dFirst) > 0.5 && d >= 5 && d <= 60 ? d : 0;
+    return out;
 }
 
 // The line's heights that tell its size. The top is that of the tallest
@@ -175,6 +194,9 @@ double OtherSize(const FaceMetrics& m, const LineHeights& line, double dFirst) {
 // (0).
 LineHeights HeightsOf(const CInkCoverage& coverage, const LineMetrics& line) {
     LineHeights h{line.nXHeight, line.nCapHeight};
+    // A top a row above the bodies is their overshoot or a partly inked
+    // row: they fill the line.
+    if (line.nCapHeight <= line.nXHeight + 1) h.nTop = line.nXHeight;
     if (line.nXHeight < 2 || line.nCapHeight <= line.nXHeight + 1 || line.nRight < line.nLeft) return h;
     constexpr int kInk = 80;
     const int nXTop = line.nBaseline - line.nXHeight + 1;
@@ -895,6 +917,35 @@ void CFontFinder::Settle(const CInkCoverage& coverage, const LineMetrics& line, 
     }
 }
 
+std::vector<std::pair<double, double>> CFontFinder::QuickSizes(std::size_t nFace, const LineHeights& heights) {
+    const FaceInfo& info = Info(nFace);
+    if (!info.bOk) return {};
+    std::vector<std::pair<double, double>> sizes = SizesFor(info.metrics, info.dAscender, heights);
+    if (sizes.empty()) return sizes;
+    // Darkened stems thicken the letters by a fraction of a pixel and move
+    // the line's heights with them: a face whose stems a client darkens is
+    // looked at one size wider. A line whose bodies fill its height is read
+    // both ways (small letters or capitals): one size more.
+    const std::size_t nQuickSizes =
+        kQuickSizes + (m_faces[nFace].nBitmapPixels == 0 && m_rasteriser.DarkensStems(m_faces[nFace]) ? 1 : 0) +
+        (heights.nTop > 0 && BodiesFillLine(heights) ? 1 : 0);
+    if (sizes.size() > nQuickSizes) sizes.resize(nQuickSizes);
+    return sizes;
+}
+
+std::vector<double> CFontFinder::SizesLookedAt(const FontFace& face, const CInkCoverage& coverage,
+                                               const LineMetrics& line) {
+    std::vector<double> out;
+    if (!BitmapFaceMayFit(face, coverage.Smoothing(), line)) return out;
+    ListFaces();
+    for (std::size_t i = 0; i < m_faces.size(); ++i) {
+        if (m_faces[i].strFile != face.strFile || m_faces[i].nIndex != face.nIndex) continue;
+        for (const auto& [dDistance, dSize] : QuickSizes(i, HeightsOf(coverage, line))) out.push_back(dSize);
+        break;
+    }
+    return out;
+}
+
 CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage& coverage, const LineMetrics& line,
                                         double dAlsoSize) {
     // Fits of quick sets to the line before are not this line's.
@@ -905,21 +956,15 @@ CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage
     Found best;
     FaceMetrics m;
     if (!BitmapFaceMayFit(face, coverage.Smoothing(), line) || !Metrics(face, m)) return best;
-    // The face's ascenders as the search measures them, where it lists it.
-    double dAscender = 0;
+    // The sizes the search looks at it in, where it lists it.
     ListFaces();
-    for (std::size_t i = 0; i < m_faces.size(); ++i)
-        if (m_faces[i].strFile == face.strFile && m_faces[i].nIndex == face.nIndex) dAscender = Info(i).dAscender;
-    const LineHeights heights = HeightsOf(coverage, line);
-    std::vector<std::pair<double, double>> sizes = SizesFor(m, dAscender, heights);
-    // As the search looks at it: one size wider where a client darkens its
-    // stems, in the darkened renderings too.
+    std::vector<std::pair<double, double>> sizes;
+    for (std::size_t i = 0; i < m_faces.size() && sizes.empty(); ++i)
+        if (m_faces[i].strFile == face.strFile && m_faces[i].nIndex == face.nIndex)
+            sizes = QuickSizes(i, HeightsOf(coverage, line));
+    // As the search looks at it: in the darkened renderings too where a
+    // client darkens its stems.
     const bool bDarkens = face.nBitmapPixels == 0 && m_rasteriser.DarkensStems(face);
-    const std::size_t nQuickSizes = kQuickSizes + (bDarkens ? 1 : 0);
-    if (sizes.size() > nQuickSizes) sizes.resize(nQuickSizes);
-    if (!sizes.empty())
-        if (const double dOther = OtherSize(m, heights, sizes.front().second); dOther > 0)
-            sizes.emplace_back(0, dOther);
     if (dAlsoSize > 0 && face.nBitmapPixels == 0 &&
         std::none_of(sizes.begin(), sizes.end(), [&](const auto& p) { return p.second == dAlsoSize; }))
         sizes.emplace_back(0, dAlsoSize);
@@ -1121,18 +1166,8 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
             if (!BitmapFaceMayFit(m_faces[i], smoothing, line)) continue;
             const FaceInfo& info = Info(i);
             if (!info.bOk) continue;
-            std::vector<std::pair<double, double>> sizes = SizesFor(info.metrics, info.dAscender, heights);
+            const std::vector<std::pair<double, double>> sizes = QuickSizes(i, heights);
             if (sizes.empty()) continue;
-            // Darkened stems thicken the letters by a fraction of a pixel
-            // and move the line's heights with them: a face whose stems a
-            // client darkens is looked at one size wider.
-            const std::size_t nQuickSizes =
-                kQuickSizes + (m_faces[i].nBitmapPixels == 0 && m_rasteriser.DarkensStems(m_faces[i]) ? 1 : 0);
-            if (sizes.size() > nQuickSizes) sizes.resize(nQuickSizes);
-            // A line of capitals or of small letters without ascenders
-            // (Cyrillic) looks alike: both readings of its height.
-            if (const double dOther = OtherSize(info.metrics, heights, sizes.front().second); dOther > 0)
-                sizes.emplace_back(SizeDistance(info.metrics, info.dAscender, heights, dOther), dOther);
             const bool bInk =
                 ink.dDensity > 0 && info.ink.dDensity > 0 && ink.dStem > 0 && info.ink.dStem > 0;
             const double dDensity = bInk ? std::fabs(std::log(ink.dDensity / info.ink.dDensity)) : 0;

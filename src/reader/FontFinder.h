@@ -25,6 +25,14 @@ struct InkSignature {
     double dDensity = 0;  // ink over the x-height band's area, 0-1
 };
 
+// The heights of a line's letters that tell its size: the x-height, and
+// the top of the bodies that rise above it (capitals, ascenders), without
+// the accents and dots that sit above them apart.
+struct LineHeights {
+    int nXHeight = 0;
+    int nTop = 0;  // 0: the line shows none
+};
+
 // Finds which installed font, size and rendering drew a line, and keeps
 // what it found for the next reads. The fonts found recently come first;
 // then every face and size is ranked by how its heights and strokes suit
@@ -98,6 +106,10 @@ public:
     // tests.
     static std::vector<double> LikelySizes(const FaceMetrics& metrics, double dAscender,
                                            const CInkCoverage& coverage, const LineMetrics& line);
+    // The sizes a search looks at an installed face in first for the line
+    // (empty: none near the line's), for a tool that counts how often the
+    // size a line is drawn at is among them.
+    std::vector<double> SizesLookedAt(const FontFace& face, const CInkCoverage& coverage, const LineMetrics& line);
     // Whether a font found before at fit dFound (and confirmed by a search
     // at dConfirmed; negative: never) is taken for a line it fits at d
     // without a search: only a good fit, about as good as when found.
@@ -168,6 +180,9 @@ private:
     // The helper threads' rasterisers, made when first needed; how many.
     std::size_t MakeHelpers();
     const FaceInfo& Info(std::size_t nFace);
+    // The sizes the search looks at a listed face in first, with their
+    // distance from the line's heights.
+    std::vector<std::pair<double, double>> QuickSizes(std::size_t nFace, const LineHeights& heights);
     bool Metrics(const FontFace& face, FaceMetrics& metrics);
     // Matches the line with one choice and returns the quality; a full
     // (not quick) set that does best so far becomes the one found.

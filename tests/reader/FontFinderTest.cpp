@@ -603,4 +603,22 @@ TEST(FontFinder, TheLikeliestSizeComesFromTheBodiesNotTheAccents) {
         EXPECT_LT(rank(19), 4);
         EXPECT_LT(rank(21), 4);
     }
+    // Bodies that fill the line (small letters without ascenders, or
+    // capitals alone) are read both ways, the small letters first: a word
+    // like "was" or "ничего" keeps the sizes around its own.
+    std::vector<COLORREF> strip(static_cast<std::size_t>(kColumns) * kRows, RGB(255, 255, 255));
+    for (int nLetter = 0; nLetter < 3; ++nLetter)
+        for (int c : {10, 11, 16, 17})
+            for (int r = 21; r <= kBaseline; ++r)
+                strip[static_cast<std::size_t>(c + 10 * nLetter) * kRows + r] = RGB(0, 0, 0);
+    CInkCoverage coverage;
+    ASSERT_TRUE(coverage.Measure(strip.data(), kColumns, kRows, 16, 25));
+    LineMetrics line;
+    ASSERT_TRUE(CTextLine::Find(coverage, 16, 25, line));
+    const std::vector<double> sizes = CFontFinder::LikelySizes(metrics, kAscender, coverage, line);
+    ASSERT_GE(sizes.size(), 4u);
+    EXPECT_EQ(sizes[0], 20);         // small letters 10 rows high
+    EXPECT_NEAR(sizes[1], 15, 0.5);  // capitals 10 rows high
+    // The small letters' next size after it.
+    EXPECT_NE(std::find(sizes.begin(), sizes.begin() + 4, 19), sizes.begin() + 4);
 }
