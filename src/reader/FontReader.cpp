@@ -17,6 +17,10 @@ constexpr long long kNearPixels = 3 * kPixel;
 // A look-alike of a glyph is another reading of it when it fits the
 // glyph's columns this close (two full pixels).
 constexpr long long kAlikePixels = 2 * kPixel;
+// Case alone chooses only between spellings of cuts that explain the pixels
+// less than a full pixel worse than the best (the blank pixel between the
+// dot of an i and its stem tells i from I).
+constexpr long long kCasePixels = kPixel;
 // Spellings of one reading tried at most (look-alike letters multiply).
 constexpr std::size_t kMaxSpellings = 256;
 // Spellings the dictionary is asked about at most.
@@ -488,7 +492,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
         std::vector<char32_t> chars;
         for (std::size_t k = 0; k < nPartial; ++k) {
             const int* pChars = partial.data() + k * nLength;
-            Spelling s{std::string(), m.nCost + partialExtra[k], 0, 0, 0, m.nCost >= nBest + kAlikePixels};
+            Spelling s{std::string(), m.nCost + partialExtra[k], 0, 0, 0, m.nCost >= nBest + kCasePixels};
             chars.clear();
             for (std::size_t i = 0; i < nLength; ++i) {
                 if (pChars[i] < 0) {
@@ -508,7 +512,7 @@ std::string CFontReader::Resolve(const std::vector<WordMatch>& matches, const CG
     // script, no capital after a small letter, no digit among letters),
     // then the cheapest; unless the dictionary knows another of them. Case
     // alone decides only between the spellings of cuts that explain the
-    // pixels less than two full pixels worse than the best one (look-alike
+    // pixels less than a full pixel worse than the best one (look-alike
     // letters in them, l and I, differ by less): a name drawn in mixed case
     // ("MiDorbre") is not read in likelier capitals by a cut that leaves
     // the dot of its i out.

@@ -72,7 +72,7 @@ public:
         if (face.strFile != "fake.ttf") return false;
         if (r.smoothing != EGlyphSmoothing::Mono) return true;  // only drawn without smoothing
         for (size_t i = 0; i < chars.size(); ++i) {
-            for (const FakeGlyph& g : kGlyphs) {
+            for (const FakeGlyph& g : *m_pGlyphs) {
                 if (g.ch != chars[i]) continue;
                 RasterGlyph& o = out[i];
                 o.bPresent = true;
@@ -89,6 +89,7 @@ public:
         return true;
     }
     int m_nSpacing = 2;  // blank columns the advance leaves after a glyph
+    const std::vector<FakeGlyph>* m_pGlyphs = &kGlyphs;
 };
 
 class CSetJudge : public IWordJudge {
@@ -102,9 +103,10 @@ private:
 
 // Draws the word's glyphs nSpacing columns apart with the baseline at row
 // 60; returns the column after the last glyph's spacing.
-int Draw(CFakeScreenDC& dc, const std::u32string& word, int x, COLORREF ink = RGB(0, 0, 0), int nSpacing = 2) {
+int Draw(CFakeScreenDC& dc, const std::u32string& word, int x, COLORREF ink = RGB(0, 0, 0), int nSpacing = 2,
+         const std::vector<FakeGlyph>& glyphs = kGlyphs) {
     for (char32_t ch : word) {
-        for (const FakeGlyph& g : kGlyphs) {
+        for (const FakeGlyph& g : glyphs) {
             if (g.ch != ch) continue;
             const int nTop = 60 + 1 - static_cast<int>(g.rows.size()) + g.nDescent;
             dc.DrawPicture(x + g.nLeft, nTop, g.rows, ink);
@@ -315,6 +317,23 @@ TEST(FontReader, TheTailOfADescenderDrawnApartStaysWithItsLetter) {
     // The tail's row, and the baseline still under the letters' bodies.
     EXPECT_EQ(reader.Explain().nStripTop + reader.Explain().line.nBottom, 62);
     EXPECT_EQ(reader.Explain().nStripTop + reader.Explain().line.nBaseline, 60);
+}
+
+TEST(FontReader, TheDotOfAnIDecidesOverTheCaseOfTheWord) {
+    // A face whose i has one blank pixel between its dot and its stem: the
+    // I over it explains the pixels a full pixel worse. A name in mixed
+    // case reads as drawn, though capitals alone would be likelier.
+    std::vector<FakeGlyph> glyphs = kGlyphs;
+    for (FakeGlyph& g : glyphs)
+        if (g.ch == U'i') g.rows = {"#", ".", "#", "#", "#", "#", "#", "#", "#"};
+    CFakeRasteriser ras;
+    ras.m_pGlyphs = &glyphs;
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"HiL", 100, RGB(0, 0, 0), 2, glyphs);
+    Draw(dc, U"HIL", 150, RGB(0, 0, 0), 2, glyphs);
+    CFontReader reader(ras);
+    EXPECT_EQ(reader.ReadWordAt(dc, 102, 57), "HiL");
+    EXPECT_EQ(reader.ReadWordAt(dc, 152, 57), "HIL");
 }
 
 TEST(FontReader, ALigatureReadsAsItsLettersAndCostsAsMuchAsThey) {
