@@ -2450,6 +2450,60 @@ void AddSourceRows(const Sources& src, const std::vector<Row>& pivots, const std
     }
 }
 
+// The German word's answer is its first row with an English cell; where
+// that row is of a rare English word that took the German word for a sense
+// of a trade (drag-in: Eintrag, from electroplating) while a later row
+// gives a far more common English word that the word's own lines give
+// (Eintrag: entry), the German cell of the earlier rows goes, so that the
+// common sense answers. The hand-written rows stay as they are.
+void PreferCommonGermanSenses(std::vector<Row>& rows, const Sources& src, size_t nHandWrittenRows, size_t nGapFrom,
+                              size_t nGapTo, size_t& nCellsEmptied) {
+    std::unordered_map<std::string, std::unordered_set<std::string>> own;  // entries in lower case
+    for (const auto& [strGerman, english] : src.deEn.ownEnglish) {
+        std::string strKey = ToLower1251(ToEntry(strGerman));
+        if (strKey.empty()) continue;
+        auto& set = own[strKey];
+        for (const std::string& e : english)
+            if (std::string strEntry = ToEntry(e); !strEntry.empty()) set.insert(ToLower1251(strEntry));
+    }
+    auto count = [&](const std::string& strEntry) {
+        std::string strWord = LowerKey(Cp1251ToUtf8(strEntry));
+        if (strWord.starts_with("to ")) strWord.erase(0, 3);
+        if (strWord.find(' ') != std::string::npos) return 0;
+        auto it = src.counts.find(strWord);
+        return it == src.counts.end() ? 0 : it->second;
+    };
+    std::unordered_map<std::string, std::vector<size_t>> rowsOf;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].values[kGerman].empty() && !rows[i].values[kEnglish].empty())
+            rowsOf[rows[i].values[kGerman]].push_back(i);
+    auto handWritten = [&](size_t i) { return i < nHandWrittenRows || (i >= nGapFrom && i < nGapTo); };
+    for (const auto& [strGerman, indices] : rowsOf) {
+        if (indices.size() < 2 || handWritten(indices.front())) continue;
+        auto itOwn = own.find(ToLower1251(strGerman));
+        if (itOwn == own.end()) continue;
+        const std::string strFirst = ToLower1251(rows[indices.front()].values[kEnglish]);
+        size_t nBest = indices.front();
+        int nBestCount = count(rows[nBest].values[kEnglish]);
+        for (size_t i : indices) {
+            const std::string strEnglish = ToLower1251(rows[i].values[kEnglish]);
+            if (!itOwn->second.count(strEnglish)) continue;
+            const int n = count(rows[i].values[kEnglish]);
+            if (n > 4 * std::max(nBestCount, 1)) {
+                nBest = i;
+                nBestCount = n;
+            }
+        }
+        if (nBest == indices.front()) continue;
+        for (size_t i : indices) {
+            if (i >= nBest) break;
+            if (handWritten(i)) break;
+            rows[i].values[kGerman].clear();
+            ++nCellsEmptied;
+        }
+    }
+}
+
 // The last pass over all rows, in every column: a cell that is only an
 // inflected form of another key of its column ("keys", "tried", "Kinder",
 // "были") is emptied, so that the lookup of the form reaches its headword
@@ -2871,6 +2925,7 @@ int RunMkdic(const std::vector<std::string>& args) {
         row.values = {ToEntry(o.pszEnglish), ToEntry(o.pszRussian), ToEntry(o.pszGerman), ToEntry(o.pszFrench)};
         take(row);
     }
+    const size_t nHandWrittenRows = rows.size();
     for (const Row& row : pivots)
         if (!isOverride(row)) take(row);
     const size_t nGapFrom = rows.size();
@@ -2879,6 +2934,7 @@ int RunMkdic(const std::vector<std::string>& args) {
         row.values = {ToEntry(o.pszEnglish), ToEntry(o.pszRussian), ToEntry(o.pszGerman), ToEntry(o.pszFrench)};
         take(row);
     }
+    const size_t nGapTo = rows.size();
 
     const Reach kReach[] = {
         {"mueller7 (English)", kEnglish, &src.enRuHeads},
@@ -2906,6 +2962,8 @@ int RunMkdic(const std::vector<std::string>& args) {
     std::vector<Row> extra;
     AddSourceRows(src, pivots, rows, keys, extra, commonGerman, &stems);
     rows.insert(rows.end(), extra.begin(), extra.end());
+    size_t nSenseCells = 0;
+    PreferCommonGermanSenses(rows, src, nHandWrittenRows, nGapFrom, nGapTo, nSenseCells);
     size_t nFormCells = 0, nFormRows = 0;
     EmptyFormCells(rows, nOverrideRows, nGapFrom, nPivotRows, src.enRuOwn, commonGerman, &stems, nFormCells,
                    nFormRows);
@@ -2961,6 +3019,9 @@ int RunMkdic(const std::vector<std::string>& args) {
         std::printf("  %zu cells of inflected forms of another key emptied or given their headword in the last pass, %zu rows left "
                     "with fewer than two cells dropped\n",
                     nFormCells, nFormRows);
+        std::printf("  %zu German cells of rare English words emptied, so that the German word's common sense "
+                    "answers\n",
+                    nSenseCells);
         std::printf("  %zu rows of Russian perfective verbs that answer as their imperfective partner's first row\n",
                     nPerfectiveRows);
         std::printf("  %zu rows of English compounds written solid that the sources hyphenate\n", nSolidRows);
