@@ -943,6 +943,25 @@ std::vector<std::string> CMorphology::Lemmas(std::string_view word, bool bGuess,
             break;
         }
         DropVerbsOfNouns(key, lemmas);
+        // An adjective in -bar is a word of its own, no form of its verb
+        // (erreichbar is not erreichen).
+        for (const char* pszEnding : {"bar", "bare", "baren", "barer", "bares", "barem"})
+            if (lower.size() > 6 && lower.ends_with(pszEnding)) {
+                lemmas.erase(std::remove_if(lemmas.begin(), lemmas.end(),
+                                            [](const std::string& str) { return !str.ends_with("bar"); }),
+                             lemmas.end());
+                break;
+            }
+        // A capitalised word is a noun first: the plural Eingaben of
+        // Eingabe before the past of eingeben, Teile of Teil before teilen.
+        if (bCapitalised)
+            std::stable_partition(lemmas.begin(), lemmas.end(),
+                                  [](const std::string& str) { return IsUpper1251(static_cast<unsigned char>(str[0])); });
+    }
+    if (m_strLanguage == "FR" && (lower.ends_with("ee") || lower.ends_with("ees"))) {
+        // A participle in -ée or -ées is the verb's, no form of the noun
+        // of its letters (coupée of couper, not of coupe).
+        std::stable_partition(lemmas.begin(), lemmas.end(), [](const std::string& str) { return str.ends_with("er"); });
     }
     // A German noun of its own is no form of a verb or an adjective: the
     // lower-case dictionary forms of its letters are another word's

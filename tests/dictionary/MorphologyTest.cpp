@@ -490,3 +490,34 @@ TEST(Morphology, EnglishStemsKeepToTheSpellingRulesAndTheLists) {
     ExpectLemmasInOrder(guesses.Lemmas("hoping"), {"hope"}, "hop");
     ExpectLemmasInOrder(guesses.Lemmas("running"), {"run"}, "");
 }
+
+// The order and the choice of the spelling dictionary's stems: a
+// capitalised German word is a noun first, a German adjective in -bar is
+// no form of its verb, a French participle in -ée is its verb's before a
+// noun of its letters.
+TEST(Morphology, NounsOfCapitalisedWordsAndVerbsOfParticiplesComeFirst) {
+    struct Case {
+        const char* pszLanguage;
+        const char* pszWord;
+        std::vector<std::string> lemmas;
+    };
+    const Case kCases[] = {
+        {"GR", "Teile", {"Teil", "teilen"}},
+        {"GR", "teile", {"teilen", "Teil"}},
+        {"GR", "erreichbar", {}},
+        {"FR", "coupée", {"couper", "coupe"}},
+        {"FR", "coupes", {"coupe", "couper"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszWord);
+        CFakeWordStemsProvider provider;
+        provider.m_strLanguage = c.pszLanguage;
+        provider.m_pStems->m_stems = {{"Teile", {"teilen", "Teil"}},
+                                      {"teile", {"teilen", "Teil"}},
+                                      {"erreichbar", {"erreichen"}},
+                                      {"coupee", {"coupe", "couper"}},
+                                      {"coupes", {"coupe", "couper"}}};
+        CMorphology morphology(c.pszLanguage, &provider);
+        EXPECT_EQ(Utf8(morphology.Lemmas(W(c.pszWord), false)), c.lemmas);
+    }
+}
