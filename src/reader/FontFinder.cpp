@@ -799,7 +799,11 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
 void CFontFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
                            const LineMetrics& line) {
     std::vector<PrefetchJob> jobs;
-    for (const auto& [choice, bQuick] : wanted) {
+    // Named apart, not bound as a pair: the lambda below reads them, and a
+    // lambda cannot capture structured bindings before C++20.
+    for (const auto& want : wanted) {
+        const FontChoice& choice = want.first;
+        const bool bQuick = want.second;
         if (Resident(choice, bQuick) || std::any_of(jobs.begin(), jobs.end(), [&](const PrefetchJob& j) {
                 return j.bQuick == bQuick && j.pChoice->SameAs(choice);
             }))
