@@ -67,7 +67,13 @@ struct Way {
     // it is drawn in does.
     double dToneGamma = 0;
     double dToneContrast = 0;
+    // Five weights of an LCD filter of the client's own (null: the filter
+    // above).
+    const unsigned char* pLcdWeights = nullptr;
 };
+
+// A heavier, Gaussian-like LCD filter than FreeType's default.
+unsigned char kHeavyWeights[5] = {0x1A, 0x43, 0x56, 0x43, 0x1A};
 
 const Way kFixedWays[] = {
     {"mono-hint mono whole", FT_LOAD_TARGET_MONO, FT_RENDER_MODE_MONO, 0, false, FT_LCD_FILTER_DEFAULT, 1},
@@ -246,6 +252,7 @@ std::vector<Way> MakeWays() {
         {"light lcd phased", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_LCD, true},
         {"light lcd whole", FT_LOAD_TARGET_LIGHT, FT_RENDER_MODE_LCD, false},
         {"lcd-hint lcd whole", FT_LOAD_TARGET_LCD, FT_RENDER_MODE_LCD, false},
+        {"lcd-hint lcd phased", FT_LOAD_TARGET_LCD, FT_RENDER_MODE_LCD, true},
         {"none lcd phased", FT_LOAD_NO_HINTING, FT_RENDER_MODE_LCD, true},
     };
     for (const Base& b : kToned)
@@ -259,6 +266,19 @@ std::vector<Way> MakeWays() {
                 w.dToneContrast = c;
                 ways.push_back(w);
             }
+    // Sub-pixel text through the heavier filter, plain and in a few tones.
+    for (const Base& b : kToned) {
+        if (b.mode != FT_RENDER_MODE_LCD) continue;
+        for (auto [g, c] : {std::pair{0.0, 0.0}, {1.2, 0.2}, {1.3, 0.5}, {1.45, 0.5}, {1.45, 0.0}}) {
+            char sz[96];
+            std::snprintf(sz, sizeof sz, "%s heavy-filter tone g%.2f c%.1f", b.pName, g, c);
+            Way w{sz, b.nLoad, b.mode, 0, b.bPhased, FT_LCD_FILTER_DEFAULT, 1};
+            w.dToneGamma = g;
+            w.dToneContrast = c;
+            w.pLcdWeights = kHeavyWeights;
+            ways.push_back(w);
+        }
+    }
     return ways;
 }
 const std::vector<Way> kWays = MakeWays();
@@ -304,7 +324,10 @@ Glyph Render(FT_Library lib, FT_Face ft, char32_t ch, const Way& w, int nPhase, 
     if (w.nCut == -2)
         ft->glyph->outline.flags = (ft->glyph->outline.flags & ~FT_OUTLINE_IGNORE_DROPOUTS) |
                                    FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
-    FT_Library_SetLcdFilter(lib, w.filter);
+    if (w.pLcdWeights)
+        FT_Library_SetLcdFilterWeights(lib, const_cast<unsigned char*>(w.pLcdWeights));
+    else
+        FT_Library_SetLcdFilter(lib, w.filter);
     if (FT_Render_Glyph(ft->glyph, w.mode) != 0) return g;
     const FT_Bitmap& bm = ft->glyph->bitmap;
     const bool bLcd = bm.pixel_mode == FT_PIXEL_MODE_LCD;

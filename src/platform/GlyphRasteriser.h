@@ -23,13 +23,15 @@ enum class EGlyphHinting : std::uint8_t { None, Slight, Full, FullFractional, Fu
 // The last hinting there is, for readers of stored renderings.
 constexpr EGlyphHinting kLastGlyphHinting = EGlyphHinting::FullFractionalCut;
 
-// How a client blends the coverage it rendered: as it stands, or with the
-// mid-tones lifted where its text is lighter than the ground (a web browser
-// corrects its text for the screen's gamma by the text's colour: light text
-// gets its coverage raised to about 1/1.2 in grey-scale and 1/1.45 in
-// sub-pixel text, dark text changes little). Two-colour glyphs stay as they
-// are in either.
-enum class EGlyphTone : std::uint8_t { Linear, LightInk };
+// How a client finishes the coverage it rendered: as FreeType renders and
+// filters it (Linear), or as a web browser blends its text by the text's
+// colour. Light text on a darker ground gets its mid-tones lifted (coverage
+// raised to 1/1.2); dark text keeps them. Both put sub-pixel text through a
+// heavier five-tap filter than FreeType's default, so that DarkInk differs
+// from Linear in sub-pixel text only. Two-colour glyphs stay as they are.
+enum class EGlyphTone : std::uint8_t { Linear, LightInk, DarkInk };
+// The last tone there is, for readers of stored renderings.
+constexpr EGlyphTone kLastGlyphTone = EGlyphTone::DarkInk;
 
 struct GlyphRendering {
     EGlyphSmoothing smoothing = EGlyphSmoothing::Grey;

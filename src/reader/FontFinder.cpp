@@ -85,10 +85,12 @@ bool LightInk(const CInkCoverage& coverage) {
     return luminance(coverage.Ink()) > luminance(coverage.Background());
 }
 
-// The renderings to try for a line of the smoothing; smoothed text lighter
-// than its ground also in the tone that lifts its mid-tones, after the
-// plain ones (a client that blends as rendered fits those first).
-std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing, bool bLightInk = false) {
+// The renderings to try for a line of the smoothing; smoothed text also
+// finished as a web browser finishes text of its ink (lifted mid-tones
+// where the ink is lighter than the ground, a heavier filter in sub-pixel
+// text), after the plain ones: a client that blends as rendered fits those
+// first. Dark grey-scale text the browser draws as rendered.
+std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing, const CInkCoverage* pCoverage = nullptr) {
     std::vector<GlyphRendering> out;
     std::vector<EGlyphSmoothing> smoothings{smoothing};
     if (smoothing == EGlyphSmoothing::SubpixelRgb) smoothings.push_back(EGlyphSmoothing::SubpixelBgr);
@@ -99,9 +101,13 @@ std::vector<GlyphRendering> RenderingsFor(EGlyphSmoothing smoothing, bool bLight
             : std::vector<EGlyphHinting>{EGlyphHinting::Slight, EGlyphHinting::Full, EGlyphHinting::None};
     for (EGlyphHinting h : hintings)
         for (EGlyphSmoothing s : smoothings) out.push_back(GlyphRendering{s, h});
-    if (bLightInk && smoothing != EGlyphSmoothing::Mono)
+    const EGlyphTone tone = !pCoverage || smoothing == EGlyphSmoothing::Mono ? EGlyphTone::Linear
+                            : LightInk(*pCoverage)                       ? EGlyphTone::LightInk
+                            : smoothing == EGlyphSmoothing::Grey         ? EGlyphTone::Linear
+                                                                         : EGlyphTone::DarkInk;
+    if (tone != EGlyphTone::Linear)
         for (EGlyphHinting h : hintings)
-            for (EGlyphSmoothing s : smoothings) out.push_back(GlyphRendering{s, h, false, EGlyphTone::LightInk});
+            for (EGlyphSmoothing s : smoothings) out.push_back(GlyphRendering{s, h, false, tone});
     return out;
 }
 
@@ -543,7 +549,9 @@ std::string CFontFinder::SetKey(const FontChoice& choice, bool bQuick) {
                   Exact(choice.dPixelSize).c_str(), static_cast<int>(choice.rendering.smoothing),
                   static_cast<int>(choice.rendering.hinting), bQuick ? 1 : 0,
                   choice.rendering.bDarkStems ? " dark stems" : "",
-                  choice.rendering.tone == EGlyphTone::LightInk ? " light-ink tone" : "");
+                  choice.rendering.tone == EGlyphTone::LightInk  ? " light-ink tone"
+                  : choice.rendering.tone == EGlyphTone::DarkInk ? " dark-ink tone"
+                                                                 : "");
     return "hoverlex glyph set " + std::to_string(CGlyphSet::kFormatVersion) + "\n" + choice.face.strFile +
            "\n" + Stamp(choice.face.strFile) + "\n" + choice.face.strFamily + "\n" + choice.face.strStyle +
            sz;
@@ -641,8 +649,10 @@ void CFontFinder::LoadRecent() {
             !ParseInt(f[7], nSmoothing) || !ParseInt(f[8], nHinting) || !ParseExact(f[9], r.dQuality) ||
             !ParseExact(f[10], r.dConfirmed))
             continue;
-        // The rendering's flags: 1 dark stems, 2 the light-ink tone.
-        if (f.size() == 13 && (f[12].size() != 1 || f[12][0] < '0' || f[12][0] > '3')) continue;
+        // The rendering's flags: dark stems the low bit, the tone above.
+        if (f.size() == 13 && (f[12].size() != 1 || f[12][0] < '0' ||
+                               f[12][0] > '0' + (static_cast<int>(kLastGlyphTone) << 1 | 1)))
+            continue;
         const int nFlags = f.size() == 13 ? f[12][0] - '0' : 0;
         if (f.size() >= 12) {
             char* pEnd = nullptr;
@@ -663,7 +673,7 @@ void CFontFinder::LoadRecent() {
         r.choice.face = FontFace{f[0], static_cast<int>(nIndex), f[4], f[5], static_cast<int>(nBitmap)};
         r.choice.rendering = GlyphRendering{static_cast<EGlyphSmoothing>(nSmoothing), static_cast<EGlyphHinting>(nHinting),
                                             (nFlags & 1) != 0,
-                                            (nFlags & 2) != 0 ? EGlyphTone::LightInk : EGlyphTone::Linear};
+                                            static_cast<EGlyphTone>(nFlags >> 1)};
         loaded.push_back(std::move(r));
     }
     // Remembered oldest first, so that the list keeps its order.
@@ -689,7 +699,7 @@ std::string CFontFinder::RecentBytes() {
                     std::to_string(static_cast<int>(r.choice.rendering.hinting)) + "\t" + Exact(r.dQuality) +
                     "\t" + Exact(r.dConfirmed) + "\t" + Key(r.nKey) + "\t" +
                     std::to_string((r.choice.rendering.bDarkStems ? 1 : 0) |
-                                   (r.choice.rendering.tone == EGlyphTone::LightInk ? 2 : 0)) +
+                                   (static_cast<int>(r.choice.rendering.tone) << 1)) +
                     "\n";
     }
     return strBytes;
@@ -973,7 +983,7 @@ CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage
         std::none_of(sizes.begin(), sizes.end(), [&](const auto& p) { return p.second == dAlsoSize; }))
         sizes.emplace_back(0, dAlsoSize);
     std::vector<GlyphRendering> renderings =
-        face.nBitmapPixels > 0 ? kBitmapRendering : RenderingsFor(coverage.Smoothing(), LightInk(coverage));
+        face.nBitmapPixels > 0 ? kBitmapRendering : RenderingsFor(coverage.Smoothing(), &coverage);
     if (bDarkens)
         for (const GlyphRendering& r : RenderingsFor(coverage.Smoothing()))
             if (r.hinting != EGlyphHinting::None) renderings.push_back(GlyphRendering{r.smoothing, r.hinting, true});
@@ -1157,7 +1167,7 @@ CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMet
         bSearched = true;
         if (m_pTrace) m_pTrace->bSearched = true;
         ListFaces();
-        const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing, LightInk(coverage));
+        const std::vector<GlyphRendering> renderings = RenderingsFor(smoothing, &coverage);
         // Every face ranked by how its heights and strokes suit the line at
         // its likeliest sizes: the ones to match first.
         struct Candidate {

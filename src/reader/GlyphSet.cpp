@@ -353,9 +353,9 @@ std::string CGlyphSet::ToBytes() const {
     w.U64(nSizeBits);
     w.U8(static_cast<std::uint8_t>(m_choice.rendering.smoothing));
     w.U8(static_cast<std::uint8_t>(m_choice.rendering.hinting));
-    // Dark stems and the light-ink tone share a byte of flags.
+    // Dark stems (the low bit) and the tone share a byte.
     w.U8(static_cast<std::uint8_t>((m_choice.rendering.bDarkStems ? 1 : 0) |
-                                   (m_choice.rendering.tone == EGlyphTone::LightInk ? 2 : 0)));
+                                   (static_cast<int>(m_choice.rendering.tone) << 1)));
     w.U8(m_bQuick ? 1 : 0);
     const std::size_t nPhases = m_classes.empty() ? 0 : m_classes.front().phases.size();
     w.U32(static_cast<std::uint32_t>(nPhases));
@@ -409,12 +409,12 @@ bool CGlyphSet::FromBytes(std::string_view bytes, std::string& strError) {
     if (!std::isfinite(choice.dPixelSize) || choice.dPixelSize <= 0 || choice.dPixelSize > kMaxPixelSize)
         return fail("the pixel size is out of range");
     if (nSmoothing > static_cast<std::uint8_t>(EGlyphSmoothing::SubpixelBgr) ||
-        nHinting > static_cast<std::uint8_t>(kLastGlyphHinting) || nDarkStems > 3 || nQuick > 1)
+        nHinting > static_cast<std::uint8_t>(kLastGlyphHinting) || (nDarkStems >> 1) > static_cast<int>(kLastGlyphTone) || nQuick > 1)
         return fail("unknown rendering");
     choice.rendering.smoothing = static_cast<EGlyphSmoothing>(nSmoothing);
     choice.rendering.hinting = static_cast<EGlyphHinting>(nHinting);
     choice.rendering.bDarkStems = (nDarkStems & 1) != 0;
-    choice.rendering.tone = (nDarkStems & 2) != 0 ? EGlyphTone::LightInk : EGlyphTone::Linear;
+    choice.rendering.tone = static_cast<EGlyphTone>(nDarkStems >> 1);
     const std::vector<CandidateChar>& cands = CandidateChars();
     if (nPhases > kMaxPhases || (nPhases == 0) != (nClasses == 0)) return fail("the phase count is out of range");
     if (nClasses > cands.size()) return fail("more classes than candidates");

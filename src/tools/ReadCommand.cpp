@@ -306,7 +306,10 @@ void CFontEngine::PrintExplanation() const {
                 e.font.dPixelSize,
                 SmoothingName(e.font.rendering.smoothing), HintingName(e.font.rendering.hinting),
                 e.font.rendering.bDarkStems ? ", stems darkened" : "",
-                e.font.rendering.tone == EGlyphTone::LightInk ? ", mid-tones lifted for light ink" : "", e.dQuality,
+                e.font.rendering.tone == EGlyphTone::LightInk  ? ", finished as a browser finishes light text"
+                : e.font.rendering.tone == EGlyphTone::DarkInk ? ", finished as a browser finishes dark text"
+                                                               : "",
+                e.dQuality,
                 e.nTried);
     int n = 0;
     for (const FontReadExplain::Glyph& g : e.glyphs) {

@@ -136,43 +136,53 @@ TEST(FreeTypeRasteriser, RendersEachRenderingOfDejaVuSans) {
         EXPECT_TRUE(cut[0].coverage[i] == 0 || cut[0].coverage[i] == 255);
         EXPECT_EQ(cut[0].coverage[i], cut[0].coverage[i + 2]);
     }
-    // The light-ink tone lifts the mid-tones of smoothed glyphs, more in
-    // sub-pixel text than in grey-scale; the glyph's place, its empty and
-    // full pixels and two-colour glyphs stay as they are.
+    // A browser's tones: light text lifted (coverage raised to 1/1.2) over
+    // what dark text keeps, which is FreeType's own in grey-scale and
+    // through a heavier filter in sub-pixel text; the glyph's place stays,
+    // and two-colour glyphs are as they were.
     struct ToneCase {
         const char* name;
         GlyphRendering plain;
-        double dGamma;  // 0: unchanged
+        bool bLifted;        // LightInk lifts DarkInk's coverage
+        bool bOtherFilter;   // DarkInk differs from Linear
     };
     const ToneCase kTones[] = {
-        {"grey, slight", {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, 1.2},
-        {"grey, none, between pixels", {EGlyphSmoothing::Grey, EGlyphHinting::None}, 1.2},
-        {"sub-pixel", {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, 1.45},
-        {"two colours", {EGlyphSmoothing::Mono, EGlyphHinting::Full}, 0},
-        {"two colours cut at half", {EGlyphSmoothing::Mono, EGlyphHinting::FullFractionalCut}, 0},
+        {"grey, slight", {EGlyphSmoothing::Grey, EGlyphHinting::Slight}, true, false},
+        {"grey, none, between pixels", {EGlyphSmoothing::Grey, EGlyphHinting::None}, true, false},
+        {"sub-pixel", {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight}, true, true},
+        {"sub-pixel BGR, full", {EGlyphSmoothing::SubpixelBgr, EGlyphHinting::Full}, true, true},
+        {"two colours", {EGlyphSmoothing::Mono, EGlyphHinting::Full}, false, false},
+        {"two colours cut at half", {EGlyphSmoothing::Mono, EGlyphHinting::FullFractionalCut}, false, false},
     };
     for (const ToneCase& c : kTones) {
         SCOPED_TRACE(c.name);
-        GlyphRendering toned = c.plain;
-        toned.tone = EGlyphTone::LightInk;
-        std::vector<RasterGlyph> plain, lifted;
+        GlyphRendering light = c.plain, dark = c.plain;
+        light.tone = EGlyphTone::LightInk;
+        dark.tone = EGlyphTone::DarkInk;
+        std::vector<RasterGlyph> plain, lifted, kept, again;
         ASSERT_TRUE(ras.RenderGlyphs(face, 13, c.plain, 24, U"ae", plain));
-        ASSERT_TRUE(ras.RenderGlyphs(face, 13, toned, 24, U"ae", lifted));
-        bool bLifted = false;
+        ASSERT_TRUE(ras.RenderGlyphs(face, 13, light, 24, U"ae", lifted));
+        ASSERT_TRUE(ras.RenderGlyphs(face, 13, dark, 24, U"ae", kept));
+        ASSERT_TRUE(ras.RenderGlyphs(face, 13, c.plain, 24, U"ae", again));
+        bool bLifted = false, bOtherFilter = false;
         for (std::size_t i = 0; i < plain.size(); ++i) {
-            ASSERT_EQ(lifted[i].coverage.size(), plain[i].coverage.size());
-            EXPECT_EQ(lifted[i].nLeft, plain[i].nLeft);
-            EXPECT_EQ(lifted[i].nTop, plain[i].nTop);
-            EXPECT_EQ(lifted[i].nAdvance64, plain[i].nAdvance64);
-            for (std::size_t k = 0; k < plain[i].coverage.size(); ++k) {
-                const int v = plain[i].coverage[k];
-                const int want =
-                    c.dGamma > 0 ? static_cast<int>(std::lround(255 * std::pow(v / 255.0, 1 / c.dGamma))) : v;
+            for (const RasterGlyph* g : {&lifted[i], &kept[i]}) {
+                ASSERT_EQ(g->coverage.size(), plain[i].coverage.size());
+                EXPECT_EQ(g->nLeft, plain[i].nLeft);
+                EXPECT_EQ(g->nTop, plain[i].nTop);
+                EXPECT_EQ(g->nAdvance64, plain[i].nAdvance64);
+            }
+            EXPECT_EQ(again[i].coverage, plain[i].coverage) << "the library's filter is set back";
+            bOtherFilter |= kept[i].coverage != plain[i].coverage;
+            for (std::size_t k = 0; k < kept[i].coverage.size(); ++k) {
+                const int v = kept[i].coverage[k];
+                const int want = c.bLifted ? static_cast<int>(std::lround(255 * std::pow(v / 255.0, 1 / 1.2))) : v;
                 ASSERT_EQ(lifted[i].coverage[k], want) << "coverage " << v;
                 bLifted |= lifted[i].coverage[k] != v;
             }
         }
-        EXPECT_EQ(bLifted, c.dGamma > 0);
+        EXPECT_EQ(bLifted, c.bLifted);
+        EXPECT_EQ(bOtherFilter, c.bOtherFilter);
     }
     // A face that cannot be opened, and sizes no screen shows.
     std::vector<RasterGlyph> none;
@@ -364,9 +374,9 @@ TEST(FontPath, ReadsWordsDrawnInEveryRenderingAndColourPair) {
     }
 }
 
-// Light text whose client lifts its mid-tones reads in the tone that does,
-// found by the search; dark text is not tried in it.
-TEST(FontPath, ReadsLightTextWithLiftedMidTones) {
+// Text finished as a browser finishes it reads in the tone of its ink,
+// found by the search; dark grey-scale text drawn as rendered reads plain.
+TEST(FontPath, ReadsTextInTheTonesOfABrowser) {
     CFreeTypeRasteriser ras;
     FontFace sans;
     ASSERT_TRUE(FindFace(ras, "DejaVu Sans", sans));
@@ -383,6 +393,8 @@ TEST(FontPath, ReadsLightTextWithLiftedMidTones) {
         {"grey, light on dark", RGB(20, 20, 20), RGB(255, 255, 255), kGrey, 13, U"sending"},
         {"grey, selected item", RGB(48, 140, 198), RGB(255, 255, 255), kGrey, 11, U"crowns"},
         {"sub-pixel, light on dark", RGB(0, 0, 0), RGB(240, 240, 240), kLcd, 14, U"average"},
+        {"sub-pixel, dark on light", RGB(255, 255, 255), RGB(0, 0, 0),
+         {EGlyphSmoothing::SubpixelRgb, EGlyphHinting::Slight, false, EGlyphTone::DarkInk}, 14, U"average"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -392,8 +404,7 @@ TEST(FontPath, ReadsLightTextWithLiftedMidTones) {
         ASSERT_NO_FATAL_FAILURE(DrawWord(ras, sans, c.dSize, c.rendering, c.word, dc, 60, 100, c.back, c.ink));
         const int x = 60 + static_cast<int>(c.dSize * 0.3), y = 100 - static_cast<int>(c.dSize * 0.25);
         EXPECT_EQ(Cp1251ToUtf8(reader.ReadWordAt(dc, x, y)), CodePointsToUtf8(c.word));
-        EXPECT_EQ(reader.Explain().font.rendering.tone, EGlyphTone::LightInk)
-            << "quality " << reader.Explain().dQuality;
+        EXPECT_EQ(reader.Explain().font.rendering.tone, c.rendering.tone) << "quality " << reader.Explain().dQuality;
     }
     // Dark ink on a light ground, drawn as rendered: read in the plain tone.
     CFontReader reader(ras);

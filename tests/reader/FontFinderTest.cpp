@@ -231,8 +231,8 @@ TEST(FontFinder, KeptRecentFontsServeTheNextStart) {
     read(true, nTried, nListed);
     EXPECT_EQ(nTried, 1);
     // Lines written before the rendering's flags were kept (one column
-    // fewer) still serve; flags beyond dark stems (1) and the light-ink
-    // tone (2) do not.
+    // fewer) still serve; flags beyond dark stems (1) and the tones (2 and
+    // 4) do not.
     auto setDarkening = [&](const char* pValue) {
         for (auto& [strKey, strBytes] : cache.files) {
             if (strKey.find("recent fonts") == std::string::npos) continue;
@@ -250,7 +250,7 @@ TEST(FontFinder, KeptRecentFontsServeTheNextStart) {
     setDarkening(nullptr);
     read(true, nTried, nListed);
     EXPECT_EQ(nTried, 1);
-    setDarkening("4");
+    setDarkening("6");
     read(true, nTried, nListed);
     EXPECT_GT(nTried, 1);
     read(true, nTried, nListed);

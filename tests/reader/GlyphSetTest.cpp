@@ -151,13 +151,13 @@ TEST(GlyphSetTest, BytesComeBackWhole) {
     EXPECT_TRUE(loaded.IsQuick());
     ExpectSameSet(quick, loaded);
 
-    // The rendering's flags: darkened stems and the light-ink tone, each
-    // alone and both.
-    for (int nFlags = 1; nFlags <= 3; ++nFlags) {
+    // The rendering's flags: darkened stems and each tone, alone and
+    // together.
+    for (int nFlags = 1; nFlags <= (static_cast<int>(kLastGlyphTone) << 1 | 1); ++nFlags) {
         SCOPED_TRACE(nFlags);
         FontChoice choice = kChoice;
         choice.rendering.bDarkStems = (nFlags & 1) != 0;
-        choice.rendering.tone = (nFlags & 2) != 0 ? EGlyphTone::LightInk : EGlyphTone::Linear;
+        choice.rendering.tone = static_cast<EGlyphTone>(nFlags >> 1);
         CGlyphSet flagged;
         ASSERT_TRUE(flagged.Build(rasteriser, choice, true));
         ASSERT_TRUE(loaded.FromBytes(flagged.ToBytes(), strError)) << strError;
@@ -214,7 +214,8 @@ TEST(GlyphSetTest, DamagedOrForeignBytesAreRefused) {
         {"unknown hinting",
          [](std::string& b) { b[nRendering + 1] = static_cast<char>(static_cast<int>(kLastGlyphHinting) + 1); },
          true},
-        {"rendering flags beyond dark stems and the light-ink tone", [](std::string& b) { b[nRendering + 2] = 4; },
+        {"rendering flags beyond dark stems and the tones",
+         [](std::string& b) { b[nRendering + 2] = static_cast<char>((static_cast<int>(kLastGlyphTone) + 1) << 1); },
          true},
         {"no phases", [](std::string& b) { Put32(b, nPhases, 0); }, true},
         {"too many phases", [](std::string& b) { Put32(b, nPhases, 1000); }, true},

@@ -136,6 +136,8 @@ struct CFreeTypeRasteriser::Library {
     FT_Library lib = nullptr;
     // Whether the CFF driver darkens stems now (a setting of the library's).
     bool bDarkStems = false;
+    // Whether sub-pixel text goes through the browser's filter now.
+    bool bBrowserFilter = false;
     ~Library() {
         if (lib) FT_Done_FreeType(lib);
     }
@@ -329,17 +331,17 @@ void TakeBitmap(const FT_Bitmap& bm, int nLeft, int nTop, bool bLcd, bool bBgr, 
 }
 
 // The coverage a client that lifts the mid-tones of light text blends
-// with, for a rendered coverage: grey-scale and sub-pixel text apart.
-struct ToneTables {
-    std::uint8_t aGrey[256];
-    std::uint8_t aLcd[256];
-    ToneTables() {
-        for (int v = 0; v < 256; ++v) {
-            aGrey[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1 / 1.2)));
-            aLcd[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1 / 1.45)));
-        }
+// with, for a rendered coverage.
+struct ToneTable {
+    std::uint8_t aLifted[256];
+    ToneTable() {
+        for (int v = 0; v < 256; ++v)
+            aLifted[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1 / 1.2)));
     }
 };
+
+// The heavier filter a web browser sets for sub-pixel text.
+unsigned char kBrowserLcdWeights[FT_LCD_FILTER_FIVE_TAPS] = {0x1A, 0x43, 0x56, 0x43, 0x1A};
 
 void ApplyTone(const std::uint8_t* pTable, RasterGlyph& g) {
     for (std::uint8_t& v : g.coverage) v = pTable[v];
@@ -442,9 +444,16 @@ bool CFreeTypeRasteriser::RenderGlyphPhases(const FontFace& face, double dPixelS
     // Cut from the grey coverage at half: two colours by the area each
     // pixel's ink covers.
     const bool bCut = rendering.hinting == EGlyphHinting::FullFractionalCut;
-    static const ToneTables kTones;
-    const std::uint8_t* pTone =
-        rendering.tone != EGlyphTone::LightInk || bCut || bMono ? nullptr : bLcd ? kTones.aLcd : kTones.aGrey;
+    static const ToneTable kTone;
+    const std::uint8_t* pTone = rendering.tone != EGlyphTone::LightInk || bCut || bMono ? nullptr : kTone.aLifted;
+    // The filter is the library's: set for this call's sub-pixel text.
+    const bool bBrowserFilter = bLcd && !bCut && rendering.tone != EGlyphTone::Linear;
+    if (bLcd && bBrowserFilter != m_pLibrary->bBrowserFilter) {
+        const FT_Error e = bBrowserFilter ? FT_Library_SetLcdFilterWeights(m_pLibrary->lib, kBrowserLcdWeights)
+                                          : FT_Library_SetLcdFilter(m_pLibrary->lib, FT_LCD_FILTER_DEFAULT);
+        if (e != 0) return false;
+        m_pLibrary->bBrowserFilter = bBrowserFilter;
+    }
     const FT_Render_Mode renderMode = bCut    ? FT_RENDER_MODE_NORMAL
                                       : bMono ? FT_RENDER_MODE_MONO
                                       : bLcd  ? FT_RENDER_MODE_LCD
