@@ -123,16 +123,26 @@ void BodyRows(const CInkCoverage& cov, int nTop, int nBottom, int nLeft, int nRi
             nLast = r;
         }
         if (nFirst < 0) continue;
-        ++bottoms[nLast - nTop];
         spans.emplace_back(nFirst, nLast);
+    }
+    // A column whose solid ink is a flat stroke (the bar of an f or a t,
+    // the arm of an r, a serif) ends where it starts, not on the baseline:
+    // its end counts only where no column shows more than such strokes.
+    const int nFlat = std::max(1, (nBottom - nTop + 1) / kFlatShare);
+    for (bool bFlatToo : {false, true}) {
+        bool bAny = false;
+        for (const auto& [nFirst, nLast] : spans) {
+            if (nLast - nFirst + 1 <= nFlat && !bFlatToo) continue;
+            ++bottoms[nLast - nTop];
+            bAny = true;
+        }
+        if (bAny) break;
     }
     int nBestBottom = 0;
     for (int i = 0; i < static_cast<int>(bottoms.size()); ++i)
         if (bottoms[i] >= bottoms[nBestBottom]) nBestBottom = i;
-    // A column whose solid ink is a flat stroke on the baseline (the foot
-    // serifs of i, l and r, the bar of an L) starts where it ends, not at
-    // the top of a body: its start counts only where no other column does.
-    const int nFlat = std::max(1, (nBottom - nTop + 1) / kFlatShare);
+    // Nor does a flat stroke on the baseline (the foot serifs of i, l and
+    // r, the bar of an L) start at the top of a body.
     int nColumns = 0;
     for (bool bFlatToo : {false, true}) {
         for (const auto& [nFirst, nLast] : spans) {

@@ -305,6 +305,19 @@ TEST(FontReader, FlatStrokesOnTheBaselineDoNotHideTheXHeight) {
     EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
 }
 
+TEST(FontReader, FlatStrokesAtTheXHeightDoNotHideTheBaseline) {
+    // The arms of the r's and the bar and hook of the f end in more columns
+    // at the top of the bodies than the stems end on the baseline.
+    CFakeRasteriser ras;
+    CFontReader reader(ras);
+    reader.SetExplain(true);
+    CFakeScreenDC dc(300, 120);
+    Draw(dc, U"rfr", 100);
+    EXPECT_EQ(reader.ReadWordAt(dc, 106, 57), "rfr");
+    EXPECT_EQ(reader.Explain().nStripTop + reader.Explain().line.nBaseline, 60);
+    EXPECT_EQ(reader.Explain().line.nXHeight, 6);
+}
+
 TEST(FontReader, TheTailOfADescenderDrawnApartStaysWithItsLetter) {
     CFakeRasteriser ras;
     CFontReader reader(ras);
