@@ -438,7 +438,11 @@ TEST(FontFinder, EachLineReadsAsAFreshReaderReadsIt) {
 // face's lines passably) or with bolder strokes (fits them poorly).
 class CListedFacesRasteriser : public IGlyphRasteriser {
 public:
-    enum class EDraws { True, Near, Poor };
+    // OtherScript: no Latin letters at all (a face of another script);
+    // ThickProbe: the true face, whose probe glyphs are bolder than its
+    // sets, so that the ranking's measures put it behind faces whose
+    // strokes are unknown.
+    enum class EDraws { True, Near, Poor, OtherScript, ThickProbe };
     struct Face {
         FontFace face;
         EDraws draws;
@@ -459,9 +463,19 @@ public:
         out.assign(chars.size(), RasterGlyph{});
         if (r.smoothing != EGlyphSmoothing::Mono) return true;
         EDraws draws = EDraws::True;
-        for (const Face& f : m_faces)
-            if (f.face == face && dSize < 40) draws = f.draws;
-        DrawLetters(chars, dSize, draws == EDraws::Poor ? 2 : 1, draws == EDraws::Near, out);
+        for (const Face& f : m_faces) {
+            if (!(f.face == face)) continue;
+            if (f.draws == EDraws::OtherScript) return true;
+            if (f.draws == EDraws::ThickProbe && dSize >= 40) draws = EDraws::Poor;
+            if (dSize < 40 && f.draws != EDraws::ThickProbe) draws = f.draws;
+        }
+        // The probes (at 40 px) find every letter they look for: the ones
+        // without a shape here are drawn as an o.
+        std::u32string drawn = chars;
+        if (dSize >= 40)
+            for (char32_t& ch : drawn)
+                if (Letter(ch, 1).empty()) ch = U'o';
+        DrawLetters(drawn, dSize, draws == EDraws::Poor ? 2 : 1, draws == EDraws::Near, out);
         return true;
     }
 
@@ -515,6 +529,30 @@ TEST(FontFinder, TheRegularFaceOfTheFamilyThatFitsIsReachedAmongManyAlike) {
         EXPECT_LE(reader.Explain().nTried, static_cast<int>((CFontFinder::kQuickFaces + CFontFinder::kNeighbourFaces) * 5 +
                                                             CFontFinder::kCloseFaces * 8));
     }
+}
+
+// Faces of other scripts, which draw no Latin letters, go after every face
+// that draws them, however poorly the ranking's measures suit that face: a
+// machine with every script's faces installed still reaches its text faces
+// within the search's bound.
+TEST(FontFinder, FacesOfOtherScriptsGoAfterTheFacesThatDrawTheLetters) {
+    using EDraws = CListedFacesRasteriser::EDraws;
+    std::vector<CListedFacesRasteriser::Face> faces;
+    for (int i = 0; i < static_cast<int>(CFontFinder::kQuickFaces + CFontFinder::kNeighbourFaces) + 8; ++i)
+        faces.push_back({FontFace{"script" + std::to_string(i) + ".ttf", 0, "Script " + std::to_string(i), "Regular", 0},
+                         EDraws::OtherScript});
+    faces.push_back({FontFace{"true.ttf", 0, "True", "Regular", 0}, EDraws::ThickProbe});
+    CFakeScreenDC dc(600, 160, RGB(255, 255, 255));
+    DrawWord(dc);
+    CListedFacesRasteriser rasteriser(faces);
+    CFontReader reader(rasteriser);
+    reader.SetExplain(true);
+    CFontFinder::SearchTrace trace;
+    reader.Finder().SetTrace(&trace);
+    EXPECT_EQ(reader.ReadWordAt(dc, 103, 57), "lonl");
+    EXPECT_EQ(reader.Explain().font.face.strFile, "true.ttf");
+    ASSERT_FALSE(trace.ranked.empty());
+    EXPECT_EQ(trace.ranked.front().strFile, "true.ttf");
 }
 
 // A line no face explains is searched for once: the same pixels read again
