@@ -808,17 +808,17 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
 
 void CFontFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
                            const LineMetrics& line) {
-    std::vector<PrefetchJob> jobs;
+    std::vector<SetAhead> jobs;
     // Named apart, not bound as a pair: the lambda below reads them, and a
     // lambda cannot capture structured bindings before C++20.
     for (const auto& want : wanted) {
         const FontChoice& choice = want.first;
         const bool bQuick = want.second;
-        if (Resident(choice, bQuick) || std::any_of(jobs.begin(), jobs.end(), [&](const PrefetchJob& j) {
+        if (Resident(choice, bQuick) || std::any_of(jobs.begin(), jobs.end(), [&](const SetAhead& j) {
                 return j.bQuick == bQuick && j.pChoice->SameAs(choice);
             }))
             continue;
-        PrefetchJob job;
+        SetAhead job;
         job.pChoice = &choice;
         job.bQuick = bQuick;
         jobs.push_back(std::move(job));
@@ -831,12 +831,13 @@ void CFontFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wante
     // fit alone).
     std::vector<std::size_t> toWork;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        PrefetchJob& j = jobs[i];
+        SetAhead& j = jobs[i];
         if (m_pCache) j.strKey = SetKey(*j.pChoice, j.bQuick);
+        j.bWantBytes = m_pCache != nullptr;
         j.pSet = Load(*j.pChoice, j.bQuick, j.strKey);
         if (!j.pSet || j.bQuick) toWork.push_back(i);
     }
-    if (toWork.size() >= 2 && MakeHelpers() > 0) WorkAhead(jobs, toWork, coverage, line);
+    if (toWork.size() >= 2 && MakeHelpers() > 0) WorkAhead(jobs, toWork, m_rasteriser, m_helpers, coverage, line);
     // Adopted last wanted first, so that the first wanted is the most
     // recently used, and none of them goes for another.
     std::size_t nAdopted = 0;
@@ -848,58 +849,10 @@ void CFontFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wante
     }
 }
 
-void CFontFinder::WorkAhead(std::vector<PrefetchJob>& jobs, const std::vector<std::size_t>& toWork,
-                            const CInkCoverage& coverage, const LineMetrics& line) {
-    const bool bCache = m_pCache != nullptr;
-    std::atomic<std::size_t> nNext{0};
-    auto render = [&](IGlyphRasteriser& rasteriser) {
-        for (std::size_t n; (n = nNext.fetch_add(1)) < toWork.size();) {
-            PrefetchJob& j = jobs[toWork[n]];
-            // A set that cannot be rendered here is left to the search, which
-            // renders it again where it asks for it and fails (or throws) as
-            // it always did.
-            try {
-                if (!j.pSet) {
-                    auto pSet = std::make_unique<CGlyphSet>();
-                    if (!pSet->Build(rasteriser, *j.pChoice, j.bQuick)) continue;
-                    if (bCache && pSet->Bytes() <= kStoreBytes) j.strBytes = pSet->ToBytes();
-                    j.pSet = std::move(pSet);
-                    j.bRendered = true;
-                }
-                if (j.bQuick) {
-                    FontFound unused;
-                    j.dFit = MatchFontChoice(j.pSet.get(), true, coverage, line, unused);
-                }
-            } catch (...) {
-                if (j.bRendered) j.pSet.reset();
-                j.bRendered = false;
-                j.strBytes.clear();
-                j.dFit = -1;
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < m_helpers.size() && t + 1 < toWork.size(); ++t) {
-        try {
-            threads.emplace_back(render, std::ref(*m_helpers[t]));
-        } catch (const std::system_error&) {
-            break;  // fewer threads: this one renders the rest
-        }
-    }
-    render(m_rasteriser);
-    for (std::thread& t : threads) t.join();
-}
-
 std::size_t CFontFinder::MakeHelpers() {
     if (!m_bHelpersMade) {
         m_bHelpersMade = true;
-        const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t nThreads = std::min(nCores, m_nSearchThreads);
-        for (std::size_t t = 1; t < nThreads; ++t) {
-            std::unique_ptr<IGlyphRasteriser> p = m_rasteriser.NewForThread();
-            if (!p) break;
-            m_helpers.push_back(std::move(p));
-        }
+        MakeHelperRasterisers(m_rasteriser, m_nSearchThreads, m_helpers);
     }
     return m_helpers.size();
 }
@@ -962,6 +915,7 @@ std::vector<double> CFontFinder::SizesLookedAt(const FontFace& face, const CInkC
 
 CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage& coverage, const LineMetrics& line,
                                         double dAlsoSize) {
+    const CHelpersGone helpersGone(*this);
     // Fits of quick sets to the line before are not this line's.
     m_quickFits.clear();
     m_pHeld = nullptr;
@@ -1005,6 +959,7 @@ CFontFinder::Found CFontFinder::FitFace(const FontFace& face, const CInkCoverage
 }
 
 CFontFinder::Found CFontFinder::Find(const CInkCoverage& coverage, const LineMetrics& line) {
+    const CHelpersGone helpersGone(*this);
     // Fits of quick sets to the line before are not this line's.
     m_quickFits.clear();
     if (m_pTrace) *m_pTrace = SearchTrace{};

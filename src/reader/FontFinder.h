@@ -163,22 +163,24 @@ private:
     // stay kept.
     const CGlyphSet* Adopt(std::unique_ptr<CGlyphSet> pSet, bool bRendered, const std::string& strKey,
                            std::size_t nKeep, const std::string* pBytes = nullptr);
-    struct PrefetchJob {
-        const FontChoice* pChoice = nullptr;
-        bool bQuick = false;
-        std::string strKey;
-        std::unique_ptr<CGlyphSet> pSet;
-        bool bRendered = false;
-        std::string strBytes;  // for the disk cache, where it keeps the set
-        double dFit = -1;      // a quick set's fit to the line
-    };
-    // Renders the sets of the jobs listed in toWork that are not loaded, and
-    // matches the quick ones with the line, on the helper threads and this
-    // one.
-    void WorkAhead(std::vector<PrefetchJob>& jobs, const std::vector<std::size_t>& toWork,
-                   const CInkCoverage& coverage, const LineMetrics& line);
-    // The helper threads' rasterisers, made when first needed; how many.
+    // The helper threads' rasterisers, made when a search first needs them;
+    // how many.
     std::size_t MakeHelpers();
+    // Ends the helpers with the search: what their faces and work held is
+    // not kept while the reader waits for the next new line.
+    class CHelpersGone {
+    public:
+        explicit CHelpersGone(CFontFinder& finder) : m_finder(finder) {}
+        ~CHelpersGone() {
+            m_finder.m_helpers.clear();
+            m_finder.m_bHelpersMade = false;
+        }
+        CHelpersGone(const CHelpersGone&) = delete;
+        CHelpersGone& operator=(const CHelpersGone&) = delete;
+
+    private:
+        CFontFinder& m_finder;
+    };
     const FaceInfo& Info(std::size_t nFace);
     // The sizes the search looks at a listed face in first, with their
     // distance from the line's heights.

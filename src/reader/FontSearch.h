@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "reader/GlyphMatcher.h"
@@ -46,3 +48,32 @@ private:
     std::size_t m_nKeep;
     std::list<Recent> m_list;
 };
+
+// A glyph set a search is about to ask for, made ahead of it on one of
+// several threads: rendered where it is not loaded already (with its bytes
+// for a disk cache where wanted), and matched with the line where it is a
+// quick set (a search asks a quick set for its fit alone).
+struct SetAhead {
+    const FontChoice* pChoice = nullptr;
+    bool bQuick = false;
+    std::string strKey;               // its disk cache key, where there is one
+    std::unique_ptr<CGlyphSet> pSet;  // loaded, or rendered here; null: left to the search
+    bool bRendered = false;
+    bool bWantBytes = false;
+    std::string strBytes;
+    double dFit = -1;  // a quick set's fit to the line (negative: not known)
+};
+
+// The sets ahead listed in toWork, on this thread with its rasteriser and
+// on one thread per helper with the helper's own: a set that cannot be
+// rendered is left null, for the search to render again where it asks for
+// it and fail (or throw) as it always did.
+void WorkAhead(std::vector<SetAhead>& jobs, const std::vector<std::size_t>& toWork, IGlyphRasteriser& rasteriser,
+               const std::vector<std::unique_ptr<IGlyphRasteriser>>& helpers, const CInkCoverage& coverage,
+               const LineMetrics& line);
+
+// Rasterisers for the helper threads of a search of at most nThreads
+// threads (this one included, never more than the machine's cores), where
+// the rasteriser can make them.
+void MakeHelperRasterisers(IGlyphRasteriser& rasteriser, std::size_t nThreads,
+                           std::vector<std::unique_ptr<IGlyphRasteriser>>& helpers);

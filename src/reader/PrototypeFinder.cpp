@@ -217,16 +217,24 @@ const CGlyphSet* CPrototypeFinder::Set(const FontChoice& choice, bool bQuick) {
     }
     auto pSet = std::make_unique<CGlyphSet>();
     if (!pSet->Build(*m_pRasteriser, choice, bQuick)) return nullptr;
+    return Adopt(std::move(pSet), 1);
+}
+
+const CGlyphSet* CPrototypeFinder::Adopt(std::unique_ptr<CGlyphSet> pSet, std::size_t nKeep) {
     m_nSetBytes += pSet->Bytes();
     m_sets.push_front(std::move(pSet));
     // A search draws a great many sets, most of them looked at once: the
     // least recently used go as new ones come, all but the one the search
-    // holds as its best so far, so that a search never holds more than the
-    // bound (the memory a reader keeps is what it held at its busiest).
-    for (auto it = std::prev(m_sets.end()); m_nSetBytes > kSetBytes && it != m_sets.begin();) {
+    // holds as its best so far and the nKeep newest (the one asked for, and
+    // those drawn ahead of it that the search is about to look at), so that
+    // a search holds no more than the bound and those few sets (the memory
+    // a reader keeps is what it held at its busiest).
+    const auto keep = std::next(m_sets.begin(), static_cast<std::ptrdiff_t>(std::min(nKeep, m_sets.size())) - 1);
+    for (auto it = std::prev(m_sets.end()); m_nSetBytes > kSetBytes && it != keep;) {
         const auto prev = std::prev(it);
         if (it->get() != m_pHeld) {
             m_nSetBytes -= (*it)->Bytes();
+            m_quickFits.erase(it->get());
             m_sets.erase(it);
         }
         it = prev;
@@ -234,8 +242,64 @@ const CGlyphSet* CPrototypeFinder::Set(const FontChoice& choice, bool bQuick) {
     return m_sets.front().get();
 }
 
+bool CPrototypeFinder::Resident(const FontChoice& choice, bool bQuick) const {
+    return std::any_of(m_sets.begin(), m_sets.end(), [&](const std::unique_ptr<CGlyphSet>& p) {
+        return p->Choice().SameAs(choice) && p->IsQuick() == bQuick;
+    });
+}
+
+std::size_t CPrototypeFinder::Threads() {
+    if (!m_bHelpersMade && m_pRasteriser) {
+        m_bHelpersMade = true;
+        MakeHelperRasterisers(*m_pRasteriser, m_nSearchThreads, m_helpers);
+    }
+    return m_helpers.size() + 1;
+}
+
+void CPrototypeFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
+                                const LineMetrics& line) {
+    if (!m_pRasteriser || Threads() < 2) return;
+    std::vector<SetAhead> jobs;
+    std::vector<std::size_t> toWork;
+    // Named apart, not bound as a pair: the lambda below reads them, and a
+    // lambda cannot capture structured bindings before C++20.
+    for (const auto& want : wanted) {
+        const FontChoice& choice = want.first;
+        const bool bQuick = want.second;
+        if (Resident(choice, bQuick) || std::any_of(jobs.begin(), jobs.end(), [&](const SetAhead& j) {
+                return j.bQuick == bQuick && j.pChoice->SameAs(choice);
+            }))
+            continue;
+        SetAhead job;
+        job.pChoice = &choice;
+        job.bQuick = bQuick;
+        toWork.push_back(jobs.size());
+        jobs.push_back(std::move(job));
+    }
+    // A single set is drawn where it is asked for.
+    if (jobs.size() < 2) return;
+    WorkAhead(jobs, toWork, *m_pRasteriser, m_helpers, coverage, line);
+    // Adopted last wanted first: the first wanted is the most recently used.
+    std::size_t nAdopted = 0;
+    for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) {
+        if (!it->pSet) continue;
+        const CGlyphSet* pSet = Adopt(std::move(it->pSet), ++nAdopted);
+        if (it->dFit >= 0) m_quickFits[pSet] = it->dFit;
+    }
+}
+
+void CPrototypeFinder::PrefetchFrom(const std::vector<std::pair<FontChoice, bool>>& wanted, std::size_t nFrom,
+                                    const CInkCoverage& coverage, const LineMetrics& line) {
+    if (nFrom >= wanted.size() || Resident(wanted[nFrom].first, wanted[nFrom].second) || Threads() < 2) return;
+    const std::size_t nEnd = std::min(wanted.size(), nFrom + 2 * Threads());
+    Prefetch({wanted.begin() + static_cast<std::ptrdiff_t>(nFrom), wanted.begin() + static_cast<std::ptrdiff_t>(nEnd)},
+             coverage, line);
+}
+
 void CPrototypeFinder::DropSets() {
     m_pHeld = nullptr;
+    // Fits of quick sets to an earlier line are not the next one's.
+    m_quickFits.clear();
     while (m_nSetBytes > kSetBytes && m_sets.size() > 1) {
         m_nSetBytes -= m_sets.back()->Bytes();
         m_sets.pop_back();
@@ -244,7 +308,16 @@ void CPrototypeFinder::DropSets() {
 
 double CPrototypeFinder::Try(const FontChoice& choice, bool bQuick, const CInkCoverage& coverage,
                              const LineMetrics& line, Found& best) {
-    const double d = MatchFontChoice(Set(choice, bQuick), bQuick, coverage, line, best);
+    const CGlyphSet* pSet = Set(choice, bQuick);
+    // A quick set drawn ahead was matched with this line then.
+    if (bQuick && pSet) {
+        if (const auto it = m_quickFits.find(pSet); it != m_quickFits.end()) {
+            ++best.nTried;
+            m_pHeld = best.pSet;
+            return it->second;
+        }
+    }
+    const double d = MatchFontChoice(pSet, bQuick, coverage, line, best);
     m_pHeld = best.pSet;
     return d;
 }
@@ -287,6 +360,15 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
     Found best;
     if (!Load()) return best;
     DropSets();
+    // The helpers' rasterisers end with the search: what their work held is
+    // not kept while the reader waits.
+    struct CHelpersGone {
+        CPrototypeFinder& finder;
+        ~CHelpersGone() {
+            finder.m_helpers.clear();
+            finder.m_bHelpersMade = false;
+        }
+    } helpersGone{*this};
     auto bestQuality = [&] { return best.pSet ? best.matches.front().Quality() : 1e9; };
     const std::vector<GlyphRendering> renderings = RenderingsFor(coverage.Smoothing());
 
@@ -327,10 +409,18 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
         double dSize;   // the size that looked best
     };
     std::vector<Look> looks;
+    // Every quick set of the quick looks, in their order: drawn a few for
+    // each thread at a time, ahead of the looks.
+    std::vector<std::pair<FontChoice, bool>> quickOrder;
+    for (std::size_t n = 0; n < candidates.size() && n < kQuickFaces; ++n)
+        for (double dSize : candidates[n].sizes)
+            quickOrder.emplace_back(FontChoice{m_faces[candidates[n].nFace], dSize, renderings.front()}, true);
+    std::size_t nQuick = 0;
     for (std::size_t n = 0; n < candidates.size() && n < kQuickFaces; ++n) {
         const Candidate& c = candidates[n];
         Look look{1e9, c.nFace, m_faces[c.nFace], 0};
         for (double dSize : c.sizes) {
+            PrefetchFrom(quickOrder, nQuick++, coverage, line);
             const double d =
                 Try(FontChoice{look.face, dSize, renderings.front()}, true, coverage, line, best);
             if (d < look.dQuality) {
@@ -344,8 +434,16 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
                      [](const Look& a, const Look& b) { return a.dQuality < b.dQuality; });
     // The faces that fit best, drawn otherwise at their best size.
     const std::size_t nPlain = std::min(looks.size(), kVariantFaces);
+    std::vector<std::pair<FontChoice, bool>> variantOrder;
+    for (std::size_t n = 0; n < nPlain; ++n)
+        for (const CPrototypeRasteriser::Variant& v : kVariants)
+            variantOrder.emplace_back(
+                FontChoice{CPrototypeRasteriser::WithVariant(looks[n].face, v), looks[n].dSize, renderings.front()},
+                true);
+    std::size_t nVariant = 0;
     for (std::size_t n = 0; n < nPlain; ++n) {
         for (const CPrototypeRasteriser::Variant& v : kVariants) {
+            PrefetchFrom(variantOrder, nVariant++, coverage, line);
             const Look& plain = looks[n];
             const FontFace face = CPrototypeRasteriser::WithVariant(plain.face, v);
             const double d =
@@ -360,12 +458,16 @@ CPrototypeFinder::Found CPrototypeFinder::Find(const CInkCoverage& coverage, con
         std::vector<double> sizes = SizesFor(m_pData->Faces()[nFace].metrics, m_ascender[nFace], line);
         if (sizes.size() > kCloseSizes) sizes.resize(kCloseSizes);
         std::vector<std::pair<double, FontChoice>> tried;
+        std::vector<std::pair<FontChoice, bool>> closeOrder;
         for (double dSize : sizes)
-            for (const GlyphRendering& r : renderings) {
-                const FontChoice choice{looks[n].face, dSize, r};
-                tried.emplace_back(Try(choice, true, coverage, line, best), choice);
-            }
+            for (const GlyphRendering& r : renderings) closeOrder.emplace_back(FontChoice{looks[n].face, dSize, r}, true);
+        for (std::size_t k = 0; k < closeOrder.size(); ++k) {
+            PrefetchFrom(closeOrder, k, coverage, line);
+            tried.emplace_back(Try(closeOrder[k].first, true, coverage, line, best), closeOrder[k].first);
+        }
         std::stable_sort(tried.begin(), tried.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (tried.size() >= 2 && tried[1].first < 1e9)
+            Prefetch({{tried[0].second, false}, {tried[1].second, false}}, coverage, line);
         for (std::size_t i = 0; i < tried.size() && i < 2 && tried[i].first < 1e9; ++i) {
             const double d = Try(tried[i].second, false, coverage, line, best);
             if (i == 0) closeFits.emplace_back(d, tried[i].second);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ public:
     static constexpr std::size_t kQuickFaces = 48;
     static constexpr std::size_t kVariantFaces = 12;
     static constexpr std::size_t kCloseFaces = 4;
+    // Threads that render the glyph sets a search is about to look at (as
+    // the installed faces' search does); 1: all on this one.
+    void SetSearchThreads(std::size_t nThreads) {
+        m_nSearchThreads = nThreads < 1 ? 1 : nThreads;
+        m_helpers.clear();
+        m_bHelpersMade = false;
+    }
 
 private:
     const CGlyphSet* Set(const FontChoice& choice, bool bQuick);
@@ -84,6 +92,19 @@ private:
     // Drops the least recently used sets beyond the bound, before a search
     // (no read holds a set of an earlier one then).
     void DropSets();
+    // The sets a search will ask for next, in its order, rendered at once on
+    // the helper threads and this one, the quick ones matched with the line.
+    void Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
+                  const LineMetrics& line);
+    // Before the quick sets of wanted[nFrom...] are asked for one by one:
+    // about two for each thread of them rendered at once, where the first
+    // is not at hand.
+    void PrefetchFrom(const std::vector<std::pair<FontChoice, bool>>& wanted, std::size_t nFrom,
+                      const CInkCoverage& coverage, const LineMetrics& line);
+    bool Resident(const FontChoice& choice, bool bQuick) const;
+    // Keeps a set drawn; the nKeep most recent stay kept.
+    const CGlyphSet* Adopt(std::unique_ptr<CGlyphSet> pSet, std::size_t nKeep);
+    std::size_t Threads();
 
     std::string m_strFile;
     bool m_bTriedLoad = false;
@@ -106,4 +127,9 @@ private:
     std::size_t m_nSetBytes = 0;
     const CGlyphSet* m_pHeld = nullptr;  // the best set of the search under way, kept
     CRecentFonts m_recent;
+    // The fits to the line under way of the quick sets made ahead.
+    std::map<const CGlyphSet*, double> m_quickFits;
+    std::size_t m_nSearchThreads = 4;
+    std::vector<std::unique_ptr<IGlyphRasteriser>> m_helpers;
+    bool m_bHelpersMade = false;
 };

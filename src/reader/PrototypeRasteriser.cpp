@@ -108,6 +108,12 @@ CPrototypeRasteriser::CPrototypeRasteriser(const CPrototypeData& data) : m_data(
     for (std::size_t i = 0; i < data.Chars().size(); ++i) m_index.emplace(data.Chars()[i], i);
 }
 
+std::unique_ptr<IGlyphRasteriser> CPrototypeRasteriser::NewForThread() {
+    auto pCopy = std::make_unique<CPrototypeRasteriser>(m_data);
+    pCopy->m_zones = m_zones;  // what is measured of the faces already
+    return pCopy;
+}
+
 std::vector<FontFace> CPrototypeRasteriser::ListFaces() {
     std::vector<FontFace> out;
     const auto& faces = m_data.Faces();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     bool RenderGlyphPhases(const FontFace& face, double dPixelSize, GlyphRendering rendering,
                            const std::vector<int>& phases, const std::u32string& chars,
                            std::vector<RasterGlyph>& glyphs) override;
+
+    // Another rasteriser of the same data (which it shares, read only), for
+    // another thread.
+    std::unique_ptr<IGlyphRasteriser> NewForThread() override;
 
     static constexpr const char* kFilePrefix = "prototype:";
 

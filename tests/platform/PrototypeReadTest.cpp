@@ -147,6 +147,13 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
     const CPrototypeFinder* pFinder = pOwned.get();
     reader.Finder().SetPrototypes(std::move(pOwned));
     reader.SetExplain(true);
+    // The same search with every glyph set drawn on one thread, as it asks
+    // for it, finds the same.
+    CFontReader single(none);
+    auto pSingle = std::make_unique<CPrototypeFinder>(pData);
+    pSingle->SetSearchThreads(1);
+    single.Finder().SetPrototypes(std::move(pSingle));
+    single.SetExplain(true);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         CFakeScreenDC dc(600, 160, c.back);
@@ -162,6 +169,10 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
         if (c.rendering.smoothing == EGlyphSmoothing::Mono) {
             EXPECT_EQ(reader.Explain().font.rendering, c.rendering) << reader.Explain().font.face.strFamily;
         }
+        EXPECT_EQ(single.ReadWordAt(dc, x, y), reader.Explain().strWord);
+        EXPECT_TRUE(single.Explain().font.SameAs(reader.Explain().font));
+        EXPECT_EQ(single.Explain().dQuality, reader.Explain().dQuality);
+        EXPECT_EQ(single.Explain().nTried, reader.Explain().nTried);
     }
     // Without the prototypes the same desktop reads nothing of it.
     CFontReader bare(none);

@@ -1,6 +1,7 @@
 #include "platform/freetype/FreeTypeRasteriser.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_LCD_FILTER_H
@@ -168,6 +169,13 @@ CFreeTypeRasteriser::CFreeTypeRasteriser() : m_pLibrary(std::make_unique<Library
 
 CFreeTypeRasteriser::~CFreeTypeRasteriser() {
     m_openFaces.clear();
+    // A copy ends with the search whose thread it served: what that thread
+    // freed goes back to the system instead of staying with the thread's
+    // allocator while the program waits.
+    if (m_bForThread) {
+        m_pLibrary.reset();
+        malloc_trim(0);
+    }
 }
 
 bool CFreeTypeRasteriser::IsOpen() const {
@@ -259,6 +267,7 @@ std::unique_ptr<IGlyphRasteriser> CFreeTypeRasteriser::NewForThread() {
     auto pCopy = std::make_unique<CFreeTypeRasteriser>();
     if (!pCopy->IsOpen()) return nullptr;
     pCopy->m_cff = m_cff;
+    pCopy->m_bForThread = true;
     return pCopy;
 }
 

@@ -49,4 +49,5 @@ private:
     // face itself for the others.
     std::map<std::pair<std::string, int>, bool> m_cff;
     IGlyphCache* m_pCache = nullptr;
+    bool m_bForThread = false;  // made by NewForThread
 };
