@@ -808,21 +808,8 @@ const CGlyphSet* CFontFinder::Set(const FontChoice& choice, bool bQuick) {
 
 void CFontFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
                            const LineMetrics& line) {
-    std::vector<SetAhead> jobs;
-    // Named apart, not bound as a pair: the lambda below reads them, and a
-    // lambda cannot capture structured bindings before C++20.
-    for (const auto& want : wanted) {
-        const FontChoice& choice = want.first;
-        const bool bQuick = want.second;
-        if (Resident(choice, bQuick) || std::any_of(jobs.begin(), jobs.end(), [&](const SetAhead& j) {
-                return j.bQuick == bQuick && j.pChoice->SameAs(choice);
-            }))
-            continue;
-        SetAhead job;
-        job.pChoice = &choice;
-        job.bQuick = bQuick;
-        jobs.push_back(std::move(job));
-    }
+    std::vector<SetAhead> jobs =
+        SetsAhead(wanted, [this](const FontChoice& choice, bool bQuick) { return Resident(choice, bQuick); });
     // A single set is rendered where it is asked for.
     if (jobs.size() < 2) return;
     // What the disk cache holds is read here, on this thread; the rest is

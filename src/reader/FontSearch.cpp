@@ -40,6 +40,24 @@ void CRecentFonts::Confirm(const FontChoice& choice, double dQuality) {
         if (r.choice.SameAs(choice)) r.dConfirmed = std::max(r.dConfirmed, dQuality);
 }
 
+std::vector<SetAhead> SetsAhead(const std::vector<std::pair<FontChoice, bool>>& wanted,
+                                const std::function<bool(const FontChoice&, bool)>& resident) {
+    std::vector<SetAhead> jobs;
+    for (const auto& want : wanted) {
+        const FontChoice& choice = want.first;
+        const bool bQuick = want.second;
+        const bool bListed = std::any_of(jobs.begin(), jobs.end(), [&](const SetAhead& j) {
+            return j.bQuick == bQuick && j.pChoice->SameAs(choice);
+        });
+        if (bListed || resident(choice, bQuick)) continue;
+        SetAhead job;
+        job.pChoice = &choice;
+        job.bQuick = bQuick;
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
 void WorkAhead(std::vector<SetAhead>& jobs, const std::vector<std::size_t>& toWork, IGlyphRasteriser& rasteriser,
                const std::vector<std::unique_ptr<IGlyphRasteriser>>& helpers, const CInkCoverage& coverage,
                const LineMetrics& line) {

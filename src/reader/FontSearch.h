@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/GlyphMatcher.h"
@@ -63,6 +65,11 @@ struct SetAhead {
     std::string strBytes;
     double dFit = -1;  // a quick set's fit to the line (negative: not known)
 };
+
+// The sets of wanted that are not resident yet, each once, in the order
+// they are wanted.
+std::vector<SetAhead> SetsAhead(const std::vector<std::pair<FontChoice, bool>>& wanted,
+                                const std::function<bool(const FontChoice&, bool)>& resident);
 
 // The sets ahead listed in toWork, on this thread with its rasteriser and
 // on one thread per helper with the helper's own: a set that cannot be

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 
 #include "platform/FileOps.h"
 #include "reader/FontFinder.h"
@@ -259,23 +260,10 @@ std::size_t CPrototypeFinder::Threads() {
 void CPrototypeFinder::Prefetch(const std::vector<std::pair<FontChoice, bool>>& wanted, const CInkCoverage& coverage,
                                 const LineMetrics& line) {
     if (!m_pRasteriser || Threads() < 2) return;
-    std::vector<SetAhead> jobs;
-    std::vector<std::size_t> toWork;
-    // Named apart, not bound as a pair: the lambda below reads them, and a
-    // lambda cannot capture structured bindings before C++20.
-    for (const auto& want : wanted) {
-        const FontChoice& choice = want.first;
-        const bool bQuick = want.second;
-        if (Resident(choice, bQuick) || std::any_of(jobs.begin(), jobs.end(), [&](const SetAhead& j) {
-                return j.bQuick == bQuick && j.pChoice->SameAs(choice);
-            }))
-            continue;
-        SetAhead job;
-        job.pChoice = &choice;
-        job.bQuick = bQuick;
-        toWork.push_back(jobs.size());
-        jobs.push_back(std::move(job));
-    }
+    std::vector<SetAhead> jobs =
+        SetsAhead(wanted, [this](const FontChoice& choice, bool bQuick) { return Resident(choice, bQuick); });
+    std::vector<std::size_t> toWork(jobs.size());
+    std::iota(toWork.begin(), toWork.end(), std::size_t{0});
     // A single set is drawn where it is asked for.
     if (jobs.size() < 2) return;
     WorkAhead(jobs, toWork, *m_pRasteriser, m_helpers, coverage, line);
