@@ -292,30 +292,34 @@ TEST(FontReader, AWordOfCapitalsAndAscendersTakesTheXHeightOfTheWordsBesideIt) {
     }
 }
 
-TEST(FontReader, FlatStrokesOnTheBaselineDoNotHideTheXHeight) {
-    // The bars of the L's start on the baseline in more columns than the
-    // o starts at its x-height: they are strokes, not bodies.
-    CFakeRasteriser ras;
-    CFontReader reader(ras);
-    reader.SetExplain(true);
-    CFakeScreenDC dc(300, 120);
-    Draw(dc, U"LoL", 100);
-    EXPECT_EQ(reader.ReadWordAt(dc, 109, 57), "LoL");
-    EXPECT_EQ(reader.Explain().line.nXHeight, 6);
-    EXPECT_EQ(reader.Explain().line.nCapHeight, 9);
-}
-
-TEST(FontReader, FlatStrokesAtTheXHeightDoNotHideTheBaseline) {
-    // The arms of the r's and the bar and hook of the f end in more columns
-    // at the top of the bodies than the stems end on the baseline.
-    CFakeRasteriser ras;
-    CFontReader reader(ras);
-    reader.SetExplain(true);
-    CFakeScreenDC dc(300, 120);
-    Draw(dc, U"rfr", 100);
-    EXPECT_EQ(reader.ReadWordAt(dc, 106, 57), "rfr");
-    EXPECT_EQ(reader.Explain().nStripTop + reader.Explain().line.nBaseline, 60);
-    EXPECT_EQ(reader.Explain().line.nXHeight, 6);
+TEST(FontReader, FlatStrokesDoNotHideTheXHeightOrTheBaseline) {
+    // Strokes, not bodies: the bars of the L's start on the baseline in more
+    // columns than the o starts at its x-height; the arms of the r's and the
+    // bar and hook of the f end in more columns at the top of the bodies than
+    // the stems end on the baseline.
+    struct Case {
+        const char32_t* pszText;
+        int x;
+        int nXHeight, nCapHeight, nBaseline;  // -1: not checked
+    };
+    for (const Case& c : {Case{U"LoL", 109, 6, 9, -1}, Case{U"rfr", 106, 6, -1, 60}}) {
+        const std::u32string text(c.pszText);
+        const std::string strText(text.begin(), text.end());  // ASCII
+        SCOPED_TRACE(strText);
+        CFakeRasteriser ras;
+        CFontReader reader(ras);
+        reader.SetExplain(true);
+        CFakeScreenDC dc(300, 120);
+        Draw(dc, text, 100);
+        EXPECT_EQ(reader.ReadWordAt(dc, c.x, 57), strText);
+        EXPECT_EQ(reader.Explain().line.nXHeight, c.nXHeight);
+        if (c.nCapHeight >= 0) {
+            EXPECT_EQ(reader.Explain().line.nCapHeight, c.nCapHeight);
+        }
+        if (c.nBaseline >= 0) {
+            EXPECT_EQ(reader.Explain().nStripTop + reader.Explain().line.nBaseline, c.nBaseline);
+        }
+    }
 }
 
 TEST(FontReader, TheTailOfADescenderDrawnApartStaysWithItsLetter) {
