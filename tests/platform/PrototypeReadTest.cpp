@@ -182,6 +182,24 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
     EXPECT_EQ(bare.ReadWordAt(dc, 104, 97), "?");
 }
 
+// Prototypes of two installed look-alike faces, FreeSans and Nimbus Sans,
+// taught from their files.
+void TeachFreeSansAndNimbusSans(CFreeTypeRasteriser& freetype, FontFace& freeSans, FontFace& nimbusSans,
+                                CPrototypeData& data) {
+    std::u32string chars;
+    for (const CandidateChar& c : CandidateChars()) chars += c.ch;
+    for (const FontFace& f : ListedFaces()) {
+        if (f.strFamily == "FreeSans") freeSans = f;
+        if (f.strFamily == "Nimbus Sans") nimbusSans = f;
+    }
+    ASSERT_FALSE(freeSans.strFile.empty() || nimbusSans.strFile.empty()) << "the list holds FreeSans and Nimbus Sans";
+    data.Reset(40, chars);
+    for (const FontFace& f : {freeSans, nimbusSans}) {
+        std::string strError;
+        ASSERT_TRUE(data.TeachFace(freetype, f, strError)) << f.strFile << ": " << strError;
+    }
+}
+
 // A web font that looks like an installed face, which fits the line fairly
 // but not well: the prototypes compete, and the prototype that explains
 // the line clearly better takes it. The installed face's own text stays
@@ -189,20 +207,9 @@ TEST(PrototypeRead, ReadsAFaceTheyNeverSaw) {
 TEST(PrototypeRead, ACloseButPoorInstalledFitLosesToABetterPrototype) {
     CFreeTypeRasteriser freetype;
     ASSERT_TRUE(freetype.IsOpen());
-    std::u32string chars;
-    for (const CandidateChar& c : CandidateChars()) chars += c.ch;
     FontFace freeSans, nimbusSans;
-    for (const FontFace& f : ListedFaces()) {
-        if (f.strFamily == "FreeSans") freeSans = f;
-        if (f.strFamily == "Nimbus Sans") nimbusSans = f;
-    }
-    ASSERT_FALSE(freeSans.strFile.empty() || nimbusSans.strFile.empty()) << "the list holds FreeSans and Nimbus Sans";
     auto pData = std::make_shared<CPrototypeData>();
-    pData->Reset(40, chars);
-    for (const FontFace& f : {freeSans, nimbusSans}) {
-        std::string strError;
-        ASSERT_TRUE(pData->TeachFace(freetype, f, strError)) << f.strFile << ": " << strError;
-    }
+    ASSERT_NO_FATAL_FAILURE(TeachFreeSansAndNimbusSans(freetype, freeSans, nimbusSans, *pData));
     const GlyphRendering grey{EGlyphSmoothing::Grey, EGlyphHinting::Slight};
     const GlyphRendering unhinted{EGlyphSmoothing::Grey, EGlyphHinting::None};
     COnlyFacesRasteriser nimbusOnly(freetype, {nimbusSans});
@@ -254,20 +261,9 @@ TEST(PrototypeRead, ACloseButPoorInstalledFitLosesToABetterPrototype) {
 TEST(PrototypeRead, AnInstalledFamilysPrototypesAreLeftOut) {
     CFreeTypeRasteriser freetype;
     ASSERT_TRUE(freetype.IsOpen());
-    std::u32string chars;
-    for (const CandidateChar& c : CandidateChars()) chars += c.ch;
     FontFace freeSans, nimbusSans;
-    for (const FontFace& f : ListedFaces()) {
-        if (f.strFamily == "FreeSans") freeSans = f;
-        if (f.strFamily == "Nimbus Sans") nimbusSans = f;
-    }
-    ASSERT_FALSE(freeSans.strFile.empty() || nimbusSans.strFile.empty()) << "the list holds FreeSans and Nimbus Sans";
     auto pData = std::make_shared<CPrototypeData>();
-    pData->Reset(40, chars);
-    for (const FontFace& f : {freeSans, nimbusSans}) {
-        std::string strError;
-        ASSERT_TRUE(pData->TeachFace(freetype, f, strError)) << f.strFile << ": " << strError;
-    }
+    ASSERT_NO_FATAL_FAILURE(TeachFreeSansAndNimbusSans(freetype, freeSans, nimbusSans, *pData));
     CPrototypeRasteriser drawn(*pData);
     const FontFace nimbusPrototype = drawn.ListFaces()[1];
     ASSERT_EQ(nimbusPrototype.strFamily, "Nimbus Sans");
