@@ -170,7 +170,10 @@ void EnsureGui() {
     static char* argv[] = {arg0, nullptr};
     if (QGuiApplication::instance()) return;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: a static one ended after Qt's own statics at exit
+    // and crashed there (it removes the page's application fonts).
+    static QGuiApplication* pApp = new QGuiApplication(argc, argv);
+    (void)pApp;
 }
 
 struct Point {
