@@ -249,9 +249,11 @@ struct Page {
         }
     }
     std::string Describe() const {
-        char sz[224];
-        std::snprintf(sz, sizeof sz, "%zu words of en.dic, %s %d px %s%s", points.size(), style.pszFamily,
-                      style.nPixelSize, style.bSmoothed ? "smoothed (grey)" : "two colours",
+        char sz[288];
+        std::snprintf(sz, sizeof sz,
+                      "the first %zu words of en.dic's untaught half (they change with the dictionaries), %s %d px "
+                      "%s%s",
+                      points.size(), style.pszFamily, style.nPixelSize, style.bSmoothed ? "smoothed (grey)" : "two colours",
                       style.pszFile ? ", a face neither installed nor among the prototypes" : "");
         return sz;
     }
